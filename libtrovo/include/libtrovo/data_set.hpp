@@ -1,0 +1,64 @@
+// The decoded content of one log (or of a live capture): frames grouped per message in one
+// contiguous array each, sorted by time, with the metadata of every known message.
+#pragma once
+
+#include <libtrovo/can_frame.hpp>
+#include <libtrovo/message_metadata.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace trovo {
+
+struct ErrorFrameRecord {
+    double time = 0.0;
+    std::uint8_t channel = 0;
+    std::uint8_t ecc = 0;
+};
+
+using FrameSequence = std::vector<CanFrame>;
+using FrameTable = std::unordered_map<std::uint32_t, FrameSequence>;
+using MetadataTable = std::unordered_map<std::uint32_t, MessageMetadata>;
+using KeySet = std::unordered_set<std::uint32_t>;
+
+// A calendar date and time of day without time zone, whole seconds.
+struct DateTime {
+    int year = 1970;
+    unsigned month = 1;  // 1..12
+    unsigned day = 1;    // 1..31
+    unsigned hour = 0;   // 0..23
+    unsigned minute = 0;
+    unsigned second = 0;
+
+    friend bool operator==(const DateTime&, const DateTime&) = default;
+};
+
+// "YYYY-MM-DDTHH:MM:SS"
+std::string to_iso8601(const DateTime& time);
+
+// What one decode worker produces for its chunk.
+struct FrameOutput {
+    std::vector<ErrorFrameRecord> error_frames;
+    FrameTable frames;
+    MetadataTable metadata;
+    KeySet unknown_ids;
+};
+
+struct DataSet {
+    FrameTable frames;
+    MetadataTable metadata;
+    std::vector<ErrorFrameRecord> error_frames;  // file order
+    KeySet unknown_ids;
+    DateTime start_time;
+    // How the file was cut; no effect on the content.
+    std::size_t threads = 0;
+    std::size_t page_size = 0;
+    std::size_t pages_per_thread = 0;
+    std::size_t chunk_size = 0;
+};
+
+}  // namespace trovo

@@ -1,0 +1,35 @@
+// Per-message copies of what the DBC says about a message's signals, built once per key so a
+// data set stays self-contained after another DBC is loaded.
+#pragma once
+
+#include <dbc/database.hpp>
+#include <support/result.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace trovo {
+
+struct SignalMetadata {
+    dbc::Signal signal;  // owned copy of the definition
+    std::string name;
+    std::string unit;
+    std::uint16_t shift = 0;           // tv_shift default, low 16 bits
+    std::uint16_t scale = 0;           // tv_scale default, low 16 bits
+    std::uint16_t decimal_places = 0;  // the signal's own tv_decimal_places, else the default
+};
+
+struct MessageMetadata {
+    std::vector<SignalMetadata> signals;  // DBC order
+    std::uint32_t id = 0;                 // the key it was built for
+    std::uint16_t frequency = 0;          // "Frequency", low 16 bits
+};
+
+// None when no DBC message matches the key; a failure when the DBC lacks (or mistypes) one of
+// the four attributes that decoding needs.
+support::Result<std::optional<MessageMetadata>> build_message_metadata(const dbc::Database& dbc,
+                                                                       std::uint32_t key);
+
+}  // namespace trovo
