@@ -1,0 +1,20 @@
+// The subcommands of the trovo companion. Each takes the arguments after its name and returns
+// the process exit status: 0 success, 1 failure (message on standard error), 2 bad usage.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace trovo_cli {
+
+using Arguments = std::vector<std::string>;
+
+int run_dump(const Arguments& args);
+int run_decode(const Arguments& args);
+int run_export(const Arguments& args);
+int run_tree(const Arguments& args);
+
+// Prints the usage text on standard error (bad usage) and returns 2.
+int usage_error();
+
+}  // namespace trovo_cli

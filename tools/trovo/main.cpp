@@ -1,0 +1,51 @@
+// Entry of the trovo companion: picks the subcommand.
+#include "commands.hpp"
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace trovo_cli {
+
+namespace {
+constexpr std::string_view usage_text =
+    "usage: trovo COMMAND ARGS...\n"
+    "\n"
+    "commands:\n"
+    "  dump FILE.dbc                       print the parsed database as JSON\n"
+    "  decode FILE.dbc FILE.asc            decode a log and print a JSON summary\n"
+    "  export FILE.dbc FILE.asc SIGNAL...  print signal series as CSV (SIGNAL is Message.Signal,\n"
+    "                                      or Message.Signal:dt for its frame delay)\n"
+    "  tree FILE.dbc FILE.asc [FILTER]     print the signal tree for a filter\n"
+    "\n"
+    "options:\n"
+    "  -h, --help                          show this text\n"
+    "  --version                           show the version\n";
+}  // namespace
+
+int usage_error() {
+    std::fputs(usage_text.data(), stderr);
+    return 2;
+}
+
+}  // namespace trovo_cli
+
+int main(int argc, char** argv) {
+    using namespace trovo_cli;
+    if (argc < 2) return usage_error();
+    const std::string command = argv[1];
+    const Arguments rest(argv + 2, argv + argc);
+    if (command == "-h" || command == "--help") {
+        std::fputs(usage_text.data(), stdout);
+        return 0;
+    }
+    if (command == "--version") {
+        std::printf("trovo %s\n", TROVO_VERSION);
+        return 0;
+    }
+    if (command == "dump") return run_dump(rest);
+    if (command == "decode") return run_decode(rest);
+    if (command == "export") return run_export(rest);
+    if (command == "tree") return run_tree(rest);
+    return usage_error();
+}
