@@ -1,0 +1,16 @@
+// The "Signals" tab: the filter field and the filtered signal tree.
+#pragma once
+
+#include <trovoplotter/core/requests.hpp>
+#include <trovoplotter/core/tree_node.hpp>
+
+#include <string>
+#include <vector>
+
+namespace trovoplotter {
+
+// Draws the filter field and, in a scroll area, the tree; queues what the user asked for.
+void show_signals_tab(std::string& filter_text, const std::vector<MessageNode>& tree,
+                      std::vector<TreeRequest>& requests);
+
+}  // namespace trovoplotter
