@@ -1,0 +1,120 @@
+// `trovo dump` run as a process: JSON on stdout for a good file, exit codes 1 and 2 otherwise.
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+using nlohmann::json;
+
+struct ProcessResult {
+    int status = -1;
+    std::string out;
+};
+
+// Runs the trovo binary with the given argument text (already quoted as the shell needs);
+// stderr is folded into the captured text only when asked.
+ProcessResult run_trovo(const std::string& args, bool capture_stderr = false) {
+    const std::string command =
+        std::string(TROVO_BINARY) + " " + args + (capture_stderr ? " 2>&1" : " 2>/dev/null");
+    ProcessResult run;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) return run;
+    std::array<char, 4096> buffer;
+    std::size_t got = 0;
+    while ((got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) run.out.append(buffer.data(), got);
+    const int status = ::pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+const json* find_named(const json& array, const std::string& name) {
+    for (const auto& item : array) {
+        if (item.at("name") == name) return &item;
+    }
+    return nullptr;
+}
+
+TEST(Dump, DemoDatabase) {
+    const ProcessResult run = run_trovo(std::string("dump '") + TROVO_EXAMPLES_DIR + "/demo.dbc'");
+    ASSERT_EQ(run.status, 0);
+    const json doc = json::parse(run.out);
+
+    const json& messages = doc.at("messages");
+    ASSERT_EQ(messages.size(), 7u);
+    EXPECT_EQ(messages[0].at("name"), "EngineData");
+    EXPECT_EQ(messages[0].at("id"), 291);
+    EXPECT_EQ(messages[0].at("extended"), false);
+
+    const json* ccvs = find_named(messages, "CCVS1");
+    ASSERT_NE(ccvs, nullptr);
+    EXPECT_EQ(ccvs->at("id"), 0x18FEF100);
+    EXPECT_EQ(ccvs->at("extended"), true);
+    EXPECT_EQ(ccvs->at("size"), 8);
+    EXPECT_EQ(ccvs->at("transmitter"), "ECM");
+
+    const json* temp = find_named(messages[0].at("signals"), "EngineTemp");
+    ASSERT_NE(temp, nullptr);
+    EXPECT_EQ(temp->at("unit"), "\u00B0C");
+    EXPECT_EQ(temp->at("value_type"), "signed");
+    EXPECT_EQ(temp->at("byte_order"), "little_endian");
+    EXPECT_EQ(temp->at("receivers"), json::array({"Dashboard"}));
+    EXPECT_TRUE(temp->at("multiplexer").is_null());
+
+    const json* speed = find_named(find_named(messages, "VehicleSpeed")->at("signals"), "Speed");
+    EXPECT_EQ(speed->at("byte_order"), "big_endian");
+    EXPECT_EQ(speed->at("start_bit"), 7);
+
+    const json& diag = find_named(messages, "Diagnostics")->at("signals");
+    EXPECT_EQ(find_named(diag, "DiagPage")->at("multiplexer"), "M");
+    EXPECT_EQ(find_named(diag, "SensorTemp")->at("multiplexer"), (json{{"switch", 1}}));
+
+    const json& defaults = doc.at("attribute_defaults");
+    EXPECT_EQ(defaults.at("Frequency"), (json{{"kind", "uint"}, {"value", 10}}));
+    EXPECT_EQ(defaults.at("tv_scale"), (json{{"kind", "uint"}, {"value", 1}}));
+    EXPECT_EQ(defaults.at("BusType"), (json{{"kind", "string"}, {"value", "CAN"}}));
+}
+
+// The printed doubles read back to exactly the doubles the file's literals denote.
+TEST(Dump, DoublesRoundTrip) {
+    const ProcessResult run = run_trovo(std::string("dump '") + TROVO_EXAMPLES_DIR + "/demo.dbc'");
+    ASSERT_EQ(run.status, 0);
+    const json doc = json::parse(run.out);
+    const auto signal = [&](const char* message, const char* name) {
+        return *find_named(find_named(doc.at("messages"), message)->at("signals"), name);
+    };
+    EXPECT_EQ(signal("CCVS1", "WheelBasedSpeed").at("factor").get<double>(), 0.00390625);
+    EXPECT_EQ(signal("CCVS1", "WheelBasedSpeed").at("maximum").get<double>(), 250.996);
+    EXPECT_EQ(signal("VehicleSpeed", "Acceleration").at("minimum").get<double>(), -32.768);
+    EXPECT_EQ(signal("BatteryStatus", "Current").at("factor").get<double>(), 0.1);
+    EXPECT_EQ(signal("BatteryStatus", "Current").at("minimum").get<double>(), -3276.8);
+    EXPECT_EQ(signal("BatteryStatus", "BatteryTemp").at("offset").get<double>(), -40.0);
+}
+
+struct FailureCase {
+    const char* args;
+    int status;
+    const char* message_part;
+};
+
+TEST(Dump, FailuresAndUsage) {
+    const FailureCase cases[] = {
+        {"dump /nonexistent/file.dbc", 1, "/nonexistent/file.dbc: cannot open"},
+        {"dump /proc/self/status", 1, "/proc/self/status: line 1, column 1: expected a DBC keyword"},
+        {"dump", 2, "usage: trovo"},
+        {"dump a.dbc b.dbc", 2, "usage: trovo"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.args);
+        const ProcessResult run = run_trovo(row.args, true);
+        EXPECT_EQ(run.status, row.status);
+        EXPECT_NE(run.out.find(row.message_part), std::string::npos) << run.out;
+    }
+}
+
+}  // namespace
