@@ -1,13 +1,60 @@
-// Placeholder until the command is written.
+// trovo decode FILE.dbc FILE.asc: decodes a log and prints a JSON summary of the data set.
 #include "commands.hpp"
 
+#include <dbc/reader.hpp>
+#include <libtrovo/decode.hpp>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
 #include <cstdio>
+#include <iostream>
+#include <vector>
 
 namespace trovo_cli {
 
-int run_decode(const Arguments&) {
-    std::fputs("trovo: decode is not available yet\n", stderr);
-    return 1;
+int run_decode(const Arguments& args) {
+    if (args.size() != 2) return usage_error();
+    const auto db = dbc::read_file(args[0]);
+    if (!db) {
+        std::fprintf(stderr, "%s\n", db.error().c_str());
+        return 1;
+    }
+    const auto decoded = trovo::decode(args[1], *db);
+    if (!decoded) {
+        std::fprintf(stderr, "%s\n", decoded.error().c_str());
+        return 1;
+    }
+    const trovo::DataSet& data = *decoded;
+
+    std::vector<std::uint32_t> keys;
+    keys.reserve(data.frames.size());
+    for (const auto& entry : data.frames) keys.push_back(entry.first);
+    std::sort(keys.begin(), keys.end());
+    nlohmann::json messages = nlohmann::json::array();
+    for (std::uint32_t key : keys) {
+        messages.push_back({{"key", key},
+                            {"frames", data.frames.at(key).size()},
+                            {"known", data.metadata.count(key) != 0}});
+    }
+    std::vector<std::uint32_t> unknown(data.unknown_ids.begin(), data.unknown_ids.end());
+    std::sort(unknown.begin(), unknown.end());
+    nlohmann::json error_frames = nlohmann::json::array();
+    for (const trovo::ErrorFrameRecord& e : data.error_frames) {
+        error_frames.push_back({{"time", e.time}, {"channel", e.channel}, {"ecc", e.ecc}});
+    }
+    const nlohmann::ordered_json summary = {
+        {"start_time", trovo::to_iso8601(data.start_time)},
+        {"threads", data.threads},
+        {"page_size", data.page_size},
+        {"pages_per_thread", data.pages_per_thread},
+        {"chunk_size", data.chunk_size},
+        {"messages", std::move(messages)},
+        {"unknown_ids", std::move(unknown)},
+        {"error_frames", std::move(error_frames)},
+    };
+    std::cout << summary.dump(2) << '\n';
+    return 0;
 }
 
 }  // namespace trovo_cli

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <libtrovo/can_frame.hpp>
+#include <libtrovo/huge_page_allocator.hpp>
 #include <libtrovo/message_metadata.hpp>
 
 #include <cstddef>
@@ -20,7 +21,8 @@ struct ErrorFrameRecord {
     std::uint8_t ecc = 0;
 };
 
-using FrameSequence = std::vector<CanFrame>;
+// One message's frames, contiguous. Large arrays live on huge pages (see the allocator).
+using FrameSequence = std::vector<CanFrame, HugePageAllocator<CanFrame>>;
 using FrameTable = std::unordered_map<std::uint32_t, FrameSequence>;
 using MetadataTable = std::unordered_map<std::uint32_t, MessageMetadata>;
 using KeySet = std::unordered_set<std::uint32_t>;

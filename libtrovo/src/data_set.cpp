@@ -1,0 +1,15 @@
+// Formatting of a data set's start time.
+#include <libtrovo/data_set.hpp>
+
+#include <cstdio>
+
+namespace trovo {
+
+std::string to_iso8601(const DateTime& time) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02u:%02u:%02u", time.year, time.month,
+                  time.day, time.hour, time.minute, time.second);
+    return text;
+}
+
+}  // namespace trovo

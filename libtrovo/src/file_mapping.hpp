@@ -1,0 +1,36 @@
+// A whole file mapped read-only and shared, with read-ahead advice; unmapped and closed on
+// destruction.
+#pragma once
+
+#include <support/result.hpp>
+
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <string_view>
+
+namespace trovo {
+
+class FileMapping {
+public:
+    // Errors say what failed ("cannot open: No such file or directory"), not which file.
+    static support::Result<std::unique_ptr<FileMapping>> open(const std::filesystem::path& path);
+
+    FileMapping(const FileMapping&) = delete;
+    FileMapping& operator=(const FileMapping&) = delete;
+    ~FileMapping();
+
+    // The file's bytes (empty for an empty file, although one byte is mapped).
+    std::string_view text() const { return {static_cast<const char*>(address_), length_}; }
+
+private:
+    FileMapping(int fd, void* address, std::size_t mapped, std::size_t length)
+        : fd_(fd), address_(address), mapped_(mapped), length_(length) {}
+
+    int fd_;
+    void* address_;
+    std::size_t mapped_;
+    std::size_t length_;
+};
+
+}  // namespace trovo

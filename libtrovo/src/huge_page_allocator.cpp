@@ -1,0 +1,34 @@
+// Anonymous mappings with transparent huge pages for large arrays.
+#include <libtrovo/huge_page_allocator.hpp>
+
+#include <sys/mman.h>
+
+#include <cstdint>
+
+namespace trovo::detail {
+
+namespace {
+constexpr std::size_t huge_page = std::size_t{1} << 21;
+std::size_t round_up(std::size_t bytes) { return (bytes + huge_page - 1) / huge_page * huge_page; }
+}  // namespace
+
+// Huge pages only back 2 MiB-aligned ranges: map one huge page more than needed, then trim the
+// unaligned head and the tail.
+void* map_huge(std::size_t bytes) {
+    const std::size_t length = round_up(bytes);
+    void* raw = ::mmap(nullptr, length + huge_page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) throw std::bad_alloc();
+    const auto address = reinterpret_cast<std::uintptr_t>(raw);
+    const std::uintptr_t aligned = (address + huge_page - 1) & ~(std::uintptr_t{huge_page} - 1);
+    const std::size_t head = aligned - address;
+    if (head != 0) ::munmap(raw, head);
+    ::munmap(reinterpret_cast<void*>(aligned + length), huge_page - head);
+#ifdef MADV_HUGEPAGE
+    ::madvise(reinterpret_cast<void*>(aligned), length, MADV_HUGEPAGE);  // advice only
+#endif
+    return reinterpret_cast<void*>(aligned);
+}
+
+void unmap_huge(void* p, std::size_t bytes) noexcept { ::munmap(p, round_up(bytes)); }
+
+}  // namespace trovo::detail

@@ -1,0 +1,101 @@
+// Copying a message's signals and its four decoding attributes out of the DBC.
+#include <libtrovo/message_metadata.hpp>
+
+#include <array>
+#include <string_view>
+
+namespace trovo {
+
+namespace {
+
+using support::fail;
+
+constexpr std::array<std::string_view, 4> required_attributes = {
+    "Frequency", "tv_shift", "tv_scale", "tv_decimal_places"};
+
+std::string bad_type(std::string_view attribute) {
+    return "Bad " + std::string(attribute) + " value type, expected Uint.";
+}
+
+std::string missing_default(std::string_view attribute) {
+    return "The DBC has no default value for attribute \"" + std::string(attribute) +
+           "\" (BA_DEF_DEF_); decoding needs Frequency, tv_shift, tv_scale and "
+           "tv_decimal_places.";
+}
+
+const std::uint64_t* as_uint(const dbc::AttributeValue& value) {
+    return std::get_if<std::uint64_t>(&value);
+}
+
+bool assigned_to(const dbc::AttributeAssignment& a, std::uint32_t key) {
+    return dbc::key_of_written_id(a.message_id) == key;
+}
+
+}  // namespace
+
+support::Result<std::optional<MessageMetadata>> build_message_metadata(const dbc::Database& dbc,
+                                                                       std::uint32_t key) {
+    // Checked for every key, known or not, so a DBC unfit for decoding fails on the first frame.
+    std::array<std::uint64_t, 4> defaults{};
+    for (std::size_t i = 0; i < required_attributes.size(); ++i) {
+        const dbc::AttributeDefault* found = nullptr;
+        for (const dbc::AttributeDefault& d : dbc.attribute_defaults) {
+            if (d.name == required_attributes[i]) {
+                found = &d;
+                break;
+            }
+        }
+        if (found == nullptr) return fail(missing_default(required_attributes[i]));
+        const std::uint64_t* value = as_uint(found->value);
+        if (value == nullptr) return fail(bad_type(required_attributes[i]));
+        defaults[i] = *value;
+    }
+
+    const dbc::Message* message = nullptr;
+    for (const dbc::Message& m : dbc.messages) {
+        if (m.key() == key) {
+            message = &m;
+            break;
+        }
+    }
+    if (message == nullptr) return std::optional<MessageMetadata>{};
+
+    MessageMetadata metadata;
+    metadata.id = key;
+    metadata.signals.reserve(message->signals.size());
+    for (const dbc::Signal& signal : message->signals) {
+        std::uint64_t decimal_places = defaults[3];
+        for (const dbc::AttributeAssignment& a : dbc.attribute_values) {
+            if (a.object == dbc::AttributeObject::Signal && assigned_to(a, key) &&
+                a.signal == signal.name && a.name == "tv_decimal_places") {
+                const std::uint64_t* value = as_uint(a.value);
+                if (value == nullptr) return fail(bad_type("tv_decimal_places"));
+                decimal_places = *value;
+                break;
+            }
+        }
+        SignalMetadata s;
+        s.signal = signal;
+        s.name = signal.name;
+        s.unit = signal.unit;
+        s.shift = static_cast<std::uint16_t>(defaults[1]);
+        s.scale = static_cast<std::uint16_t>(defaults[2]);
+        s.decimal_places = static_cast<std::uint16_t>(decimal_places);
+        metadata.signals.push_back(std::move(s));
+    }
+
+    std::uint64_t frequency = defaults[0];
+    for (const dbc::AttributeAssignment& a : dbc.attribute_values) {
+        if (a.object == dbc::AttributeObject::Message && assigned_to(a, key) &&
+            a.name == "Frequency") {
+            const std::uint64_t* value = as_uint(a.value);
+            if (value == nullptr) return fail(bad_type("Frequency"));
+            frequency = *value;
+            break;
+        }
+    }
+    metadata.frequency = static_cast<std::uint16_t>(frequency);
+    return std::optional<MessageMetadata>(std::move(metadata));
+}
+
+}  // namespace trovo

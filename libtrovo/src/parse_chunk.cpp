@@ -1,0 +1,82 @@
+// The line loop over one chunk, filing frames per message key.
+#include <libtrovo/parse_chunk.hpp>
+
+#include <libtrovo/asc/line_parser.hpp>
+#include <libtrovo/message_metadata.hpp>
+
+#include "utf8.hpp"
+
+#include <cstdio>
+#include <cstring>
+
+namespace trovo {
+
+namespace {
+
+void report_unusable(std::string_view line) {
+    const std::string text = "Couldn't parse line: '" + utf8::to_lossy(line) + "'\n";
+    std::fwrite(text.data(), 1, text.size(), stderr);  // one call, so workers' lines don't mix
+}
+
+// Messages interleave in a log, so a one-entry cache misses; a small direct-mapped cache of
+// sequence pointers (stable across rehashing of the node-based map) saves most hash lookups.
+class SequenceCache {
+public:
+    FrameSequence* find(std::uint32_t key) const {
+        const Entry& e = entries_[slot(key)];
+        return e.sequence != nullptr && e.key == key ? e.sequence : nullptr;
+    }
+    void put(std::uint32_t key, FrameSequence* sequence) { entries_[slot(key)] = {key, sequence}; }
+
+private:
+    struct Entry {
+        std::uint32_t key = 0;
+        FrameSequence* sequence = nullptr;
+    };
+    static std::size_t slot(std::uint32_t key) { return (key * 0x9E3779B1u) >> 26; }
+    Entry entries_[64];
+};
+
+}  // namespace
+
+support::Result<FrameOutput> parse_chunk(std::string_view chunk, const dbc::Database& dbc) {
+    FrameOutput out;
+    SequenceCache cache;
+    const char* const data = chunk.data();
+    const std::size_t n = chunk.size();
+    std::size_t p = 0;
+    while (p < n) {
+        const asc::ParsedLine line = asc::parse_line(chunk.substr(p));
+        if (line.kind == asc::LineKind::Frame) {
+            const std::uint32_t key = line.frame.id;
+            FrameSequence* sequence = cache.find(key);
+            if (sequence == nullptr) {
+                auto [it, inserted] = out.frames.try_emplace(key);
+                sequence = &it->second;
+                cache.put(key, sequence);
+                if (inserted) {
+                    auto metadata = build_message_metadata(dbc, key);
+                    if (!metadata) return support::fail(metadata.error());
+                    if (metadata->has_value()) {
+                        out.metadata.emplace(key, std::move(**metadata));
+                    } else {
+                        out.unknown_ids.insert(key);
+                    }
+                }
+            }
+            sequence->push_back(line.frame);
+        } else if (line.kind == asc::LineKind::ErrorFrame) {
+            out.error_frames.push_back(line.error_frame);
+        }
+        // The next line starts after the first line feed from this line's start, wherever the
+        // scanner stopped (a short line may have read tokens of the next one).
+        const void* lf = std::memchr(data + p, '\n', n - p);
+        if (lf == nullptr) break;
+        const std::size_t q = static_cast<std::size_t>(static_cast<const char*>(lf) - data);
+        if (line.kind == asc::LineKind::Unusable) report_unusable(chunk.substr(p, q - p));
+        p = q + 1;
+    }
+    return out;
+}
+
+}  // namespace trovo

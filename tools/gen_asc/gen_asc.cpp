@@ -1,0 +1,75 @@
+// gen_asc: writes a deterministic, realistic decimal ASC log for the messages of a DBC file.
+#include "log_generator.hpp"
+
+#include <dbc/reader.hpp>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+namespace {
+
+constexpr const char* usage =
+    "usage: gen_asc --dbc FILE.dbc (--size BYTES | --duration SECONDS) [--seed N] [--max-rate HZ]\n"
+    "               -o OUT.asc\n"
+    "Writes a log of the DBC's messages in the decimal ASC dialect (CR LF line ends). Each message\n"
+    "is sent at its Frequency attribute (periods kept within 1 ms..1 s), or at most HZ times a second.\n";
+
+bool parse_number(const char* text, double& value) {
+    char* end = nullptr;
+    value = std::strtod(text, &end);
+    return end != text && *end == '\0' && value >= 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string dbc_path, out_path;
+    gen_asc::Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        const bool has_value = i + 1 < argc;
+        double number = 0;
+        if (arg == "--dbc" && has_value) {
+            dbc_path = argv[++i];
+        } else if (arg == "-o" && has_value) {
+            out_path = argv[++i];
+        } else if (arg == "--size" && has_value && parse_number(argv[i + 1], number)) {
+            options.max_bytes = static_cast<std::uint64_t>(number);
+            ++i;
+        } else if (arg == "--duration" && has_value && parse_number(argv[i + 1], number)) {
+            options.duration = number;
+            ++i;
+        } else if (arg == "--max-rate" && has_value && parse_number(argv[i + 1], number)) {
+            options.max_rate = number;
+            ++i;
+        } else if (arg == "--seed" && has_value && parse_number(argv[i + 1], number)) {
+            options.seed = static_cast<std::uint64_t>(number);
+            ++i;
+        } else {
+            std::fputs(usage, stderr);
+            return 2;
+        }
+    }
+    if (dbc_path.empty() || out_path.empty() || (options.max_bytes == 0 && options.duration <= 0)) {
+        std::fputs(usage, stderr);
+        return 2;
+    }
+    const auto db = dbc::read_file(dbc_path);
+    if (!db) {
+        std::fprintf(stderr, "gen_asc: %s\n", db.error().c_str());
+        return 1;
+    }
+    std::FILE* out = std::fopen(out_path.c_str(), "wb");
+    if (out == nullptr) {
+        std::fprintf(stderr, "gen_asc: cannot write %s\n", out_path.c_str());
+        return 1;
+    }
+    gen_asc::write_log(*db, options, out);
+    if (std::fclose(out) != 0) {
+        std::fprintf(stderr, "gen_asc: cannot write %s\n", out_path.c_str());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,220 @@
+// The traffic model behind gen_asc.
+#include "log_generator.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <queue>
+#include <string>
+#include <vector>
+
+namespace gen_asc {
+
+namespace {
+
+class SplitMix64 {
+public:
+    explicit SplitMix64(std::uint64_t seed) : state_(seed) {}
+    std::uint64_t next() {
+        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    double unit() { return static_cast<double>(next() >> 11) * 0x1.0p-53; }  // [0, 1)
+
+private:
+    std::uint64_t state_;
+};
+
+struct SignalModel {
+    const dbc::Signal* signal;
+    double period;  // seconds of one slow swing
+    double phase;
+};
+
+struct MessageModel {
+    std::uint32_t key;
+    unsigned channel;
+    unsigned dlc;
+    double period;
+    std::vector<SignalModel> signals;
+    std::vector<std::uint64_t> switch_values;  // of its multiplexed signals
+    std::uint64_t count = 0;
+};
+
+double frequency_of(const dbc::Database& db, const dbc::Message& m) {
+    for (const auto& a : db.attribute_values) {
+        if (a.object == dbc::AttributeObject::Message && a.name == "Frequency" &&
+            dbc::key_of_written_id(a.message_id) == m.key()) {
+            if (const auto* v = std::get_if<std::uint64_t>(&a.value)) return static_cast<double>(*v);
+        }
+    }
+    for (const auto& d : db.attribute_defaults) {
+        if (d.name == "Frequency") {
+            if (const auto* v = std::get_if<std::uint64_t>(&d.value)) return static_cast<double>(*v);
+        }
+    }
+    return 0.0;
+}
+
+void set_bits(std::uint64_t& data, const dbc::Signal& s, std::uint64_t raw) {
+    if (s.size == 0 || s.size > 64) return;
+    if (s.byte_order == dbc::ByteOrder::LittleEndian) {
+        for (std::uint64_t i = 0; i < s.size; ++i) {
+            const std::uint64_t bit = s.start_bit + i;
+            if (bit < 64 && ((raw >> i) & 1)) data |= std::uint64_t{1} << bit;
+        }
+        return;
+    }
+    // Big endian: the start bit is the most significant one; walk down within a byte, then on
+    // to the most significant bit of the next byte.
+    std::uint64_t bit = s.start_bit;
+    for (std::uint64_t i = 0; i < s.size; ++i) {
+        if (bit < 64 && ((raw >> (s.size - 1 - i)) & 1)) data |= std::uint64_t{1} << bit;
+        bit = bit % 8 == 0 ? bit + 15 : bit - 1;
+    }
+}
+
+std::uint64_t raw_value(const dbc::Signal& s, double physical) {
+    const double factor = s.factor != 0.0 ? s.factor : 1.0;
+    double raw = std::round((physical - s.offset) / factor);
+    const unsigned bits = static_cast<unsigned>(std::min<std::uint64_t>(s.size, 63));
+    double low = 0.0, high = std::ldexp(1.0, static_cast<int>(bits)) - 1.0;
+    if (s.value_type == dbc::ValueType::Signed && bits > 0) {
+        low = -std::ldexp(1.0, static_cast<int>(bits) - 1);
+        high = -low - 1.0;
+    }
+    raw = std::clamp(raw, low, high);
+    const auto value = static_cast<std::uint64_t>(static_cast<std::int64_t>(raw));
+    return bits >= 64 ? value : value & ((std::uint64_t{1} << bits) - 1);
+}
+
+double physical_value(const SignalModel& m, double t, SplitMix64& random) {
+    const dbc::Signal& s = *m.signal;
+    double low = s.minimum, high = s.maximum;
+    if (!(high > low)) {
+        low = s.offset;
+        high = s.offset + s.factor * (std::ldexp(1.0, static_cast<int>(std::min<std::uint64_t>(s.size, 52))) - 1.0);
+    }
+    const double middle = (low + high) / 2, half = (high - low) / 2;
+    const double wave = std::sin(2 * std::numbers::pi * t / m.period + m.phase);
+    const double noise = (random.unit() - 0.5) * 0.02;
+    return middle + half * std::clamp(0.8 * wave + noise, -1.0, 1.0);
+}
+
+std::vector<MessageModel> build_models(const dbc::Database& db, double max_rate, SplitMix64& random) {
+    std::vector<MessageModel> models;
+    for (const dbc::Message& m : db.messages) {
+        MessageModel model;
+        model.key = m.key();
+        model.channel = m.extended ? 2 : 1;
+        model.dlc = static_cast<unsigned>(std::min<std::uint64_t>(m.size, 8));
+        const double frequency = frequency_of(db, m);
+        model.period = frequency > 0 ? 1.0 / frequency : 0.001 * std::pow(1000.0, random.unit());
+        if (max_rate > 0) model.period = std::max(model.period, 1.0 / max_rate);
+        model.period = std::clamp(model.period, 0.001, 1.0);
+        for (const dbc::Signal& s : m.signals) {
+            model.signals.push_back({&s, 2.0 + 30.0 * random.unit(), 6.283 * random.unit()});
+            if (s.multiplexer.kind == dbc::Multiplexer::Kind::Multiplexed) {
+                model.switch_values.push_back(s.multiplexer.switch_value);
+            }
+        }
+        std::sort(model.switch_values.begin(), model.switch_values.end());
+        model.switch_values.erase(std::unique(model.switch_values.begin(), model.switch_values.end()),
+                                  model.switch_values.end());
+        models.push_back(std::move(model));
+    }
+    // A message the DBC does not know, as real buses carry.
+    models.push_back({1793, 1, 8, 0.2, {}, {}, 0});
+    return models;
+}
+
+std::uint64_t payload(MessageModel& model, double t, SplitMix64& random) {
+    std::uint64_t data = 0;
+    if (model.signals.empty()) {
+        data = random.next();
+    } else {
+        const bool multiplexed = !model.switch_values.empty();
+        const std::uint64_t page = multiplexed ? model.switch_values[model.count % model.switch_values.size()] : 0;
+        for (const SignalModel& s : model.signals) {
+            const auto kind = s.signal->multiplexer.kind;
+            std::uint64_t raw;
+            if (kind == dbc::Multiplexer::Kind::Multiplexor) {
+                raw = page;
+            } else if (kind == dbc::Multiplexer::Kind::Multiplexed && s.signal->multiplexer.switch_value != page) {
+                continue;
+            } else {
+                raw = raw_value(*s.signal, physical_value(s, t, random));
+            }
+            set_bits(data, *s.signal, raw);
+        }
+    }
+    if (model.dlc < 8) data &= (std::uint64_t{1} << (8 * model.dlc)) - 1;
+    ++model.count;
+    return data;
+}
+
+}  // namespace
+
+std::uint64_t write_log(const dbc::Database& db, const Options& options, std::FILE* out) {
+    SplitMix64 random(options.seed);
+    std::vector<MessageModel> models = build_models(db, options.max_rate, random);
+
+    using Event = std::pair<double, std::size_t>;  // next time, message index
+    std::priority_queue<Event, std::vector<Event>, std::greater<>> queue;
+    for (std::size_t i = 0; i < models.size(); ++i) queue.push({models[i].period * random.unit(), i});
+
+    std::string text =
+        "date Tue Mar 14 09:12:40 pm 2023\r\n"
+        "base dec  timestamps absolute\r\n"
+        "internal events logged\r\n"
+        "Begin Triggerblock Tue Mar 14 09:12:40 pm 2023\r\n";
+    const std::string footer = "End TriggerBlock\r\n";
+    std::uint64_t written = 0;
+    char line[160];
+    for (;;) {
+        const auto [time, index] = queue.top();
+        queue.pop();
+        if (options.duration > 0 && time >= options.duration) break;
+        MessageModel& model = models[index];
+        const std::uint64_t data = payload(model, time, random);
+        int length = std::snprintf(line, sizeof line, "   %.6f %u  %-15u  Rx   D %u", time, model.channel,
+                                   model.key, model.dlc);
+        for (unsigned i = 0; i < model.dlc; ++i) {
+            length += std::snprintf(line + length, sizeof line - static_cast<std::size_t>(length), " %3u",
+                                    static_cast<unsigned>((data >> (8 * i)) & 0xFF));
+        }
+        text.append(line, static_cast<std::size_t>(length));
+        text += "  \r\n";
+        if (random.next() % 1500 == 0) {
+            std::string ecc = "        ";
+            const std::uint64_t bits = random.next();
+            for (int b = 0; b < 8; ++b) ecc[static_cast<std::size_t>(b)] = (bits >> b) & 1 ? '1' : '0';
+            length = std::snprintf(line, sizeof line, "   %.6f 1  Errorframe ECC: %s\r\n", time, ecc.c_str());
+            text.append(line, static_cast<std::size_t>(length));
+        }
+        const double jitter = (random.unit() - 0.5) * 0.04 * model.period;
+        queue.push({time + model.period + jitter, index});
+
+        if (options.max_bytes > 0 && written + text.size() + footer.size() > options.max_bytes) break;
+        if (text.size() >= (1u << 20)) {
+            std::fwrite(text.data(), 1, text.size(), out);
+            written += text.size();
+            text.clear();
+        }
+    }
+    // The last line may have overshot the size budget; trim to whole lines that fit.
+    if (options.max_bytes > 0) {
+        while (!text.empty() && written + text.size() + footer.size() > options.max_bytes) {
+            const std::size_t cut = text.rfind('\n', text.size() - 2);
+            text.resize(cut == std::string::npos ? 0 : cut + 1);
+        }
+    }
+    text += footer;
+    std::fwrite(text.data(), 1, text.size(), out);
+    written += text.size();
+    return written;
+}
+
+}  // namespace gen_asc
