@@ -1,13 +1,156 @@
-// Placeholder until the command is written.
+// `trovo export FILE.dbc FILE.asc SIGNAL...`: the series the plots would show, as CSV on stdout.
+// SIGNAL is Message.Signal, or Message.Signal:dt for the frame delay of the signal's message.
 #include "commands.hpp"
+#include "csv_field.hpp"
 
+#include <dbc/reader.hpp>
+#include <libtrovo/decode.hpp>
+#include <trovoplotter/core/node_id.hpp>
+#include <trovoplotter/core/signal.hpp>
+
+#include <charconv>
 #include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace trovo_cli {
 
-int run_export(const Arguments&) {
-    std::fputs("trovo: export is not available yet\n", stderr);
-    return 1;
+namespace {
+
+constexpr std::string_view delay_suffix = ":dt";
+
+struct Export {
+    std::string field;  // the SIGNAL argument, quoted for CSV where needed
+    trovoplotter::SignalSeries series;
+};
+
+const dbc::Message* find_message(const dbc::Database& dbc, std::string_view name) {
+    for (const dbc::Message& message : dbc.messages) {
+        if (message.name == name) return &message;
+    }
+    return nullptr;
+}
+
+// Computes the series named by one SIGNAL argument, or prints why it cannot and returns none.
+std::optional<trovoplotter::SignalSeries> series_for(const std::string& argument, const dbc::Database& dbc,
+                                                     const trovo::DataSet& data, const std::string& dbc_path,
+                                                     const std::string& asc_path) {
+    std::string_view name = argument;
+    const bool delay = name.size() > delay_suffix.size() && name.ends_with(delay_suffix);
+    if (delay) name.remove_suffix(delay_suffix.size());
+    const std::size_t dot = name.find('.');
+    if (dot == std::string_view::npos || dot == 0 || dot + 1 == name.size()) {
+        std::fprintf(stderr, "trovo export: '%s' is not of the form Message.Signal or Message.Signal:dt\n",
+                     argument.c_str());
+        return std::nullopt;
+    }
+    const std::string message_name(name.substr(0, dot));
+    const std::string signal_name(name.substr(dot + 1));
+
+    const dbc::Message* message = find_message(dbc, message_name);
+    if (!message) {
+        std::fprintf(stderr, "trovo export: '%s': %s has no message named '%s'\n", argument.c_str(),
+                     dbc_path.c_str(), message_name.c_str());
+        return std::nullopt;
+    }
+    const std::uint32_t key = message->key();
+    const auto metadata = data.metadata.find(key);
+    const bool has_frames = data.frames.contains(key) && metadata != data.metadata.end();
+    // The series is computed from the data set's own copy of the definitions.
+    std::optional<std::size_t> index;
+    if (has_frames) {
+        const std::vector<trovo::SignalMetadata>& signals = metadata->second.signals;
+        for (std::size_t i = 0; i < signals.size() && !index; ++i) {
+            if (signals[i].name == signal_name) index = i;
+        }
+    }
+    bool in_dbc = false;
+    for (const dbc::Signal& signal : message->signals) in_dbc = in_dbc || signal.name == signal_name;
+    if (!in_dbc && !index) {
+        std::fprintf(stderr, "trovo export: '%s': message '%s' in %s has no signal named '%s'\n", argument.c_str(),
+                     message_name.c_str(), dbc_path.c_str(), signal_name.c_str());
+        return std::nullopt;
+    }
+    if (!has_frames) {
+        std::fprintf(stderr, "trovo export: '%s': message '%s' (key 0x%X) has no frames in %s\n", argument.c_str(),
+                     message_name.c_str(), static_cast<unsigned>(key), asc_path.c_str());
+        return std::nullopt;
+    }
+    if (!index) {
+        // Another DBC message with the same identifier came first and defined the frames' signals.
+        std::fprintf(stderr, "trovo export: '%s': the frames of key 0x%X in %s carry no signal named '%s'\n",
+                     argument.c_str(), static_cast<unsigned>(key), asc_path.c_str(), signal_name.c_str());
+        return std::nullopt;
+    }
+
+    const std::uint64_t node = trovoplotter::signal_node_id(key, 0) | *index;
+    return delay ? trovoplotter::compute_delay_signal(data, key, *index, trovoplotter::delay_key(node))
+                 : trovoplotter::compute_signal(data, key, *index, node);
+}
+
+// Appends the shortest text that reads back as the same double.
+void append_number(std::string& out, double value) {
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr);
+}
+
+bool write_csv(const std::vector<Export>& exports) {
+    constexpr std::size_t flush_at = 1 << 20;
+    std::string out = "signal,time,value\n";
+    out.reserve(flush_at + 256);
+    bool ok = true;
+    const auto flush = [&] {
+        ok = ok && std::fwrite(out.data(), 1, out.size(), stdout) == out.size();
+        out.clear();
+    };
+    for (const Export& e : exports) {
+        for (const trovoplotter::SeriesPoint& point : e.series.points) {
+            out += e.field;
+            out += ',';
+            append_number(out, point.time);
+            out += ',';
+            append_number(out, point.value);
+            out += '\n';
+            if (out.size() >= flush_at) flush();
+        }
+    }
+    flush();
+    return std::fflush(stdout) == 0 && ok;
+}
+
+}  // namespace
+
+int run_export(const Arguments& args) {
+    if (args.size() < 3) return usage_error();
+    const std::string& dbc_path = args[0];
+    const std::string& asc_path = args[1];
+
+    const auto dbc = dbc::read_file(dbc_path);
+    if (!dbc) {
+        std::fprintf(stderr, "trovo: %s\n", dbc.error().c_str());
+        return 1;
+    }
+    const auto data = trovo::decode(asc_path, *dbc);
+    if (!data) {
+        std::fprintf(stderr, "trovo: %s\n", data.error().c_str());
+        return 1;
+    }
+
+    // Everything is computed before the first byte goes out, so a failure prints nothing.
+    std::vector<Export> exports;
+    for (auto it = args.begin() + 2; it != args.end(); ++it) {
+        std::optional<trovoplotter::SignalSeries> series = series_for(*it, *dbc, *data, dbc_path, asc_path);
+        if (!series) return 1;
+        exports.push_back({csv_field(*it), std::move(*series)});
+    }
+    if (!write_csv(exports)) {
+        std::fputs("trovo export: writing to standard output failed\n", stderr);
+        return 1;
+    }
+    return 0;
 }
 
 }  // namespace trovo_cli

@@ -21,6 +21,8 @@ std::optional<std::string> majority_unit(std::span<const SignalSeries> series);
 
 void add_signal_auto(std::vector<PlotGroup>& plots, std::uint64_t& next_plot_id, SignalSeries series);
 void remove_signal(std::vector<PlotGroup>& plots, std::uint64_t key);
+// Removes every group without series except the first such group, keeping the order.
+void prune_empty_groups(std::vector<PlotGroup>& plots);
 
 // Plot the signal (or its message's frame delay) named by a signal node id, or unplot it.
 void toggle_signal(PlotterApp& app, std::uint64_t node_id);
