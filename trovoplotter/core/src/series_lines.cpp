@@ -1,0 +1,24 @@
+// One series' lines for one frame: slice, thin, break, colour, label.
+#include <trovoplotter/core/series_lines.hpp>
+
+#include <trovoplotter/core/legend_label.hpp>
+#include <trovoplotter/core/line_pieces.hpp>
+#include <trovoplotter/core/plot_columns.hpp>
+#include <trovoplotter/core/thinning.hpp>
+
+namespace trovoplotter {
+
+SeriesLines build_series_lines(const SignalSeries& series, std::size_t position, double x0, double x1,
+                               double width, std::optional<double> hover_time) {
+    SeriesLines lines;
+    const std::uint64_t columns = column_count(width);
+    const double span = column_span(x0, x1, columns);
+    const PointRange slice = visible_slice(series.points, x0, x1);
+    lines.points = thin_indexed(series.points, series.thinning, slice, x0, span, columns);
+    lines.pieces = break_into_pieces(lines.points, effective_gap_threshold(series.gap_threshold, span));
+    lines.colour = series_colour(position);
+    lines.label = legend_label(series.name, series.unit, series.points, hover_time);
+    return lines;
+}
+
+}  // namespace trovoplotter
