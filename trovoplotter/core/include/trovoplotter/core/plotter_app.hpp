@@ -5,6 +5,7 @@
 #include <dbc/database.hpp>
 #include <libtrovo/data_set.hpp>
 #include <support/channel.hpp>
+#include <support/result.hpp>
 #include <trovoplotter/core/plot_group.hpp>
 #include <trovoplotter/core/tree_node.hpp>
 
@@ -26,9 +27,12 @@ using DbcHandle = std::shared_ptr<const dbc::Database>;
 // Asks the window for one more frame; callable from any thread. Empty means "no handle".
 using RepaintHandle = std::function<void()>;
 
+// What a decode job hands back: the data set, or the decoder's reason why there is none.
+using DecodeResult = support::Result<DataSetHandle>;
+
 // The decode job in progress.
 struct PendingJob {
-    support::Receiver<DataSetHandle> receiver;
+    support::Receiver<DecodeResult> receiver;
     std::filesystem::path path;
     std::size_t index = 0;  // position in asc_files
 };
@@ -57,6 +61,8 @@ struct PlotterApp {
     // Why the last decode failed (or another failure the user must see), shown above the plots
     // until dismissed or until the next data set is shown.
     std::optional<std::string> message;
+    // Metadata failures already reported during live capture, so each text is reported once.
+    std::vector<std::string> live_reported_failures;
 
     // Loads the DBC at `path`; failure changes nothing.
     void load_dbc(const std::filesystem::path& path);

@@ -1,0 +1,28 @@
+// The command line: a DBC file, an ASC file and "-c"/"--can" INTERFACE, in any order.
+#pragma once
+
+#include <support/result.hpp>
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace trovoplotter {
+
+struct CommandLine {
+    std::vector<std::string> positional;   // first: the DBC file, second: the ASC file
+    std::optional<std::string> interface;  // the last "-c"/"--can" wins; one in last place clears it
+    bool help = false;
+    bool version = false;
+};
+
+// `arguments` includes the program name, which is skipped. Fails on an argument that is not
+// valid UTF-8, naming its position.
+support::Result<CommandLine> parse_command_line(std::span<const std::string_view> arguments);
+
+// The text printed for -h/--help.
+std::string usage_text();
+
+}  // namespace trovoplotter
