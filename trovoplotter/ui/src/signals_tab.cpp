@@ -1,12 +1,49 @@
-// Placeholder until the tree view is written: a plain list of the tree.
+// The "Signals" tab: the filter field over the signal tree, whose clicks become tree requests.
 #include <trovoplotter/ui/signals_tab.hpp>
 
+#include <trovoplotter/core/node_id.hpp>
+#include <trovoplotter/core/tree.hpp>
+#include <widgets/tree_view.hpp>
+
 #include <imgui.h>
+#include <imgui_stdlib.h>
+
+#include <cfloat>
+#include <variant>
 
 namespace trovoplotter {
 
-void show_signals_tab(std::string&, const std::vector<MessageNode>& tree, std::vector<TreeRequest>&) {
-    for (const auto& message : tree) ImGui::TextUnformatted(message.label.c_str());
+void show_signals_tab(std::string& filter_text, const std::vector<MessageNode>& tree,
+                      std::vector<TreeRequest>& requests) {
+    ImGui::SetNextItemWidth(-FLT_MIN);
+    ImGui::InputTextWithHint("##filter", "Filter messages/signals", &filter_text);
+
+    ImGui::BeginChild("signal_tree_area", ImVec2(0.0f, 0.0f));
+    const widgets::TreeContextMenu delay_menu = [&requests](std::uint64_t node_id) {
+        if (ImGui::Button("Plot frame delay (\xCE\x94t)")) {
+            requests.push_back({TreeRequest::ToggleDelay, node_id});
+            ImGui::CloseCurrentPopup();
+        }
+    };
+    const widgets::TreeNodeOptions signal_options{.context_menu = &delay_menu};
+
+    // The node list is rebuilt every frame; keeping its memory saves tens of thousands of fresh
+    // allocations (and page faults) per frame for a large database.
+    static thread_local widgets::TreeView view;
+    view.clear();
+    for (const VisibleMessage& shown : visible_tree(tree, filter_text)) {
+        view.begin_directory(shown.message->id, shown.message->label);
+        for (const SignalNode* signal : shown.signals) view.leaf(signal->id, signal->name, signal_options);
+        view.end_directory();
+    }
+    for (const widgets::TreeReport& report : view.show("signal_tree", {.drag_and_drop = false})) {
+        // A click plots or unplots: every signal in the new selection is toggled.
+        const auto* changed = std::get_if<widgets::TreeSelectionChanged>(&report);
+        if (!changed) continue;
+        for (const std::uint64_t id : changed->selected)
+            if (is_signal_node(id)) requests.push_back({TreeRequest::ToggleSignal, id});
+    }
+    ImGui::EndChild();
 }
 
 }  // namespace trovoplotter

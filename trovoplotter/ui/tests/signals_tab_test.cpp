@@ -1,0 +1,198 @@
+// The Signals tab on a real record: clicks, the filter and the context menu queue the right
+// tree requests, and executing them plots and unplots.
+#include "../widgets/tests/tree_view_test_support.hpp"
+
+#include <trovoplotter/core/node_id.hpp>
+#include <trovoplotter/core/plot_list.hpp>
+#include <trovoplotter/core/plotter_app.hpp>
+#include <trovoplotter/core/tree.hpp>
+#include <trovoplotter/ui/signals_tab.hpp>
+#include <widgets/tree_view.hpp>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <imgui_internal.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace trovoplotter {
+namespace {
+
+using widgets::testing::HeadlessImGui;
+
+constexpr std::uint32_t engine_key = 0x100;
+constexpr std::uint32_t brake_key = 0x200;
+const std::uint64_t rpm = signal_node_id(engine_key, 0);
+const std::uint64_t coolant = signal_node_id(engine_key, 1);
+const std::uint64_t pressure = signal_node_id(brake_key, 0);
+
+dbc::Signal byte_signal(const std::string& name, const std::string& unit, std::uint64_t start_bit) {
+    dbc::Signal signal;
+    signal.name = name;
+    signal.unit = unit;
+    signal.start_bit = start_bit;
+    signal.size = 8;
+    return signal;
+}
+
+void add_message(dbc::Database& dbc, trovo::DataSet& data, std::uint32_t key, const std::string& name,
+                 const std::vector<dbc::Signal>& signals, int frames) {
+    dbc::Message message;
+    message.name = name;
+    message.id = key;
+    message.size = 8;
+    message.signals = signals;
+    dbc.messages.push_back(message);
+
+    trovo::MessageMetadata& metadata = data.metadata[key];
+    metadata.id = key;
+    for (const dbc::Signal& signal : signals) {
+        trovo::SignalMetadata signal_metadata;
+        signal_metadata.signal = signal;
+        signal_metadata.name = signal.name;
+        signal_metadata.unit = signal.unit;
+        metadata.signals.push_back(signal_metadata);
+    }
+    for (int i = 0; i < frames; ++i)
+        data.frames[key].push_back({0.1 * i, 0x0201u * static_cast<std::uint64_t>(i), key, 1, 8});
+}
+
+// Rows with an empty filter: 0 "0x100  Engine" / 1 EngineRpm / 2 CoolantTemp / 3 "0x200  Brake" / 4 Pressure
+class SignalsTabTest : public ::testing::Test {
+protected:
+    SignalsTabTest() {
+        dbc::Database dbc;
+        trovo::DataSet data;
+        add_message(dbc, data, engine_key, "Engine", {byte_signal("EngineRpm", "rpm", 0), byte_signal("CoolantTemp", "degC", 8)}, 5);
+        add_message(dbc, data, brake_key, "Brake", {byte_signal("Pressure", "bar", 0)}, 1);
+        app.tree = build_tree(dbc, data);
+        app.active_data = std::make_shared<const trovo::DataSet>(std::move(data));
+
+        imgui.set_content([this] {
+            tree_origin = ImGui::GetCursorScreenPos();
+            tree_origin.y += ImGui::GetFrameHeightWithSpacing();  // below the filter field
+            field = ImVec2(tree_origin.x + 40.0f, tree_origin.y - ImGui::GetFrameHeightWithSpacing() / 2);
+            std::vector<TreeRequest> frame_requests;
+            ImGui::LogToBuffer();
+            show_signals_tab(app.filter_text, app.tree, frame_requests);
+            drawn_text = GImGui->LogBuffer.c_str();
+            ImGui::LogFinish();
+            execute_tree_requests(app, frame_requests);  // as the frame loop does, after the side panel
+            requests.insert(requests.end(), frame_requests.begin(), frame_requests.end());
+        });
+        imgui.frame();
+    }
+
+    ImVec2 row(int index) const {
+        return ImVec2(tree_origin.x + 100.0f, tree_origin.y + (static_cast<float>(index) + 0.5f) * widgets::tree_view_row_height());
+    }
+
+    std::vector<std::uint64_t> plotted() const {
+        std::vector<std::uint64_t> keys;
+        for (const PlotGroup& plot : app.plots)
+            for (const SignalSeries& series : plot.series) keys.push_back(series.key);
+        return keys;
+    }
+
+    std::vector<TreeRequest> take_requests() { return std::exchange(requests, {}); }
+
+    HeadlessImGui imgui;
+    PlotterApp app;
+    ImVec2 tree_origin;
+    ImVec2 field;
+    std::string drawn_text;
+    std::vector<TreeRequest> requests;
+};
+
+MATCHER_P2(IsRequest, kind, node_id, "") { return arg.kind == kind && arg.node_id == node_id; }
+
+TEST_F(SignalsTabTest, ASelectionChangeTogglesEverySelectedSignal) {
+    imgui.click(row(1));
+    EXPECT_THAT(take_requests(), ::testing::ElementsAre(IsRequest(TreeRequest::ToggleSignal, rpm)));
+    ASSERT_THAT(plotted(), ::testing::ElementsAre(rpm));
+    EXPECT_EQ(app.plots[0].series[0].points.size(), 5u);
+    EXPECT_EQ(app.plots[0].series[0].name, "EngineRpm");
+
+    imgui.click(row(2));
+    EXPECT_THAT(take_requests(), ::testing::ElementsAre(IsRequest(TreeRequest::ToggleSignal, coolant)));
+    EXPECT_THAT(plotted(), ::testing::UnorderedElementsAre(rpm, coolant));
+
+    imgui.click(row(2));  // the selection does not change: nothing is queued
+    EXPECT_TRUE(take_requests().empty());
+
+    imgui.click(row(1));  // the second selection change of EngineRpm unplots it
+    EXPECT_THAT(take_requests(), ::testing::ElementsAre(IsRequest(TreeRequest::ToggleSignal, rpm)));
+    EXPECT_THAT(plotted(), ::testing::ElementsAre(coolant));
+
+    imgui.click(row(0));  // a message node queues nothing
+    imgui.click(row(3));
+    EXPECT_TRUE(take_requests().empty());
+
+    imgui.click(row(4), {.ctrl = true});  // the whole new selection: the message is skipped
+    EXPECT_THAT(take_requests(), ::testing::ElementsAre(IsRequest(TreeRequest::ToggleSignal, pressure)));
+    imgui.click(row(1), {.ctrl = true});
+    EXPECT_THAT(take_requests(), ::testing::ElementsAre(IsRequest(TreeRequest::ToggleSignal, rpm),
+                                                        IsRequest(TreeRequest::ToggleSignal, pressure)));
+}
+
+TEST_F(SignalsTabTest, ContextMenuQueuesAFrameDelayRequestOnly) {
+    imgui.click(row(2), {}, 1);
+    EXPECT_TRUE(take_requests().empty());
+    const ImGuiWindow* menu = GImGui->OpenPopupStack.empty() ? nullptr : GImGui->OpenPopupStack[0].Window;
+    ASSERT_NE(menu, nullptr);
+    imgui.click(ImVec2(menu->Pos.x + menu->Size.x / 2, menu->Pos.y + menu->Size.y / 2));  // its one button
+    EXPECT_THAT(take_requests(), ::testing::ElementsAre(IsRequest(TreeRequest::ToggleDelay, coolant)));
+    EXPECT_THAT(plotted(), ::testing::ElementsAre(delay_key(coolant)));
+    EXPECT_TRUE(GImGui->OpenPopupStack.empty()) << "the menu closes";
+
+    imgui.click(row(0), {}, 1);  // messages have no menu
+    EXPECT_TRUE(GImGui->OpenPopupStack.empty());
+}
+
+TEST_F(SignalsTabTest, FilterDecidesWhatIsShownAndClicked) {
+    struct Case {
+        const char* filter;
+        int row;
+        std::vector<std::string> shown;
+        std::vector<std::string> hidden;
+        std::uint64_t clicked;
+    };
+    const std::vector<Case> cases = {
+        {"  cool ", 1, {"0x100  Engine", "CoolantTemp"}, {"EngineRpm", "Brake", "Pressure"}, coolant},
+        {"brake", 1, {"0x200  Brake", "Pressure"}, {"Engine"}, pressure},
+        {"0x1", 2, {"0x100  Engine", "EngineRpm", "CoolantTemp"}, {"Brake"}, coolant},
+        {"", 4, {"Engine", "EngineRpm", "CoolantTemp", "Brake", "Pressure"}, {}, pressure},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.filter);
+        imgui.reset();
+        app.filter_text = test.filter;
+        imgui.frame();
+        for (const auto& text : test.shown) EXPECT_THAT(drawn_text, ::testing::HasSubstr(text));
+        for (const auto& text : test.hidden) EXPECT_THAT(drawn_text, ::testing::Not(::testing::HasSubstr(text)));
+        imgui.click(row(test.row));
+        EXPECT_THAT(take_requests(), ::testing::ElementsAre(IsRequest(TreeRequest::ToggleSignal, test.clicked)));
+    }
+}
+
+TEST_F(SignalsTabTest, TypingGoesIntoTheFilterTextAndNothingCanBeDragged) {
+    imgui.click(field);
+    ImGui::GetIO().AddInputCharacter('R');
+    imgui.frame();
+    ImGui::GetIO().AddInputCharacter('p');
+    imgui.frame();
+    EXPECT_EQ(app.filter_text, "Rp");
+    EXPECT_THAT(drawn_text, ::testing::HasSubstr("EngineRpm"));
+    EXPECT_THAT(drawn_text, ::testing::Not(::testing::HasSubstr("CoolantTemp")));
+
+    app.filter_text.clear();
+    imgui.frame();
+    imgui.drag(row(1), row(3));  // the press selects, the drop does nothing
+    EXPECT_THAT(take_requests(), ::testing::ElementsAre(IsRequest(TreeRequest::ToggleSignal, rpm)));
+}
+
+}  // namespace
+}  // namespace trovoplotter
