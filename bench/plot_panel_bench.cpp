@@ -1,0 +1,139 @@
+// Frame cost of the plot panel, CPU side, in a headless ImGui context: 8 plots of 4 series with a
+// million points each, all visible, in a window 1,600 points wide. Alongside, to read the split as
+// ratios measured in the same run: the same frame with no points (the widgets' own cost), with
+// series short enough to need no thinning but drawing as many points (the drawing cost), and the
+// per-series slicing, thinning and breaking without ImGui.
+#include <trovoplotter/core/plot_group.hpp>
+#include <trovoplotter/core/series_lines.hpp>
+#include <trovoplotter/core/signal.hpp>
+#include <trovoplotter/core/thinning_index.hpp>
+#include <trovoplotter/ui/plot_panel.hpp>
+
+#include <benchmark/benchmark.h>
+#include <imgui.h>
+
+#include <cmath>
+#include <optional>
+#include <vector>
+
+namespace {
+
+constexpr int plot_count = 8;
+constexpr int series_per_plot = 4;
+
+// A noisy waveform over 1,000 s, a different one per position.
+trovoplotter::SignalSeries make_series(int position, std::size_t points_per_series) {
+    static const char* const names[] = {"SignalA", "SignalB", "SignalC", "SignalD"};
+    trovoplotter::SignalSeries s{.name = names[position % 4], .unit = "V", .points = {}, .key = 0,
+                                 .gap_threshold = 0.0, .thinning = {}};
+    s.points.resize(points_per_series);
+    std::uint32_t noise = 12345u + static_cast<std::uint32_t>(position);
+    for (std::size_t i = 0; i < points_per_series; ++i) {
+        noise = noise * 1664525u + 1013904223u;
+        const double t = static_cast<double>(i) * (1000.0 / static_cast<double>(points_per_series));
+        s.points[i] = {t, 100.0 * std::sin(t * (0.05 + 0.01 * position)) + (noise >> 24) * 0.1};
+    }
+    s.gap_threshold = trovoplotter::compute_gap_threshold(s.points);
+    s.thinning = trovoplotter::build_thinning_index(s.points);
+    return s;
+}
+
+std::vector<trovoplotter::PlotGroup> make_plots(std::size_t points_per_series) {
+    std::vector<trovoplotter::SignalSeries> shapes;
+    for (int k = 0; k < series_per_plot; ++k) shapes.push_back(make_series(k, points_per_series));
+    std::vector<trovoplotter::PlotGroup> groups(plot_count);
+    for (int g = 0; g < plot_count; ++g) {
+        groups[g].id = static_cast<std::uint64_t>(g);
+        groups[g].series = shapes;
+    }
+    return groups;
+}
+
+const std::vector<trovoplotter::PlotGroup>& big_plots() {
+    static const std::vector<trovoplotter::PlotGroup> plots = make_plots(1'000'000);
+    return plots;
+}
+
+class Headless {
+public:
+    Headless() {
+        context_ = ImGui::CreateContext();
+        ImGuiIO& io = ImGui::GetIO();
+        io.DisplaySize = ImVec2(1600, 1000);
+        io.DeltaTime = 1.0f / 60.0f;
+        io.IniFilename = nullptr;
+        io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
+        unsigned char* pixels = nullptr;
+        int w = 0, h = 0;
+        io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+        io.MousePos = ImVec2(800, 500);  // legends show values, a cursor line is drawn
+    }
+    ~Headless() { ImGui::DestroyContext(context_); }
+
+    // Returns the number of vertices the frame produced.
+    int frame(const std::vector<trovoplotter::PlotGroup>& plots) {
+        ImGui::NewFrame();
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
+        ImGui::Begin("central", nullptr, ImGuiWindowFlags_NoDecoration);
+        trovoplotter::show_plot_panel(plots, hover_time_, data_end_time_, false);
+        ImGui::End();
+        ImGui::Render();
+        return ImGui::GetDrawData()->TotalVtxCount;
+    }
+
+private:
+    ImGuiContext* context_ = nullptr;
+    std::optional<double> hover_time_;
+    std::optional<double> data_end_time_;
+};
+
+void run_frames(benchmark::State& state, const std::vector<trovoplotter::PlotGroup>& plots) {
+    Headless ui;
+    for (int i = 0; i < 3; ++i) ui.frame(plots);  // fit, settle the layout
+    int vertices = 0;
+    for (auto _ : state) vertices = ui.frame(plots);
+    state.counters["vertices"] = vertices;
+}
+
+void BM_PanelFrame_8x4x1M(benchmark::State& state) { run_frames(state, big_plots()); }
+
+void BM_PanelFrame_8x4_Empty(benchmark::State& state) {
+    std::vector<trovoplotter::PlotGroup> empty = big_plots();
+    for (auto& g : empty) {
+        for (auto& s : g.series) {
+            s.points.clear();
+            s.thinning = {};
+        }
+    }
+    run_frames(state, empty);
+}
+
+// As many drawn points as the thinned frame (two per column), but nothing to thin.
+void BM_PanelFrame_8x4x3k(benchmark::State& state) { run_frames(state, make_plots(3000)); }
+
+// The panel's per-series work for one frame (slice, thin, break, label), without ImGui.
+void BM_SeriesLinesOnly_8x4x1M(benchmark::State& state) {
+    const auto& plots = big_plots();
+    const double t_end = plots[0].series[0].points.back().time;
+    std::size_t drawn = 0;
+    for (auto _ : state) {
+        drawn = 0;
+        for (const auto& g : plots)
+            for (std::size_t k = 0; k < g.series.size(); ++k) {
+                auto lines = trovoplotter::build_series_lines(g.series[k], k, 0.0, t_end, 1540.0, 500.0);
+                drawn += lines.points.size();
+                benchmark::DoNotOptimize(lines);
+            }
+    }
+    state.counters["points_drawn"] = static_cast<double>(drawn);
+}
+
+BENCHMARK(BM_PanelFrame_8x4x1M)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PanelFrame_8x4x3k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PanelFrame_8x4_Empty)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SeriesLinesOnly_8x4x1M)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

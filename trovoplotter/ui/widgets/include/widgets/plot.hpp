@@ -1,0 +1,106 @@
+// A 2-D line plot drawn with ImGui's draw lists: an immediate-mode call that keeps each plot's x
+// and y ranges between frames under its ImGui id.
+//
+// Behaviour, per plot:
+// - Fills the available width at a fixed height. The data area has a y axis on its left, at least
+//   `y_axis_min_width` wide so stacked plots line up, and optional x axes above and below. Ticks sit
+//   at 1, 2 or 5 times a power of ten, with labels that never overlap, over a light grid.
+// - Gestures: left drag pans (over an axis: that axis only); the wheel zooms around the pointer (over
+//   an axis: that axis only); right drag zooms to the dragged box; a double click fits (over an
+//   axis: that axis only).
+// - Fitting happens on the first frame of an identity and on a double click: x spans the lines'
+//   points and the hint values, y spans the points that are visible in the fitted x range. A new
+//   identity that joins a link group which already has a range takes that x range and fits y only.
+// - Plots with the same non-zero `link_group` share their x range (changing it in one moves all)
+//   and show the pointer's vertical cursor line in every member; members drawn earlier in a frame
+//   catch up on the next frame.
+// - The content callback runs once per frame, and a second time on a frame that fits x, so that the
+//   lines it adds for the fitted range are the ones drawn. It may set new bounds; they apply at once.
+#pragma once
+
+#include <imgui.h>
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <type_traits>
+
+namespace widgets {
+
+struct PlotPoint {
+    double x = 0.0;
+    double y = 0.0;
+};
+
+struct PlotBounds {
+    double x0 = 0.0;
+    double x1 = 1.0;
+    double y0 = 0.0;
+    double y1 = 1.0;
+    bool operator==(const PlotBounds&) const = default;
+};
+
+struct PlotSetup {
+    ImGuiID id = 0;                 // identity under which the ranges are remembered; 0 is invalid
+    float height = 200.0f;          // in points; the width is all that is available
+    bool x_axis_top = false;
+    bool x_axis_bottom = true;
+    float y_axis_min_width = 48.0f;
+    ImGuiID link_group = 0;         // 0: not linked
+    std::span<const double> fit_x_hints;
+    bool legend = true;
+    float line_width = 1.5f;
+};
+
+struct PlotFrame;
+
+// Handed to the content callback: the current bounds, and where lines are added.
+class PlotContent {
+public:
+    PlotBounds bounds() const;
+    // Width of the data area in points.
+    float width() const;
+    // Takes effect immediately: later calls to bounds() see it, and the plot is drawn with it.
+    void set_bounds(const PlotBounds& bounds);
+
+    // A line through the points in the given order. An empty name makes no legend entry; a named
+    // line makes one even without points. Points with a non-finite coordinate break the line.
+    void line(std::string_view name, ImU32 colour, std::span<const PlotPoint> points);
+    void line(std::string_view name, ImU32 colour, std::span<const double> xs, std::span<const double> ys);
+    // Points read from `count` records `stride` bytes apart, e.g. the fields of an array of structs.
+    void line(std::string_view name, ImU32 colour, const double* xs, const double* ys, std::size_t count,
+              std::size_t stride);
+
+    // As above, from the two double fields of any point type.
+    template <class P>
+    void line(std::string_view name, ImU32 colour, std::span<const P> points, double P::*x, double P::*y) {
+        if (points.empty()) return line(name, colour, nullptr, nullptr, 0, sizeof(P));
+        line(name, colour, &(points.front().*x), &(points.front().*y), points.size(), sizeof(P));
+    }
+
+private:
+    friend struct PlotFrame;
+    explicit PlotContent(PlotFrame& frame) : frame_(frame) {}
+    PlotFrame& frame_;
+};
+
+struct PlotResult {
+    PlotBounds bounds;                  // as drawn
+    ImVec2 data_min, data_max;          // the data area on screen
+    std::optional<PlotPoint> pointer;   // plot coordinates of the pointer while it is over the data area
+};
+
+using PlotContentFn = void (*)(void* context, PlotContent& content);
+
+PlotResult plot(const PlotSetup& setup, PlotContentFn content, void* context);
+
+template <class F>
+PlotResult plot(const PlotSetup& setup, F&& content) {
+    using Fn = std::remove_reference_t<F>;
+    return plot(
+        setup, [](void* context, PlotContent& c) { (*static_cast<Fn*>(context))(c); },
+        const_cast<void*>(static_cast<const void*>(&content)));
+}
+
+}  // namespace widgets

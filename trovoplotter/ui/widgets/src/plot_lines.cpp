@@ -1,0 +1,100 @@
+// Clipped, chunked line drawing for the plot widget.
+#include "plot_lines.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace widgets {
+namespace {
+
+// Each polyline point costs four vertices when anti-aliased and thick; 4096 points stay well below
+// 65536 vertices, so ImGui can start a new vertex offset between chunks.
+constexpr std::size_t chunk_points = 4096;
+
+void flush(ImDrawList* draw, std::vector<ImVec2>& run, ImU32 colour, float width) {
+    if (run.size() >= 2) {
+        for (std::size_t start = 0; start + 1 < run.size(); start += chunk_points - 1) {
+            const std::size_t count = std::min(chunk_points, run.size() - start);
+            draw->AddPolyline(run.data() + start, static_cast<int>(count), colour, ImDrawFlags_None, width);
+        }
+    }
+    run.clear();
+}
+
+}  // namespace
+
+PlotTransform::PlotTransform(const PlotBounds& bounds, ImVec2 data_min, ImVec2 data_max)
+    : x0(bounds.x0), y0(bounds.y0), left(data_min.x), bottom(data_max.y),
+      scale_x((static_cast<double>(data_max.x) - data_min.x) / (bounds.x1 - bounds.x0)),
+      scale_y((static_cast<double>(data_max.y) - data_min.y) / (bounds.y1 - bounds.y0)) {}
+
+bool clip_segment(double ax, double ay, double bx, double by, const ClipRect& clip, double& t0, double& t1) {
+    t0 = 0.0;
+    t1 = 1.0;
+    const double dx = bx - ax;
+    const double dy = by - ay;
+    // One boundary at a time: p is the rate at which the segment leaves through it, q the room left.
+    auto boundary = [&](double p, double q) {
+        if (p == 0.0) return q >= 0.0;
+        const double r = q / p;
+        if (p < 0.0) {
+            if (r > t1) return false;
+            t0 = std::max(t0, r);
+        } else {
+            if (r < t0) return false;
+            t1 = std::min(t1, r);
+        }
+        return true;
+    };
+    return boundary(-dx, ax - clip.min_x) && boundary(dx, clip.max_x - ax) && boundary(-dy, ay - clip.min_y) &&
+           boundary(dy, clip.max_y - ay);
+}
+
+void draw_plot_line(ImDrawList* draw, std::span<const PlotPoint> points, const PlotTransform& transform,
+                    const ClipRect& clip, ImU32 colour, float width, std::vector<ImVec2>& run) {
+    run.clear();
+    if (points.size() == 1) {
+        const double sx = transform.screen_x(points[0].x);
+        const double sy = transform.screen_y(points[0].y);
+        if (sx >= clip.min_x && sx <= clip.max_x && sy >= clip.min_y && sy <= clip.max_y) {
+            const ImVec2 centre(static_cast<float>(sx), static_cast<float>(sy));
+            draw->AddRectFilled(ImVec2(centre.x - width, centre.y - width), ImVec2(centre.x + width, centre.y + width),
+                                colour);
+        }
+        return;
+    }
+    bool have_previous = false;
+    double px = 0.0, py = 0.0;
+    for (const PlotPoint& point : points) {
+        const double sx = transform.screen_x(point.x);
+        const double sy = transform.screen_y(point.y);
+        if (!std::isfinite(sx) || !std::isfinite(sy)) {
+            flush(draw, run, colour, width);
+            have_previous = false;
+            continue;
+        }
+        if (have_previous) {
+            double t0, t1;
+            if (!clip_segment(px, py, sx, sy, clip, t0, t1)) {
+                flush(draw, run, colour, width);
+            } else {
+                const double dx = sx - px;
+                const double dy = sy - py;
+                if (run.empty() || t0 > 0.0) {
+                    flush(draw, run, colour, width);
+                    run.emplace_back(static_cast<float>(px + t0 * dx), static_cast<float>(py + t0 * dy));
+                }
+                const ImVec2 end(static_cast<float>(t1 < 1.0 ? px + t1 * dx : sx),
+                                 static_cast<float>(t1 < 1.0 ? py + t1 * dy : sy));
+                if (end.x != run.back().x || end.y != run.back().y) run.push_back(end);
+                if (t1 < 1.0) flush(draw, run, colour, width);
+            }
+        }
+        have_previous = true;
+        px = sx;
+        py = sy;
+    }
+    flush(draw, run, colour, width);
+}
+
+}  // namespace widgets

@@ -1,0 +1,60 @@
+// What the plot widget remembers between frames, per ImGui context: each plot's ranges and drag
+// state under its id, and each link group's shared x range and cursor. Freed with the context.
+#pragma once
+
+#include <widgets/plot.hpp>
+
+#include <imgui.h>
+
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace widgets {
+
+enum class PlotRegion { None, Data, XAxis, YAxis };
+
+struct PlotState {
+    PlotBounds bounds;
+    bool initialised = false;
+    bool fit_x = false;
+    bool fit_y = false;
+    int drag_button = -1;  // the button of the gesture in progress
+    PlotRegion drag_region = PlotRegion::None;
+};
+
+struct LinkState {
+    double x0 = 0.0;
+    double x1 = 1.0;
+    bool has_range = false;
+    std::optional<double> cursor;           // set this frame by the member under the pointer
+    std::optional<double> cursor_previous;  // from the previous frame, for members drawn earlier
+    int frame = -1;
+};
+
+struct LineRecord {
+    std::size_t name_begin = 0;
+    std::size_t name_size = 0;
+    ImU32 colour = 0;
+    std::size_t first = 0;  // in PlotContextState::points
+    std::size_t count = 0;
+};
+
+struct PlotContextState {
+    std::unordered_map<ImGuiID, PlotState> plots;
+    std::unordered_map<ImGuiID, LinkState> links;
+    // Scratch for one plot call, kept to avoid allocating on every frame.
+    std::vector<PlotPoint> points;
+    std::string names;
+    std::vector<LineRecord> lines;
+    std::vector<ImVec2> run;
+};
+
+// The state of the current ImGui context, created on first use.
+PlotContextState& plot_context_state();
+
+// The link group's state, with its cursor moved to "previous" when a new frame has begun.
+LinkState& link_state(PlotContextState& state, ImGuiID group);
+
+}  // namespace widgets

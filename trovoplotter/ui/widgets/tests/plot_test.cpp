@@ -1,0 +1,291 @@
+// The plot widget driven headlessly: an ImGui context with a built font atlas and no renderer, the
+// pointer set directly in ImGuiIO between frames.
+#include <widgets/plot.hpp>
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <cmath>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace widgets {
+namespace {
+
+class PlotWidget : public testing::Test {
+protected:
+    void SetUp() override {
+        context_ = ImGui::CreateContext();
+        ImGuiIO& io = ImGui::GetIO();
+        io.DisplaySize = ImVec2(1000, 700);
+        io.DeltaTime = 1.0f / 60.0f;
+        io.IniFilename = nullptr;
+        io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
+        unsigned char* pixels = nullptr;
+        int w = 0, h = 0;
+        io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+        io.MousePos = ImVec2(-1, -1);
+    }
+    void TearDown() override { ImGui::DestroyContext(context_); }
+
+    // One frame with `body` inside a window that covers the display.
+    void frame(const std::function<void()>& body) {
+        ImGuiIO& io = ImGui::GetIO();
+        ImGui::NewFrame();
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(io.DisplaySize);
+        ImGui::Begin("plots", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove);
+        body();
+        ImGui::End();
+        ImGui::Render();
+        io.MouseWheel = 0.0f;
+    }
+
+    ImGuiContext* context_ = nullptr;
+};
+
+// Points y = x for x = 0..100; like a real caller, only those near the current x range are given.
+struct Ramp {
+    std::vector<PlotPoint> points;
+    Ramp() {
+        for (int i = 0; i <= 100; ++i) points.push_back({double(i), double(i)});
+    }
+    void add_visible(PlotContent& c) const {
+        const PlotBounds b = c.bounds();
+        std::vector<PlotPoint> visible;
+        for (const PlotPoint& p : points)
+            if (p.x >= b.x0 - 1 && p.x <= b.x1 + 1) visible.push_back(p);
+        c.line("ramp", IM_COL32(255, 0, 0, 255), visible);
+    }
+};
+
+struct Observed {
+    PlotResult result;
+    PlotBounds seen;  // bounds handed to the last content call
+    int calls = 0;
+};
+
+Observed draw(ImGuiID id, const std::function<void(PlotContent&)>& content, std::span<const double> hints = {},
+              ImGuiID link = 0, float height = 300) {
+    PlotSetup setup;
+    setup.id = id;
+    setup.height = height;
+    setup.link_group = link;
+    setup.fit_x_hints = hints;
+    Observed o;
+    o.result = plot(setup, [&](PlotContent& c) {
+        ++o.calls;
+        content(c);
+        o.seen = c.bounds();
+    });
+    return o;
+}
+
+double width_of(const PlotBounds& b) { return b.x1 - b.x0; }
+double height_of(const PlotBounds& b) { return b.y1 - b.y0; }
+
+// Plot coordinates of a screen point for the drawn result.
+PlotPoint at(const PlotResult& r, ImVec2 screen) {
+    const double fx = (double(screen.x) - r.data_min.x) / (double(r.data_max.x) - r.data_min.x);
+    const double fy = (double(r.data_max.y) - screen.y) / (double(r.data_max.y) - r.data_min.y);
+    return {r.bounds.x0 + fx * width_of(r.bounds), r.bounds.y0 + fy * height_of(r.bounds)};
+}
+
+// A screen point at fractions of the data area, on whole points as ImGui rounds the pointer.
+ImVec2 inside(const PlotResult& r, float fx, float fy) {
+    return ImVec2(std::floor(r.data_min.x + fx * (r.data_max.x - r.data_min.x)),
+                  std::floor(r.data_max.y - fy * (r.data_max.y - r.data_min.y)));
+}
+
+TEST_F(PlotWidget, FirstFrameFitsXToDataAndHintsAndYToWhatIsVisibleThen) {
+    const Ramp ramp;
+    struct Case {
+        bool windowed;  // the content gives only the points near its x range
+        std::vector<double> hints;
+        double x0, x1;
+    } cases[] = {
+        {false, {}, 0, 100},
+        {false, {-5, 120}, -5, 120},
+        {false, {50}, 0, 100},
+        {false, {std::nan(""), 150}, 0, 150},
+        {true, {0, 100}, 0, 100},
+    };
+    ImGuiID id = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "plot " << id);
+        auto content = [&](PlotContent& p) {
+            if (c.windowed)
+                ramp.add_visible(p);
+            else
+                p.line("ramp", IM_COL32_WHITE, std::span<const PlotPoint>(ramp.points));
+        };
+        Observed o;
+        frame([&] { o = draw(++id, content, c.hints); });
+        EXPECT_DOUBLE_EQ(o.result.bounds.x0, c.x0);
+        EXPECT_DOUBLE_EQ(o.result.bounds.x1, c.x1);
+        // The content was asked again for the fitted range, and y spans what it then gave (the
+        // points inside that range) with a 5% margin.
+        EXPECT_EQ(o.seen.x0, c.x0);
+        EXPECT_EQ(o.seen.x1, c.x1);
+        EXPECT_EQ(o.calls, 2);
+        EXPECT_NEAR(o.result.bounds.y0, -5.0, 1e-9);
+        EXPECT_NEAR(o.result.bounds.y1, 105.0, 1e-9);
+        // Later frames keep the range and call the content once.
+        frame([&] { o = draw(id, content, c.hints); });
+        EXPECT_EQ(o.calls, 1);
+        EXPECT_DOUBLE_EQ(o.result.bounds.x0, c.x0);
+    }
+}
+
+TEST_F(PlotWidget, ReportsThePointerInPlotCoordinatesOnlyOverTheDataArea) {
+    auto fixed = [](PlotContent& c) { c.set_bounds({0, 10, 0, 100}); };
+    Observed o;
+    frame([&] { o = draw(1, fixed); });
+    const PlotResult first = o.result;
+    EXPECT_EQ(first.bounds, (PlotBounds{0, 10, 0, 100}));
+    EXPECT_FALSE(first.pointer);
+
+    ImGui::GetIO().MousePos = inside(first, 0.25f, 0.5f);
+    frame([&] { o = draw(1, fixed); });
+    ASSERT_TRUE(o.result.pointer);
+    EXPECT_NEAR(o.result.pointer->x, 2.5, 0.01);
+    EXPECT_NEAR(o.result.pointer->y, 50.0, 0.5);
+
+    ImGui::GetIO().MousePos = ImVec2(first.data_min.x - 10, first.data_min.y + 20);  // over the y axis
+    frame([&] { o = draw(1, fixed); });
+    EXPECT_FALSE(o.result.pointer);
+}
+
+TEST_F(PlotWidget, WheelZoomsAroundThePointerAndOverAnAxisOnlyThatAxis) {
+    const Ramp ramp;
+    enum Where { Data, XAxis, YAxis };
+    for (Where where : {Data, XAxis, YAxis}) {
+        SCOPED_TRACE(where);
+        const ImGuiID id = 10 + where;
+        Observed o;
+        auto content = [&](PlotContent& c) { ramp.add_visible(c); };
+        frame([&] { o = draw(id, content); });
+        const PlotResult before = o.result;
+        const ImVec2 pointer = where == Data    ? inside(before, 0.3f, 0.7f)
+                               : where == XAxis ? ImVec2(inside(before, 0.3f, 0).x, before.data_max.y + 5)
+                                                : ImVec2(before.data_min.x - 5, inside(before, 0, 0.7f).y);
+        ImGui::GetIO().MousePos = pointer;
+        frame([&] { o = draw(id, content); });
+        ImGui::GetIO().MouseWheel = 2.0f;
+        frame([&] { o = draw(id, content); });
+        const PlotResult after = o.result;
+        const PlotPoint was = at(before, pointer);
+        const PlotPoint is = at(after, pointer);
+        const bool zoom_x = where != YAxis;
+        const bool zoom_y = where != XAxis;
+        EXPECT_NEAR(width_of(after.bounds), width_of(before.bounds) * (zoom_x ? 0.64 : 1.0), 1e-9);
+        EXPECT_NEAR(height_of(after.bounds), height_of(before.bounds) * (zoom_y ? 0.64 : 1.0), 1e-9);
+        EXPECT_NEAR(is.x, was.x, 1e-9 * width_of(before.bounds));
+        EXPECT_NEAR(is.y, was.y, 1e-9 * height_of(before.bounds));
+        ImGui::GetIO().MousePos = ImVec2(-1, -1);
+    }
+}
+
+TEST_F(PlotWidget, LinkedPlotsShareTheXRangeOfAPanButNotTheYRange) {
+    const Ramp ramp;
+    std::vector<PlotPoint> other = {{0, -1}, {40, 1}};
+    auto a_content = [&](PlotContent& c) { c.line("a", IM_COL32_WHITE, std::span<const PlotPoint>(other)); };
+    auto b_content = [&](PlotContent& c) { ramp.add_visible(c); };
+    Observed a, b, lone;
+    auto both = [&] {
+        frame([&] {
+            a = draw(1, a_content, {}, 77, 200);
+            b = draw(2, b_content, {}, 77, 200);
+            lone = draw(3, b_content, {}, 0, 100);
+        });
+    };
+    both();
+    // The first member fits; a new member takes the group's x range and fits only y.
+    EXPECT_DOUBLE_EQ(a.result.bounds.x1, 40.0);
+    EXPECT_EQ(b.result.bounds.x0, a.result.bounds.x0);
+    EXPECT_EQ(b.result.bounds.x1, a.result.bounds.x1);
+    EXPECT_NEAR(b.result.bounds.y1, 42.0, 1e-9);  // ramp points up to x = 41 are given, 5% margin
+    const PlotBounds a_before = a.result.bounds;
+    const PlotBounds lone_before = lone.result.bounds;
+
+    // Drag the second plot 100 points to the right.
+    ImGuiIO& io = ImGui::GetIO();
+    const ImVec2 start = inside(b.result, 0.5f, 0.5f);
+    io.MousePos = start;
+    both();
+    io.MouseDown[0] = true;
+    both();
+    io.MousePos = ImVec2(start.x + 100, start.y);
+    both();
+    io.MouseDown[0] = false;
+    both();
+    const double shift = -100.0 * width_of(a_before) / (b.result.data_max.x - b.result.data_min.x);
+    EXPECT_NEAR(b.result.bounds.x0, a_before.x0 + shift, 1e-9);
+    EXPECT_NEAR(a.result.bounds.x0, b.result.bounds.x0, 1e-12);
+    EXPECT_NEAR(a.result.bounds.x1, b.result.bounds.x1, 1e-12);
+    EXPECT_EQ(a.result.bounds.y0, a_before.y0);
+    EXPECT_EQ(a.result.bounds.y1, a_before.y1);
+    EXPECT_EQ(lone.result.bounds, lone_before);
+}
+
+TEST_F(PlotWidget, RightDragZoomsToTheBoxAndDoubleClickFitsAgain) {
+    const Ramp ramp;
+    const double hints[] = {0, 100};
+    Observed o;
+    auto draw_it = [&] { o = draw(5, [&](PlotContent& c) { ramp.add_visible(c); }, hints); };
+    frame(draw_it);
+    const PlotResult fitted = o.result;
+
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = inside(fitted, 0.2f, 0.3f);
+    frame(draw_it);
+    io.MouseDown[1] = true;
+    frame(draw_it);
+    io.MousePos = inside(fitted, 0.6f, 0.7f);
+    frame(draw_it);
+    io.MouseDown[1] = false;
+    frame(draw_it);
+    const PlotPoint from = at(fitted, inside(fitted, 0.2f, 0.3f));
+    const PlotPoint to = at(fitted, inside(fitted, 0.6f, 0.7f));
+    EXPECT_NEAR(o.result.bounds.x0, from.x, 1e-12 * 100);
+    EXPECT_NEAR(o.result.bounds.x1, to.x, 1e-12 * 100);
+    EXPECT_NEAR(o.result.bounds.y0, from.y, 1e-12 * 100);
+    EXPECT_NEAR(o.result.bounds.y1, to.y, 1e-12 * 100);
+
+    // Double click on the bottom x axis fits x only; in the data area it fits both.
+    auto double_click = [&](ImVec2 where) {
+        io.MousePos = where;
+        for (bool down : {true, false, true, false}) {
+            io.MouseDown[0] = down;
+            frame(draw_it);
+        }
+    };
+    const PlotBounds zoomed = o.result.bounds;
+    double_click(ImVec2(inside(o.result, 0.5f, 0).x, o.result.data_max.y + 5));
+    EXPECT_DOUBLE_EQ(o.result.bounds.x0, 0.0);
+    EXPECT_DOUBLE_EQ(o.result.bounds.x1, 100.0);
+    EXPECT_EQ(o.result.bounds.y0, zoomed.y0);
+    double_click(inside(o.result, 0.5f, 0.5f));
+    EXPECT_EQ(o.result.bounds, fitted.bounds);
+}
+
+TEST_F(PlotWidget, BoundsSetByTheContentApplyAtOnceAndUnusableOnesAreIgnored) {
+    const double nan = std::nan("");
+    const PlotBounds good{2, 3, -1, 1};
+    const PlotBounds bad[] = {{5, 5, 0, 1}, {6, 5, 0, 1}, {0, 1, nan, 1}, {0, INFINITY, 0, 1}};
+    for (const PlotBounds& b : bad) {
+        Observed o;
+        frame([&] {
+            o = draw(9, [&](PlotContent& c) {
+                c.set_bounds(good);
+                c.set_bounds(b);
+            });
+        });
+        EXPECT_EQ(o.seen, good);
+        EXPECT_EQ(o.result.bounds, good);
+    }
+}
+
+}  // namespace
+}  // namespace widgets
