@@ -1,0 +1,54 @@
+// Start-up: read the command line, open the window, build the record, act on the arguments and
+// hand everything to the window's frame loop.
+#include <trovoplotter/core/can_live.hpp>
+#include <trovoplotter/core/command_line.hpp>
+#include <trovoplotter/core/plotter_app.hpp>
+#include <trovoplotter/core/startup.hpp>
+#include <trovoplotter/ui/app_window.hpp>
+#include <trovoplotter/ui/gtk_file_dialog.hpp>
+#include <trovoplotter/ui/termination_signals.hpp>
+
+#include <iostream>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+int main(int argc, char** argv) {
+    using namespace trovoplotter;
+
+    const std::vector<std::string_view> arguments(argv, argv + argc);
+    const auto line = parse_command_line(arguments);
+    if (!line) {
+        std::cerr << "trovoplotter: " << line.error() << '\n';
+        return 2;
+    }
+    if (line->help) {
+        std::cout << usage_text();
+        return 0;
+    }
+    if (line->version) {
+        std::cout << "trovoplotter " << TROVO_VERSION << '\n';
+        return 0;
+    }
+
+    // Before any thread exists, so that every thread inherits the blocked signals. A dialog that
+    // is open holds the frame loop, so it is cancelled too.
+    watch_termination_signals([] {
+        GtkFileDialog::cancel_from_any_thread();
+        AppWindow::wake();
+    });
+
+    auto window = AppWindow::open();
+    if (!window) return 1;
+
+    auto app = std::make_unique<PlotterApp>();
+    apply_command_line(*app, *line, window->repaint_handle(), spawn_reader, std::cerr);
+
+    GtkFileDialog dialog;
+    window->run(*app, dialog);
+    // The record goes first, closing its channels; running jobs and the live reader are not
+    // waited for.
+    app.reset();
+    window.reset();
+    return 0;
+}

@@ -1,0 +1,36 @@
+// The program's window: GLFW with OpenGL 3.3 core and Dear ImGui. It draws a frame only on
+// input or when a repaint was requested, so an idle window costs no processor time.
+#pragma once
+
+#include <trovoplotter/core/plotter_app.hpp>
+#include <trovoplotter/ui/file_dialog.hpp>
+
+#include <memory>
+
+namespace trovoplotter {
+
+class AppWindow {
+public:
+    // Opens the window titled "trovoplotter" with ImGui's memory from earlier runs. On failure
+    // (no display, no OpenGL 3.3) prints the reason on stderr and returns null.
+    static std::unique_ptr<AppWindow> open();
+    ~AppWindow();
+    AppWindow(const AppWindow&) = delete;
+    AppWindow& operator=(const AppWindow&) = delete;
+
+    // Asks for one more frame; callable from any thread, also after the window has closed.
+    static void wake();
+    RepaintHandle repaint_handle() const { return [] { wake(); }; }
+
+    // Runs frames until the window is closed or a termination signal arrives.
+    void run(PlotterApp& app, FileDialog& dialog);
+
+private:
+    AppWindow() = default;
+    void draw_frame(PlotterApp& app, FileDialog& dialog);
+
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace trovoplotter

@@ -1,0 +1,204 @@
+// GLFW window, OpenGL 3.3 core context and the ImGui backends; the redraw policy lives here.
+#include <trovoplotter/ui/app_window.hpp>
+
+#include <trovoplotter/core/file_requests.hpp>
+#include <trovoplotter/ui/fonts.hpp>
+#include <trovoplotter/ui/frame_loop.hpp>
+#include <trovoplotter/ui/settings_store.hpp>
+#include <trovoplotter/ui/termination_signals.hpp>
+#include <widgets/side_panel.hpp>
+
+#include <backends/imgui_impl_glfw.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+#include <GL/gl.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace trovoplotter {
+namespace {
+
+constexpr int default_width = 1280;
+constexpr int default_height = 800;
+// Frames drawn after each event: ImGui needs a few to settle hover and layout changes.
+constexpr int settle_frames = 2;
+
+// Whether the window exists, guarded so that a job thread never posts to a terminated GLFW.
+std::mutex wake_mutex;
+bool window_alive = false;
+
+std::string last_glfw_error;
+void remember_glfw_error(int, const char* description) { last_glfw_error = description ? description : ""; }
+
+// Files dropped on the window, waiting for a frame without a pending job.
+std::vector<std::filesystem::path> dropped_paths;
+void on_drop(GLFWwindow*, int count, const char** paths) {
+    for (int i = 0; i < count; ++i) dropped_paths.emplace_back(paths[i]);
+    AppWindow::wake();
+}
+
+WindowGeometry* tracked_geometry = nullptr;
+void on_window_pos(GLFWwindow*, int x, int y) {
+    if (!tracked_geometry) return;
+    tracked_geometry->x = x;
+    tracked_geometry->y = y;
+    ImGui::MarkIniSettingsDirty();
+}
+void on_window_size(GLFWwindow*, int width, int height) {
+    if (!tracked_geometry || width <= 0 || height <= 0) return;  // minimised
+    tracked_geometry->width = width;
+    tracked_geometry->height = height;
+    ImGui::MarkIniSettingsDirty();
+}
+
+}  // namespace
+
+struct AppWindow::State {
+    GLFWwindow* window = nullptr;
+    WindowGeometry geometry;
+    std::string ini_path;  // ImGui keeps a pointer to it
+    ImFont* heading_font = nullptr;
+    bool imgui_backends = false;
+};
+
+std::unique_ptr<AppWindow> AppWindow::open() {
+    glfwSetErrorCallback(remember_glfw_error);
+    if (!glfwInit()) {
+        std::cerr << "trovoplotter: cannot open a window: " << last_glfw_error << '\n';
+        return nullptr;
+    }
+    std::unique_ptr<AppWindow> app_window(new AppWindow);
+    app_window->state_ = std::make_unique<State>();
+    State& s = *app_window->state_;
+
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    widgets::register_panel_settings();
+    register_window_settings(s.geometry);
+    if (auto dir = settings_directory(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"))) {
+        std::error_code ignored;  // an unwritable place only means nothing is remembered
+        std::filesystem::create_directories(*dir, ignored);
+        s.ini_path = (*dir / "imgui.ini").string();
+        io.IniFilename = s.ini_path.c_str();
+        ImGui::LoadIniSettingsFromDisk(io.IniFilename);
+    }
+
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+    s.window = glfwCreateWindow(s.geometry.width.value_or(default_width), s.geometry.height.value_or(default_height),
+                                "trovoplotter", nullptr, nullptr);
+    if (!s.window) {
+        std::cerr << "trovoplotter: cannot open a window: " << last_glfw_error << '\n';
+        return nullptr;  // the destructor releases ImGui and GLFW
+    }
+    if (s.geometry.x && s.geometry.y) glfwSetWindowPos(s.window, *s.geometry.x, *s.geometry.y);
+    glfwShowWindow(s.window);
+    glfwMakeContextCurrent(s.window);
+    glfwSwapInterval(1);
+
+    float scale_x = 1.0f, scale_y = 1.0f;
+    glfwGetWindowContentScale(s.window, &scale_x, &scale_y);
+    s.heading_font = load_fonts(scale_x);
+    if (scale_x > 0.0f && scale_x != 1.0f) ImGui::GetStyle().ScaleAllSizes(scale_x);
+
+    ImGui_ImplGlfw_InitForOpenGL(s.window, true);
+    if (!ImGui_ImplOpenGL3_Init("#version 330 core")) {
+        std::cerr << "trovoplotter: cannot set up OpenGL 3.3 rendering\n";
+        ImGui_ImplGlfw_Shutdown();
+        return nullptr;
+    }
+    s.imgui_backends = true;
+
+    tracked_geometry = &s.geometry;
+    int x = 0, y = 0, width = 0, height = 0;
+    glfwGetWindowPos(s.window, &x, &y);
+    glfwGetWindowSize(s.window, &width, &height);
+    on_window_pos(s.window, x, y);
+    on_window_size(s.window, width, height);
+    glfwSetWindowPosCallback(s.window, on_window_pos);
+    glfwSetWindowSizeCallback(s.window, on_window_size);
+    glfwSetDropCallback(s.window, on_drop);
+    {
+        std::lock_guard lock(wake_mutex);
+        window_alive = true;
+    }
+    return app_window;
+}
+
+AppWindow::~AppWindow() {
+    {
+        std::lock_guard lock(wake_mutex);
+        window_alive = false;
+    }
+    tracked_geometry = nullptr;
+    if (state_->imgui_backends) {
+        ImGui_ImplOpenGL3_Shutdown();
+        ImGui_ImplGlfw_Shutdown();
+    }
+    ImGui::DestroyContext();  // writes imgui.ini, window geometry included
+    if (state_->window) glfwDestroyWindow(state_->window);
+    glfwTerminate();
+}
+
+void AppWindow::wake() {
+    std::lock_guard lock(wake_mutex);
+    if (window_alive) glfwPostEmptyEvent();
+}
+
+void AppWindow::run(PlotterApp& app, FileDialog& dialog) {
+    int extra_frames = settle_frames;
+    while (true) {
+        if (extra_frames > 0) {
+            glfwPollEvents();
+            --extra_frames;
+        } else if (app.pending_job || !dropped_paths.empty()) {
+            // The spinner animates and the job's result is polled; dropped files wait for the
+            // job to end.
+            glfwWaitEventsTimeout(1.0 / 60.0);
+        } else {
+            glfwWaitEvents();  // idle: sleep until input or a repaint request
+            extra_frames = settle_frames;
+        }
+        if (glfwWindowShouldClose(state_->window) || termination_requested()) break;
+        draw_frame(app, dialog);
+    }
+}
+
+void AppWindow::draw_frame(PlotterApp& app, FileDialog& dialog) {
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplGlfw_NewFrame();
+    ImGui::NewFrame();
+
+    // Dropped files wait while the decoding modal blocks the window.
+    std::vector<FileRequest> dropped;
+    if (!app.pending_job && !dropped_paths.empty()) {
+        dropped = requests_for_dropped_files(dropped_paths);
+        dropped_paths.clear();
+    }
+    run_frame(app, FrameInputs{dialog, repaint_handle(), std::move(dropped), state_->heading_font});
+
+    ImGui::Render();
+    int width = 0, height = 0;
+    glfwGetFramebufferSize(state_->window, &width, &height);
+    glViewport(0, 0, width, height);
+    glClearColor(0.08f, 0.08f, 0.09f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    glfwSwapBuffers(state_->window);
+}
+
+}  // namespace trovoplotter

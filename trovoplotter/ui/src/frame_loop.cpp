@@ -1,0 +1,108 @@
+// The frame loop: one call per displayed frame rebuilds the whole window from the record. The
+// widgets only queue requests; the record's lists change after the side panel is drawn.
+#include <trovoplotter/ui/frame_loop.hpp>
+
+#include <trovoplotter/core/decode_jobs.hpp>
+#include <trovoplotter/core/display_name.hpp>
+#include <trovoplotter/core/file_requests.hpp>
+#include <trovoplotter/core/live_step.hpp>
+#include <trovoplotter/core/plot_list.hpp>
+#include <trovoplotter/ui/decoding_modal.hpp>
+#include <trovoplotter/ui/files_tab.hpp>
+#include <trovoplotter/ui/plot_list_view.hpp>
+#include <trovoplotter/ui/plot_panel.hpp>
+#include <trovoplotter/ui/signals_tab.hpp>
+#include <widgets/side_panel.hpp>
+
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace trovoplotter {
+namespace {
+
+// A selectable button just wide enough for its text. A click sets `tab` at once, so the
+// content drawn below already follows it.
+void tab_button(const char* label, SidePanelTab value, SidePanelTab& tab) {
+    if (ImGui::Selectable(label, tab == value, 0, ImGui::CalcTextSize(label))) tab = value;
+}
+
+void show_tab_area(PlotterApp& app, FileDialog& dialog, std::vector<TreeRequest>& tree_requests,
+                   std::vector<FileRequest>& file_requests) {
+    tab_button("Signals", SidePanelTab::Signals, app.tab);
+    ImGui::SameLine();
+    tab_button("Files", SidePanelTab::Files, app.tab);
+    ImGui::Separator();
+    if (app.tab == SidePanelTab::Signals) {
+        show_signals_tab(app.filter_text, app.tree, tree_requests);
+    } else {
+        show_files_tab(app, dialog, file_requests);
+    }
+}
+
+// Why the last decode failed, above the plots until dismissed or until data is shown.
+void show_message_line(std::optional<std::string>& message) {
+    if (!message) return;
+    if (ImGui::SmallButton("Dismiss")) {
+        message.reset();
+        return;
+    }
+    ImGui::SameLine();
+    ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 0.55f, 0.45f, 1.0f));
+    ImGui::TextWrapped("%s", message->c_str());
+    ImGui::PopStyleColor();
+    ImGui::Separator();
+}
+
+}  // namespace
+
+void run_frame(PlotterApp& app, FrameInputs inputs) {
+    // 1. A finished decode job; 2. the repaint handle (in `inputs`); 3. live frames.
+    take_decode_result(app);
+    live_step(app, inputs.repaint);
+
+    const ImGuiViewport* viewport = ImGui::GetMainViewport();
+    ImGui::SetNextWindowPos(viewport->WorkPos);
+    ImGui::SetNextWindowSize(viewport->WorkSize);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0.0f, 0.0f));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+    ImGui::Begin("##trovoplotter", nullptr,
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                     ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoScrollWithMouse);
+    ImGui::PopStyleVar(3);
+
+    // 4. The side panel; its widgets only queue requests.
+    std::vector<TreeRequest> tree_requests;
+    std::vector<PlotListAction> plot_list_actions;
+    std::vector<FileRequest> file_requests = std::move(inputs.dropped);
+    widgets::begin_side_panel("side_panel", side_panel_width, side_panel_min_width);
+    widgets::begin_bottom_panel("plot_list_panel", plot_list_height, plot_list_min_height);
+    show_plot_list(app.plots, plot_list_actions);
+    const ImVec2 tab_area = widgets::end_bottom_panel();
+    ImGui::BeginChild("tab_area", tab_area, false, ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
+    show_tab_area(app, inputs.dialog, tree_requests, file_requests);
+    ImGui::EndChild();
+    widgets::end_side_panel();
+
+    execute_tree_requests(app, tree_requests);
+    execute_plot_list_actions(app, plot_list_actions);
+    execute_file_requests(app, file_requests, inputs.repaint);
+
+    // 5. The central panel.
+    ImGui::BeginChild("central", ImGui::GetContentRegionAvail(), false,
+                      ImGuiWindowFlags_AlwaysUseWindowPadding | ImGuiWindowFlags_NoScrollbar |
+                          ImGuiWindowFlags_NoScrollWithMouse);
+    show_message_line(app.message);
+    show_plot_panel(app.plots, app.hover_time, app.data_end_time, app.live_receiver.has_value());
+    ImGui::EndChild();
+
+    // 6. The decoding modal, also for a job started by a request of this very frame.
+    std::optional<std::string> decoding;
+    if (app.pending_job) decoding = display_name(app.pending_job->path);
+    show_decoding_modal(decoding, inputs.heading_font);
+
+    ImGui::End();
+}
+
+}  // namespace trovoplotter
