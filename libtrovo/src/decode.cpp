@@ -9,7 +9,7 @@
 
 #include "file_mapping.hpp"
 #include "usable_processors.hpp"
-#include "utf8.hpp"
+#include <support/utf8.hpp>
 
 #include <unistd.h>
 
@@ -106,7 +106,7 @@ support::Result<DataSet> decode_file(const std::filesystem::path& path, const db
         text.substr(0, static_cast<std::size_t>(static_cast<const char*>(cr) - text.data()));
     const std::optional<DateTime> start_time = parse_header_date(header);
     if (!start_time) {
-        const std::string shown = utf8::to_lossy(header.substr(0, 120));
+        const std::string shown = support::utf8::to_lossy(header.substr(0, 120));
         return fail("the header line '" + shown + (header.size() > 120 ? "...'" : "'") +
                     " is not a date such as " + std::string(header_example) +
                     " (with the right weekday and whole seconds)");

@@ -1,7 +1,7 @@
 // A hand-written, locale-independent reader for the header date pattern.
 #include <libtrovo/header_date.hpp>
 
-#include "utf8.hpp"
+#include <support/utf8.hpp>
 
 #include <array>
 #include <cstdint>
@@ -22,7 +22,7 @@ std::string_view trim_white_space(std::string_view text) {
     const char* end = p + text.size();
     char32_t c;
     while (p < end) {
-        const std::size_t n = utf8::decode(p, end, c);
+        const std::size_t n = support::utf8::decode(p, end, c);
         if (!is_unicode_white_space(c)) break;
         p += n;
     }
@@ -30,7 +30,7 @@ std::string_view trim_white_space(std::string_view text) {
     while (end > p) {
         const char* q = end - 1;
         while (q > p && (static_cast<unsigned char>(*q) & 0xC0) == 0x80) --q;
-        utf8::decode(q, end, c);
+        support::utf8::decode(q, end, c);
         if (!is_unicode_white_space(c)) break;
         end = q;
     }
@@ -120,7 +120,7 @@ unsigned weekday_of(int year, unsigned month, unsigned day) {
 }  // namespace
 
 std::optional<DateTime> parse_header_date(std::string_view header) {
-    if (!utf8::is_valid(header)) return std::nullopt;
+    if (!support::utf8::is_valid(header)) return std::nullopt;
     Cursor in(trim_white_space(header));
     if (!in.literal("date") || !in.blanks()) return std::nullopt;
     const auto weekday = in.name(weekdays.data(), 7, 3);

@@ -4,7 +4,7 @@
 #include <libtrovo/asc/line_parser.hpp>
 #include <libtrovo/message_metadata.hpp>
 
-#include "utf8.hpp"
+#include <support/utf8.hpp>
 
 #include <cstdio>
 #include <cstring>
@@ -14,7 +14,7 @@ namespace trovo {
 namespace {
 
 void report_unusable(std::string_view line) {
-    const std::string text = "Couldn't parse line: '" + utf8::to_lossy(line) + "'\n";
+    const std::string text = "Couldn't parse line: '" + support::utf8::to_lossy(line) + "'\n";
     std::fwrite(text.data(), 1, text.size(), stderr);  // one call, so workers' lines don't mix
 }
 

@@ -1,7 +1,7 @@
 // The slower branches of the tokenizer: numbers (with digits of any script) and keywords.
 #include <libtrovo/asc/scanner.hpp>
 
-#include "../utf8.hpp"
+#include <support/utf8.hpp>
 #include "unicode_digits.hpp"
 
 #include <charconv>
@@ -11,7 +11,7 @@ namespace trovo::asc {
 
 std::size_t non_ascii_digit_length(const char* p, const char* end) {
     char32_t code_point;
-    const std::size_t length = utf8::decode(p, end, code_point);
+    const std::size_t length = support::utf8::decode(p, end, code_point);
     return length > 1 && is_unicode_decimal_digit(code_point) ? length : 0;
 }
 

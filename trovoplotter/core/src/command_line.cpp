@@ -1,15 +1,15 @@
 // Command-line parsing as a pure function, so every rule can be tested without a window.
 #include <trovoplotter/core/command_line.hpp>
 
-#include <trovoplotter/core/utf8.hpp>
+#include <support/utf8.hpp>
 
 namespace trovoplotter {
 
 support::Result<CommandLine> parse_command_line(std::span<const std::string_view> arguments) {
     for (std::size_t i = 1; i < arguments.size(); ++i) {
-        if (!is_valid_utf8(arguments[i])) {
+        if (!support::utf8::is_valid(arguments[i])) {
             return support::fail("argument " + std::to_string(i) + " is not valid UTF-8: '" +
-                                 to_utf8_lossy(arguments[i]) + "'");
+                                 support::utf8::to_lossy(arguments[i]) + "'");
         }
     }
     CommandLine line;

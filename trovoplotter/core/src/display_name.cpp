@@ -1,7 +1,7 @@
 // Display names of file paths.
 #include <trovoplotter/core/display_name.hpp>
 
-#include <trovoplotter/core/utf8.hpp>
+#include <support/utf8.hpp>
 
 #include <optional>
 #include <string_view>
@@ -24,12 +24,12 @@ std::optional<std::string> normal_last_component(const std::filesystem::path& pa
 }  // namespace
 
 std::string display_name(const std::filesystem::path& path) {
-    if (auto last = normal_last_component(path)) return to_utf8_lossy(*last);
-    return to_utf8_lossy(path.native());
+    if (auto last = normal_last_component(path)) return support::utf8::to_lossy(*last);
+    return support::utf8::to_lossy(path.native());
 }
 
 std::string dbc_display_name(const std::filesystem::path& path) {
-    if (auto last = normal_last_component(path)) return to_utf8_lossy(*last);
+    if (auto last = normal_last_component(path)) return support::utf8::to_lossy(*last);
     return {};
 }
 

@@ -1,7 +1,7 @@
 // First step of every frame: taking over what the pending decode job delivered.
 #include <trovoplotter/core/decode_jobs.hpp>
 
-#include <trovoplotter/core/utf8.hpp>
+#include <support/utf8.hpp>
 
 #include <utility>
 
@@ -20,11 +20,11 @@ void take_decode_result(PlotterApp& app) {
     if (status == support::ReceiveStatus::Disconnected) {
         // The job ended without a word (it cannot normally: even a failure is sent). Leave the
         // decoding state anyway, since the modal would otherwise block the window for good.
-        app.message = "Decoding " + to_utf8_lossy(path.native()) + " ended without a result.";
+        app.message = "Decoding " + support::utf8::to_lossy(path.native()) + " ended without a result.";
         return;
     }
     if (!result.ok()) {
-        app.message = to_utf8_lossy(result.error());
+        app.message = support::utf8::to_lossy(result.error());
         return;
     }
     app.decode_cache.insert_or_assign(path.native(), std::move(result).value());

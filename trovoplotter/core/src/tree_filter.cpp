@@ -2,6 +2,8 @@
 // over code points, and the part of the tree that a filter text leaves visible.
 #include <trovoplotter/core/tree.hpp>
 
+#include <support/utf8.hpp>
+
 #include <cstddef>
 #include <utility>
 #include <vector>
@@ -9,51 +11,6 @@
 namespace trovoplotter {
 
 namespace {
-
-constexpr char32_t replacement_character = 0xFFFD;
-
-struct Decoded {
-    char32_t code_point;
-    std::size_t length;  // bytes consumed, at least 1
-};
-
-// Decodes the UTF-8 sequence at `pos`. An invalid sequence yields U+FFFD for its longest valid
-// prefix (at least one byte), so decoding resumes at the first byte that broke it.
-Decoded decode_at(std::string_view text, std::size_t pos) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(pos);
-    if (lead < 0x80) return {lead, 1};
-
-    std::size_t length;
-    char32_t value;
-    unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        value = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        value = lead & 0x0F;
-        if (lead == 0xE0) low = 0xA0;   // no overlong forms
-        if (lead == 0xED) high = 0x9F;  // no surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        value = lead & 0x07;
-        if (lead == 0xF0) low = 0x90;   // no overlong forms
-        if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
-    } else {
-        return {replacement_character, 1};
-    }
-
-    for (std::size_t i = 1; i < length; ++i) {
-        if (pos + i >= text.size()) return {replacement_character, i};
-        const unsigned char next = byte(pos + i);
-        const unsigned char min = i == 1 ? low : 0x80;
-        const unsigned char max = i == 1 ? high : 0xBF;
-        if (next < min || next > max) return {replacement_character, i};
-        value = (value << 6) | (next & 0x3F);
-    }
-    return {value, length};
-}
 
 bool is_white_space(char32_t c) {
     return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
@@ -68,8 +25,8 @@ std::vector<char32_t> folded_code_points(std::string_view text) {
     std::vector<char32_t> result;
     result.reserve(text.size());
     for (std::size_t pos = 0; pos < text.size();) {
-        const Decoded d = decode_at(text, pos);
-        result.push_back(fold(d.code_point));
+        const support::utf8::CodePoint d = support::utf8::next(text, pos);
+        result.push_back(fold(d.value));
         pos += d.length;
     }
     return result;
@@ -78,8 +35,8 @@ std::vector<char32_t> folded_code_points(std::string_view text) {
 bool matches(const std::vector<char32_t>& pattern, std::string_view text) {
     std::size_t next = 0;
     for (std::size_t pos = 0; pos < text.size() && next < pattern.size();) {
-        const Decoded d = decode_at(text, pos);
-        if (fold(d.code_point) == pattern[next]) ++next;
+        const support::utf8::CodePoint d = support::utf8::next(text, pos);
+        if (fold(d.value) == pattern[next]) ++next;
         pos += d.length;
     }
     return next == pattern.size();
@@ -91,8 +48,8 @@ std::string_view filter_pattern(std::string_view filter_text) {
     std::size_t begin = filter_text.size();
     std::size_t end = 0;
     for (std::size_t pos = 0; pos < filter_text.size();) {
-        const Decoded d = decode_at(filter_text, pos);
-        if (!is_white_space(d.code_point)) {
+        const support::utf8::CodePoint d = support::utf8::next(filter_text, pos);
+        if (!is_white_space(d.value)) {
             if (begin == filter_text.size()) begin = pos;
             end = pos + d.length;
         }
