@@ -2,6 +2,8 @@
 // with 16-bit indices however many points a line has.
 #include "../src/plot_lines.hpp"
 
+#include "headless_context.hpp"
+
 #include <gtest/gtest.h>
 #include <imgui.h>
 
@@ -42,15 +44,7 @@ TEST(PlotLines, ClipSegment) {
 class PlotLineDrawing : public testing::Test {
 protected:
     void SetUp() override {
-        context_ = ImGui::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        io.DisplaySize = ImVec2(800, 600);
-        io.DeltaTime = 1.0f / 60.0f;
-        io.IniFilename = nullptr;
-        io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
-        unsigned char* pixels = nullptr;
-        int w = 0, h = 0;
-        io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+        context_ = widgets::headless::create_headless_context(ImVec2(800, 600));
     }
     void TearDown() override { ImGui::DestroyContext(context_); }
 

@@ -2,6 +2,8 @@
 // pointer set directly in ImGuiIO between frames.
 #include <widgets/plot.hpp>
 
+#include "headless_context.hpp"
+
 #include <gtest/gtest.h>
 #include <imgui.h>
 
@@ -16,16 +18,8 @@ namespace {
 class PlotWidget : public testing::Test {
 protected:
     void SetUp() override {
-        context_ = ImGui::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        io.DisplaySize = ImVec2(1000, 700);
-        io.DeltaTime = 1.0f / 60.0f;
-        io.IniFilename = nullptr;
-        io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
-        unsigned char* pixels = nullptr;
-        int w = 0, h = 0;
-        io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-        io.MousePos = ImVec2(-1, -1);
+        context_ = widgets::headless::create_headless_context(ImVec2(1000, 700));
+        ImGui::GetIO().MousePos = ImVec2(-1, -1);
     }
     void TearDown() override { ImGui::DestroyContext(context_); }
 
