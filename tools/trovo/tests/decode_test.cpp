@@ -1,47 +1,27 @@
 // The decode command, run as the built binary.
+#include "log_fixture.hpp"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct CommandRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-CommandRun run_trovo(const std::string& args) {
-    const fs::path err_file = fs::temp_directory_path() / ("trovo_decode_err_" + std::to_string(::getpid()));
-    const std::string command = std::string(TROVO_BINARY) + " " + args + " 2>" + err_file.string();
-    CommandRun run;
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) return run;
-    std::array<char, 65536> buffer;
-    std::size_t n;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) run.out.append(buffer.data(), n);
-    const int status = ::pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream err(err_file);
-    run.err.assign(std::istreambuf_iterator<char>(err), {});
-    fs::remove(err_file);
-    return run;
-}
+using trovo_cli_testing::ProcessRun;
+using trovo_cli_testing::run_trovo;
 
 const std::string examples = TROVO_EXAMPLES_DIR;
 
 TEST(DecodeCommand, SummarisesTheDemoLog) {
-    const CommandRun run = run_trovo("decode " + examples + "/demo.dbc " + examples + "/demo.asc");
+    const ProcessRun run = run_trovo({"decode", examples + "/demo.dbc", examples + "/demo.asc"});
     ASSERT_EQ(run.status, 0) << run.err;
     const auto json = nlohmann::json::parse(run.out);
     EXPECT_EQ(json["start_time"], "2023-03-14T21:12:40");
@@ -83,22 +63,23 @@ TEST(DecodeCommand, Failures) {
     const fs::path lf_log = fs::temp_directory_path() / ("trovo_lf_" + std::to_string(::getpid()) + ".asc");
     std::ofstream(lf_log) << "date Tue Mar 14 09:12:40 pm 2023\n1.0 1 291 Rx D 0\n";
     struct Case {
-        std::string args;
+        std::vector<std::string> args;
         int status;
         std::string message;  // part of stderr
     };
     const std::vector<Case> cases = {
-        {"decode " + examples + "/demo.dbc " + lf_log.string(), 1, "carriage return"},
-        {"decode " + examples + "/demo.dbc /nonexistent/log.asc", 1, "/nonexistent/log.asc"},
-        {"decode " + examples + "/demo.asc " + examples + "/demo.asc", 1, "demo.asc"},  // not a DBC
-        {"decode " + examples + "/demo.dbc", 2, "usage"},
-        {"decode a b c", 2, "usage"},
+        {{"decode", examples + "/demo.dbc", lf_log.string()}, 1, "carriage return"},
+        {{"decode", examples + "/demo.dbc", "/nonexistent/log.asc"}, 1, "/nonexistent/log.asc"},
+        {{"decode", examples + "/demo.asc", examples + "/demo.asc"}, 1, "demo.asc"},  // not a DBC
+        {{"decode", examples + "/demo.dbc"}, 2, "usage"},
+        {{"decode", "a", "b", "c"}, 2, "usage"},
     };
     for (const Case& c : cases) {
-        const CommandRun run = run_trovo(c.args);
-        EXPECT_EQ(run.status, c.status) << c.args;
-        EXPECT_NE(run.err.find(c.message), std::string::npos) << c.args << "\n" << run.err;
-        EXPECT_TRUE(run.out.empty()) << c.args;
+        SCOPED_TRACE(c.args.back());
+        const ProcessRun run = run_trovo(c.args);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_TRUE(run.out.empty());
     }
     fs::remove(lf_log);
 }

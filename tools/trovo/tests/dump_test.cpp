@@ -1,37 +1,21 @@
 // `trovo dump` run as a process: JSON on stdout for a good file, exit codes 1 and 2 otherwise.
 #include <nlohmann/json.hpp>
 
+#include "log_fixture.hpp"
+
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <string>
-#include <sys/wait.h>
+#include <vector>
 
 namespace {
 
 using nlohmann::json;
 
-struct ProcessResult {
-    int status = -1;
-    std::string out;
-};
+using trovo_cli_testing::ProcessRun;
+using trovo_cli_testing::run_trovo;
 
-// Runs the trovo binary with the given argument text (already quoted as the shell needs);
-// stderr is folded into the captured text only when asked.
-ProcessResult run_trovo(const std::string& args, bool capture_stderr = false) {
-    const std::string command =
-        std::string(TROVO_BINARY) + " " + args + (capture_stderr ? " 2>&1" : " 2>/dev/null");
-    ProcessResult run;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) return run;
-    std::array<char, 4096> buffer;
-    std::size_t got = 0;
-    while ((got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) run.out.append(buffer.data(), got);
-    const int status = ::pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
+const std::string demo_dbc = std::string(TROVO_EXAMPLES_DIR) + "/demo.dbc";
 
 const json* find_named(const json& array, const std::string& name) {
     for (const auto& item : array) {
@@ -41,7 +25,7 @@ const json* find_named(const json& array, const std::string& name) {
 }
 
 TEST(Dump, DemoDatabase) {
-    const ProcessResult run = run_trovo(std::string("dump '") + TROVO_EXAMPLES_DIR + "/demo.dbc'");
+    const ProcessRun run = run_trovo({"dump", demo_dbc});
     ASSERT_EQ(run.status, 0);
     const json doc = json::parse(run.out);
 
@@ -82,7 +66,7 @@ TEST(Dump, DemoDatabase) {
 
 // The printed doubles read back to exactly the doubles the file's literals denote.
 TEST(Dump, DoublesRoundTrip) {
-    const ProcessResult run = run_trovo(std::string("dump '") + TROVO_EXAMPLES_DIR + "/demo.dbc'");
+    const ProcessRun run = run_trovo({"dump", demo_dbc});
     ASSERT_EQ(run.status, 0);
     const json doc = json::parse(run.out);
     const auto signal = [&](const char* message, const char* name) {
@@ -97,23 +81,24 @@ TEST(Dump, DoublesRoundTrip) {
 }
 
 struct FailureCase {
-    const char* args;
+    std::vector<std::string> args;
     int status;
     const char* message_part;
 };
 
 TEST(Dump, FailuresAndUsage) {
     const FailureCase cases[] = {
-        {"dump /nonexistent/file.dbc", 1, "/nonexistent/file.dbc: cannot open"},
-        {"dump /proc/self/status", 1, "/proc/self/status: line 1, column 1: expected a DBC keyword"},
-        {"dump", 2, "usage: trovo"},
-        {"dump a.dbc b.dbc", 2, "usage: trovo"},
+        {{"dump", "/nonexistent/file.dbc"}, 1, "/nonexistent/file.dbc: cannot open"},
+        {{"dump", "/proc/self/status"}, 1, "/proc/self/status: line 1, column 1: expected a DBC keyword"},
+        {{"dump"}, 2, "usage: trovo"},
+        {{"dump", "a.dbc", "b.dbc"}, 2, "usage: trovo"},
     };
     for (const auto& row : cases) {
-        SCOPED_TRACE(row.args);
-        const ProcessResult run = run_trovo(row.args, true);
+        SCOPED_TRACE(row.args.back());
+        const ProcessRun run = run_trovo(row.args);
         EXPECT_EQ(run.status, row.status);
-        EXPECT_NE(run.out.find(row.message_part), std::string::npos) << run.out;
+        EXPECT_NE(run.err.find(row.message_part), std::string::npos) << run.err;
+        EXPECT_TRUE(run.out.empty());
     }
 }
 

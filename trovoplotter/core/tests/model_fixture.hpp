@@ -3,6 +3,7 @@
 
 #include <dbc/database.hpp>
 #include <libtrovo/data_set.hpp>
+#include <trovoplotter/core/plot_group.hpp>
 #include <trovoplotter/core/signal_series.hpp>
 
 #include <cstdint>
@@ -73,6 +74,21 @@ inline SignalSeries series(std::uint64_t key, std::string unit, std::string name
     s.unit = std::move(unit);
     s.name = name.empty() ? std::to_string(key & 0xFFFF) : std::move(name);
     return s;
+}
+
+// "id:n,n|id:..." with each series shown by its signal index: a compact picture of a plot list.
+inline std::string layout(const std::vector<PlotGroup>& plots) {
+    std::string text;
+    for (const PlotGroup& g : plots) {
+        if (!text.empty()) text += "|";
+        text += std::to_string(g.id);
+        text += ":";
+        for (std::size_t i = 0; i < g.series.size(); ++i) {
+            if (i) text += ",";
+            text += std::to_string(g.series[i].key & 0xFFFF);
+        }
+    }
+    return text;
 }
 
 }  // namespace trovoplotter::testing

@@ -29,20 +29,7 @@ std::vector<PlotGroup> plots_of(const std::vector<std::pair<std::uint64_t, std::
     return plots;
 }
 
-// "id:n,n|id:..." with each series shown by its number.
-std::string layout(const std::vector<PlotGroup>& plots) {
-    std::string text;
-    for (const PlotGroup& g : plots) {
-        if (!text.empty()) text += "|";
-        text += std::to_string(g.id);
-        text += ":";
-        for (std::size_t i = 0; i < g.series.size(); ++i) {
-            if (i) text += ",";
-            text += std::to_string(g.series[i].key & 0xFFFF);
-        }
-    }
-    return text;
-}
+using testing::layout;
 
 MovePlotNodes move(std::vector<std::uint64_t> dragged, std::uint64_t target, Kind kind, std::uint64_t node = 0) {
     return MovePlotNodes{std::move(dragged), target, DropPosition{kind, node}};

@@ -29,20 +29,7 @@ PlotGroup group(std::uint64_t id, const std::vector<std::string>& units, std::ui
     return g;
 }
 
-// "id:key,key|id:..." with series keys as their signal index: a compact picture of the list.
-std::string layout(const std::vector<PlotGroup>& plots) {
-    std::string text;
-    for (const PlotGroup& g : plots) {
-        if (!text.empty()) text += "|";
-        text += std::to_string(g.id);
-        text += ":";
-        for (std::size_t i = 0; i < g.series.size(); ++i) {
-            if (i) text += ",";
-            text += std::to_string(g.series[i].key & 0xFFFF);
-        }
-    }
-    return text;
-}
+using testing::layout;
 
 TEST(MajorityUnit, MostCommonUnitWithLaterFirstAppearanceWinningTies) {
     struct Case {
