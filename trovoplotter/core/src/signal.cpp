@@ -88,6 +88,24 @@ RawExtraction raw_extraction(const dbc::Signal& signal) {
     return extraction;
 }
 
+namespace {
+
+// Everything derived from the points (gap threshold, thinning index) is computed here, once the
+// points are final, so no series leaves without them.
+SignalSeries finished_series(std::string name, std::string unit, std::vector<SeriesPoint> points,
+                             std::uint64_t key) {
+    SignalSeries series;
+    series.name = std::move(name);
+    series.unit = std::move(unit);
+    series.gap_threshold = compute_gap_threshold(points);
+    series.points = std::move(points);
+    series.key = key;
+    series.thinning = build_thinning_index(series.points);
+    return series;
+}
+
+}  // namespace
+
 std::optional<SignalSeries> compute_signal(const trovo::DataSet& data, std::uint32_t message_key,
                                            std::size_t signal_index, std::uint64_t key) {
     const trovo::SignalMetadata* signal = find_signal(data, message_key, signal_index);
@@ -109,14 +127,7 @@ std::optional<SignalSeries> compute_signal(const trovo::DataSet& data, std::uint
         else fill_values<false, false>(*frames, extraction, factor, offset, points);
     }
 
-    SignalSeries series;
-    series.name = signal->name;
-    series.unit = signal->unit;
-    series.gap_threshold = compute_gap_threshold(points);
-    series.points = std::move(points);
-    series.key = key;
-    series.thinning = build_thinning_index(series.points);
-    return series;
+    return finished_series(signal->name, signal->unit, std::move(points), key);
 }
 
 std::optional<SignalSeries> compute_delay_signal(const trovo::DataSet& data, std::uint32_t message_key,
@@ -135,15 +146,8 @@ std::optional<SignalSeries> compute_delay_signal(const trovo::DataSet& data, std
         }
     }
 
-    SignalSeries series;
-    series.name = signal->name + " \u0394t";
-    // Constructed, not assigned: GCC 12 reports a false overlap for assigning a short literal.
-    series.unit = std::string("s");
-    series.gap_threshold = compute_gap_threshold(points);
-    series.points = std::move(points);
-    series.key = key;
-    series.thinning = build_thinning_index(series.points);
-    return series;
+    // The unit is constructed, not a literal: GCC 12 reports a false overlap for assigning one.
+    return finished_series(signal->name + " \u0394t", std::string("s"), std::move(points), key);
 }
 
 }  // namespace trovoplotter
