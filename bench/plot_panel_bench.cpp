@@ -121,7 +121,8 @@ void BM_SeriesLinesOnly_8x4x1M(benchmark::State& state) {
         drawn = 0;
         for (const auto& g : plots)
             for (std::size_t k = 0; k < g.series.size(); ++k) {
-                auto lines = trovoplotter::build_series_lines(g.series[k], k, 0.0, t_end, 1540.0, 500.0);
+                auto lines = trovoplotter::build_series_lines(g.series[k], k, 0.0, t_end, 1540.0, 500.0,
+                                                              &support::WorkerPool::shared());
                 drawn += lines.points.size();
                 benchmark::DoNotOptimize(lines);
             }

@@ -9,12 +9,13 @@
 namespace trovoplotter {
 
 SeriesLines build_series_lines(const SignalSeries& series, std::size_t position, double x0, double x1,
-                               double width, std::optional<double> hover_time) {
+                               double width, std::optional<double> hover_time, support::WorkerPool* pool) {
     SeriesLines lines;
     const std::uint64_t columns = column_count(width);
     const double span = column_span(x0, x1, columns);
     const PointRange slice = visible_slice(series.points, x0, x1);
-    lines.points = thin_indexed(series.points, series.thinning, slice, x0, span, columns);
+    lines.points = pool != nullptr ? thin_indexed(series.points, series.thinning, slice, x0, span, columns, *pool)
+                                   : thin_indexed(series.points, series.thinning, slice, x0, span, columns);
     lines.pieces = break_into_pieces(lines.points, effective_gap_threshold(series.gap_threshold, span));
     lines.colour = series_colour(position);
     lines.label = legend_label(series.name, series.unit, series.points, hover_time);

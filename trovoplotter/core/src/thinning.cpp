@@ -27,39 +27,30 @@ void emit_extremes(std::vector<SeriesPoint>& out, const SeriesPoint& low, const 
     }
 }
 
-// Narrows down where a column starting at `first` (a point below the edge) ends: returns
-// [below, beyond] with points[below] below the edge and beyond == end or points[beyond] not below.
-// Starts from a guess and widens by doubling steps in the direction the guess was wrong.
-template <class BelowEdge>
-PointRange bracket_column_end(std::span<const SeriesPoint> points, std::size_t first, std::size_t end,
-                              std::size_t guess, const BelowEdge& below_edge) {
-    std::size_t below = first;
-    std::size_t beyond = end;
-    const std::size_t probe = guess < end - first ? first + guess : end;
-    if (probe < end && !below_edge(points[probe])) {
-        beyond = probe;
-        for (std::size_t step = 1; beyond - below > 1; step *= 2) {
-            const std::size_t back = beyond - below > step ? beyond - step : below;
-            if (back == below) break;
-            if (below_edge(points[back])) {
-                below = back;
-                break;
-            }
-            beyond = back;
-        }
-        return {below, beyond};
+// The first finest block in [first, limit) that starts at or beyond the edge, or `limit`. Starts
+// with a step of `guess` blocks (about one column's worth) and widens by doubling, then bisects
+// what is left: a few reads of the small start-time array per column.
+std::size_t first_block_at_or_beyond(std::span<const double> starts, std::size_t first, std::size_t limit,
+                                     std::size_t guess, double edge) {
+    std::size_t below = first;  // every block in [first, below) starts before the edge
+    std::size_t bound = first;
+    for (std::size_t step = std::max<std::size_t>(guess, 1);; step *= 2) {
+        bound = limit - below > step ? below + step : limit;
+        if (bound == limit || !(starts[bound - 1] < edge)) break;
+        below = bound;
     }
-    if (probe > below && probe < end) below = probe;
-    for (std::size_t step = 1;; step *= 2) {
-        const std::size_t ahead = end - below > step ? below + step : end;
-        if (ahead == end) break;
-        if (!below_edge(points[ahead])) {
-            beyond = ahead;
-            break;
-        }
-        below = ahead;
-    }
-    return {below, beyond};
+    return static_cast<std::size_t>(
+        std::partition_point(starts.begin() + below, starts.begin() + bound, [edge](double t) { return t < edge; }) -
+        starts.begin());
+}
+
+// Asks the memory for the points of a block before they are needed: the next column's end lies
+// about a column ahead, and its cache lines would otherwise arrive one miss at a time.
+void prefetch_block(std::span<const SeriesPoint> points, std::size_t begin, std::size_t size) {
+    const std::size_t end = std::min(points.size(), begin + size);
+    const char* first = reinterpret_cast<const char*>(points.data() + std::min(begin, end));
+    const char* last = reinterpret_cast<const char*>(points.data() + end);
+    for (const char* line = first; line < last; line += 64) __builtin_prefetch(line);
 }
 
 }  // namespace
@@ -83,29 +74,97 @@ std::vector<SeriesPoint> thin_plain(std::span<const SeriesPoint> slice, double x
     return out;
 }
 
+namespace {
+
+// Appends the points of columns [first_column, end_column) to `out`, starting at point `next`
+// (the first point of the slice not below the edge before first_column).
+void thin_columns(std::vector<SeriesPoint>& out, std::span<const SeriesPoint> points, const ThinningIndex& index,
+                  PointRange slice, std::size_t next, double x0, double span, std::uint64_t first_column,
+                  std::uint64_t end_column) {
+    // A column is: the rest of the block its first point lies in, whole blocks answered by the
+    // index, and the first part of the block where its edge falls, scanned up to the edge. The
+    // next column's scan starts where this one stopped, so every block the edges cut is read once.
+    const std::size_t block = index.levels.front().block_size;
+    const std::span<const double> starts = index.block_start_times;
+    // Blocks that start inside the slice: the search must not run past it, as the last edge may
+    // lie a rounding beyond the slice's last point.
+    const std::size_t block_limit = std::min(starts.size(), (slice.end + block - 1) / block);
+    // The block where an edge falls: the first block from `from` on that starts at or beyond it
+    // (or the last block of the slice).
+    const auto cut_for = [&](std::size_t from, std::size_t guess, double edge) {
+        return from < block_limit ? first_block_at_or_beyond(starts, from, block_limit, guess, edge) : from;
+    };
+    // How many columns ahead the points are fetched: far enough for the memory to answer before
+    // the scan gets there, near enough that the search stays within a few cached start times.
+    constexpr std::uint64_t lookahead = 2;
+    std::size_t blocks_per_column = (slice.end - next) / (end_column - first_column) / block;
+    for (std::uint64_t column = first_column; column < end_column && next < slice.end; ++column) {
+        const double edge = column_edge(x0, span, column);
+        if (!(points[next].time < edge)) continue;
+        const std::size_t after_first = next / block + 1;
+        const std::size_t cut = cut_for(after_first, blocks_per_column, edge);
+        if (end_column - column > lookahead) {
+            const std::size_t ahead =
+                cut_for(cut, lookahead * blocks_per_column, column_edge(x0, span, column + lookahead));
+            prefetch_block(points, (ahead - 1) * block, block);
+        }
+        const std::size_t scan_end = cut < block_limit ? std::min(slice.end, cut * block) : slice.end;
+        RangeExtremes fold(points[next]);
+        std::size_t i = next + 1;
+        if (cut > after_first) {
+            // The column reaches beyond its first block: finish that block, then whole blocks up to
+            // the block the edge falls in.
+            for (; i < after_first * block; ++i) fold.take(points[i]);
+            fold = fold_blocks(fold, index, after_first, cut - 1);
+            i = (cut - 1) * block;
+        }
+        for (; i < scan_end && points[i].time < edge; ++i) fold.take(points[i]);
+        emit_extremes(out, fold.min, fold.max);
+        blocks_per_column = cut - after_first;
+        next = i;
+    }
+}
+
+}  // namespace
+
 std::vector<SeriesPoint> thin_indexed(std::span<const SeriesPoint> points, const ThinningIndex& index,
                                       PointRange slice, double x0, double span, std::uint64_t columns) {
     if (fits_unthinned(slice.size(), columns)) return {points.begin() + slice.begin, points.begin() + slice.end};
+    if (!index.covers(points)) return thin_plain(points.subspan(slice.begin, slice.size()), x0, span, columns);
     std::vector<SeriesPoint> out;
     out.reserve(2 * static_cast<std::size_t>(columns));
-    // Columns of evenly sampled data hold about as many points as the one before, so the search for
-    // a column's end starts there and widens only as far as it must: a few cache lines per column
-    // instead of a bisection over the whole slice.
-    std::size_t expected = slice.size() / columns;
-    std::size_t next = slice.begin;
-    for (std::uint64_t column = 0; column < columns && next < slice.end; ++column) {
-        const double edge = column_edge(x0, span, column);
-        const auto below_edge = [edge](const SeriesPoint& p) { return p.time < edge; };
-        if (!below_edge(points[next])) continue;
-        const PointRange bracket = bracket_column_end(points, next, slice.end, expected, below_edge);
-        const std::size_t column_end = static_cast<std::size_t>(
-            std::partition_point(points.begin() + bracket.begin + 1, points.begin() + bracket.end, below_edge) -
-            points.begin());
-        const MinMaxPositions extremes = min_max_positions(index, points, next, column_end);
-        emit_extremes(out, points[extremes.min], points[extremes.max]);
-        expected = column_end - next;
-        next = column_end;
+    thin_columns(out, points, index, slice, slice.begin, x0, span, 0, columns);
+    return out;
+}
+
+std::vector<SeriesPoint> thin_indexed(std::span<const SeriesPoint> points, const ThinningIndex& index,
+                                      PointRange slice, double x0, double span, std::uint64_t columns,
+                                      support::WorkerPool& pool, std::size_t min_points_per_piece) {
+    const std::size_t pieces = std::min<std::uint64_t>(
+        {pool.parallelism(), columns, slice.size() / std::max<std::size_t>(min_points_per_piece, 1)});
+    if (pieces < 2 || fits_unthinned(slice.size(), columns) || !index.covers(points)) {
+        return thin_indexed(points, index, slice, x0, span, columns);
     }
+    // Column j takes the points from the edge before it up to its own edge, so a run of columns
+    // can start on its own: at the first point not below the edge before its first column.
+    std::vector<std::vector<SeriesPoint>> parts(pieces);
+    pool.run(pieces, [&](std::size_t piece) {
+        const std::uint64_t first_column = columns / pieces * piece;
+        const std::uint64_t end_column = piece + 1 == pieces ? columns : columns / pieces * (piece + 1);
+        std::size_t next = slice.begin;
+        if (first_column > 0) {
+            const double edge = column_edge(x0, span, first_column - 1);
+            next = static_cast<std::size_t>(
+                std::partition_point(points.begin() + slice.begin, points.begin() + slice.end,
+                                     [edge](const SeriesPoint& p) { return p.time < edge; }) -
+                points.begin());
+        }
+        parts[piece].reserve(2 * static_cast<std::size_t>(end_column - first_column));
+        thin_columns(parts[piece], points, index, slice, next, x0, span, first_column, end_column);
+    });
+    std::vector<SeriesPoint> out;
+    out.reserve(2 * static_cast<std::size_t>(columns));
+    for (const std::vector<SeriesPoint>& part : parts) out.insert(out.end(), part.begin(), part.end());
     return out;
 }
 

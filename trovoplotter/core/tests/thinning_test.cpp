@@ -130,6 +130,7 @@ TEST(ThinIndexed, GivesExactlyThePlainPoints) {
     const ThinningIndexShape shapes[] = {{}, {2, 2}, {3, 2}, {1, 3}, {5, 4}, {64, 8}};
     std::uniform_int_distribution<int> pick(0, 99);
     int thinned = 0;  // views that took the column path, so the comparison is not vacuous
+    support::WorkerPool pool(3);
     for (int trial = 0; trial < 1500; ++trial) {
         const std::size_t n = pick(rng) < 10 ? std::uniform_int_distribution<std::size_t>(0, 4)(rng)
                               : pick(rng) < 90 ? std::uniform_int_distribution<std::size_t>(5, 3000)(rng)
@@ -164,6 +165,8 @@ TEST(ThinIndexed, GivesExactlyThePlainPoints) {
             const auto plain = thin_plain(visible, x0, span, columns);
             const auto indexed = thin_indexed(points, index, slice, x0, span, columns);
             ASSERT_TRUE(same_points(indexed, plain));
+            // Runs of columns thinned side by side and joined give the same points.
+            ASSERT_TRUE(same_points(thin_indexed(points, index, slice, x0, span, columns, pool, 1), plain));
             if (slice.size() / 2 > columns) {
                 ASSERT_LE(plain.size(), 2 * columns);
                 ++thinned;
@@ -187,10 +190,10 @@ TEST(ThinningIndex, AnswersRangesLikeAScan) {
                 begin = 0;
                 end = n;
             }
-            const MinMaxPositions fast = min_max_positions(index, points, begin, end);
-            const MinMaxPositions slow = min_max_positions_scan(points, begin, end);
-            ASSERT_EQ(fast.min, slow.min) << "trial " << trial << " [" << begin << ", " << end << ")";
-            ASSERT_EQ(fast.max, slow.max) << "trial " << trial << " [" << begin << ", " << end << ")";
+            const RangeExtremes fast = range_extremes(index, points, begin, end);
+            const RangeExtremes slow = range_extremes_scan(points, begin, end);
+            ASSERT_TRUE(same_points({fast.min, fast.max}, {slow.min, slow.max}))
+                << "trial " << trial << " [" << begin << ", " << end << ")";
         }
     }
 }
@@ -199,16 +202,19 @@ TEST(ThinningIndex, IsSmallAndIgnoredWhenBuiltForOtherPoints) {
     std::mt19937_64 rng(3);
     std::vector<SeriesPoint> points = random_series(rng, 100000);
     const ThinningIndex index = build_thinning_index(points);
-    EXPECT_LT(index.memory_bytes(), points.size() * sizeof(SeriesPoint) * 3 / 100);
+    EXPECT_LT(index.memory_bytes(), points.size() * sizeof(SeriesPoint) * 5 / 100);
     EXPECT_FALSE(index.levels.empty());
 
     // A stale index (the series grew and nobody rebuilt it) must not pick positions from the old
     // points.
     const std::vector<SeriesPoint> longer = random_series(rng, 200000);
-    const MinMaxPositions fast = min_max_positions(index, longer, 0, longer.size());
-    const MinMaxPositions slow = min_max_positions_scan(longer, 0, longer.size());
-    EXPECT_EQ(fast.min, slow.min);
-    EXPECT_EQ(fast.max, slow.max);
+    const RangeExtremes fast = range_extremes(index, longer, 0, longer.size());
+    const RangeExtremes slow = range_extremes_scan(longer, 0, longer.size());
+    EXPECT_TRUE(same_points({fast.min, fast.max}, {slow.min, slow.max}));
+    const PointRange all{0, longer.size()};
+    const double x0 = longer.front().time;
+    const double span = (longer.back().time - x0) / 500.0;
+    EXPECT_TRUE(same_points(thin_indexed(longer, index, all, x0, span, 500), thin_plain(longer, x0, span, 500)));
     EXPECT_TRUE(build_thinning_index({}).levels.empty());
 }
 

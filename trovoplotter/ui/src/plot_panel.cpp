@@ -45,7 +45,8 @@ struct PlotContentStep {
         }
         for (std::size_t k = 0; k < group.series.size(); ++k) {
             const SeriesLines lines =
-                build_series_lines(group.series[k], k, bounds.x0, bounds.x1, content.width(), hover_time);
+                build_series_lines(group.series[k], k, bounds.x0, bounds.x1, content.width(), hover_time,
+                                   &support::WorkerPool::shared());
             const ImU32 colour = to_imgui(lines.colour);
             const std::span<const SeriesPoint> points(lines.points);
             for (std::size_t p = 0; p < lines.pieces.size(); ++p) {

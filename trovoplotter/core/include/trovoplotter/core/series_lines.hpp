@@ -6,6 +6,7 @@
 #include <trovoplotter/core/signal_series.hpp>
 #include <trovoplotter/core/signal_series_point.hpp>
 #include <trovoplotter/core/visible_slice.hpp>
+#include <support/worker_pool.hpp>
 
 #include <cstddef>
 #include <optional>
@@ -22,8 +23,10 @@ struct SeriesLines {
 };
 
 // For the series at `position` in its plot, with the plot's time bounds [x0, x1], data-area width
-// in points, and the hover time read at the start of the frame.
+// in points, and the hover time read at the start of the frame. With a pool, a long series is
+// thinned on all of its threads.
 SeriesLines build_series_lines(const SignalSeries& series, std::size_t position, double x0, double x1,
-                               double width, std::optional<double> hover_time);
+                               double width, std::optional<double> hover_time,
+                               support::WorkerPool* pool = nullptr);
 
 }  // namespace trovoplotter

@@ -11,6 +11,7 @@
 #include <trovoplotter/core/signal_series_point.hpp>
 #include <trovoplotter/core/thinning_index.hpp>
 #include <trovoplotter/core/visible_slice.hpp>
+#include <support/worker_pool.hpp>
 
 #include <cstdint>
 #include <span>
@@ -28,5 +29,12 @@ std::vector<SeriesPoint> thin_plain(std::span<const SeriesPoint> slice, double x
 // the number of columns and only logarithmically with the number of points.
 std::vector<SeriesPoint> thin_indexed(std::span<const SeriesPoint> points, const ThinningIndex& index,
                                       PointRange slice, double x0, double span, std::uint64_t columns);
+
+// The same points again, computed in runs of columns side by side on the pool's threads when the
+// slice holds at least `min_points_per_piece` points per run: thinning reads memory all over the
+// series, and each processor brings its own share of outstanding reads.
+std::vector<SeriesPoint> thin_indexed(std::span<const SeriesPoint> points, const ThinningIndex& index,
+                                      PointRange slice, double x0, double span, std::uint64_t columns,
+                                      support::WorkerPool& pool, std::size_t min_points_per_piece = 1 << 16);
 
 }  // namespace trovoplotter

@@ -1,6 +1,6 @@
-// Per-block positions of the smallest and largest value of a series, built once with the series,
-// so that thinning a visible range to two points per column costs time by the plot width and only
-// logarithmically by the number of points.
+// Per-block extremes of a series, built once with the series, so that thinning a visible range to
+// two points per column costs time by the plot width and only logarithmically by the number of
+// points.
 #pragma once
 
 #include <trovoplotter/core/signal_series_point.hpp>
@@ -13,7 +13,7 @@
 namespace trovoplotter {
 
 // How the levels are cut: the finest level has blocks of `base_block` points, and each coarser
-// level joins `fan_out` blocks of the level below. The defaults keep the index near 2.5 % of the
+// level joins `fan_out` blocks of the level below. The defaults keep the index near 4 % of the
 // points' memory; tests use tiny shapes to reach many levels with few points.
 struct ThinningIndexShape {
     std::size_t base_block = 64;
@@ -21,14 +21,14 @@ struct ThinningIndexShape {
 };
 
 struct ThinningIndex {
-    // The smallest and largest value of one block, with their positions in the series (first of
-    // equals, NaN values ignored unless the block holds nothing else). The values are kept beside
-    // the positions so that a query reads the index sequentially instead of jumping into the points.
+    // The smallest and largest value of one block with the times of those points (first of equals,
+    // NaN values ignored unless the block holds nothing else). A column made of whole blocks is
+    // answered from the index alone, without touching the points.
     struct Block {
         double min_value = 0.0;
         double max_value = 0.0;
-        std::uint32_t min_position = 0;
-        std::uint32_t max_position = 0;
+        double min_time = 0.0;
+        double max_time = 0.0;
     };
     // The blocks of one size, covering the series from its start; a tail shorter than a block is
     // not covered.
@@ -36,9 +36,16 @@ struct ThinningIndex {
         std::size_t block_size = 0;
         std::vector<Block> blocks;
     };
-    std::vector<Level> levels;    // finest first; empty for short series
+    std::vector<Level> levels;  // finest first; empty for an empty series
+    // The time of the first point of every finest block: a column's end is looked up here, so
+    // the search reads one small array instead of probing the points a column ahead.
+    std::vector<double> block_start_times;
     std::size_t point_count = 0;  // the series length the index was built for
 
+    // True when the index describes exactly these points' count and can answer for them.
+    bool covers(std::span<const SeriesPoint> points) const {
+        return point_count == points.size() && !levels.empty();
+    }
     std::size_t memory_bytes() const;
 };
 
@@ -56,20 +63,43 @@ inline bool replaces_max(double candidate, double current) {
     return candidate > current || (current != current && candidate == candidate);
 }
 
-struct MinMaxPositions {
-    std::size_t min = 0;
-    std::size_t max = 0;
+// The point with the smallest and the one with the largest value of a range.
+struct RangeExtremes {
+    SeriesPoint min;
+    SeriesPoint max;
+
+    // Starts a fold with one point.
+    explicit RangeExtremes(const SeriesPoint& first) : min(first), max(first) {}
+    // Starts a fold with one whole block.
+    explicit RangeExtremes(const ThinningIndex::Block& first)
+        : min{first.min_time, first.min_value}, max{first.max_time, first.max_value} {}
+
+    // Folds in the next point; points must come in ascending position so the first of equals stays.
+    void take(const SeriesPoint& p) {
+        if (replaces_min(p.value, min.value)) min = p;
+        if (replaces_max(p.value, max.value)) max = p;
+    }
+    // Folds in the next whole block.
+    void take(const ThinningIndex::Block& block) {
+        if (replaces_min(block.min_value, min.value)) min = {block.min_time, block.min_value};
+        if (replaces_max(block.max_value, max.value)) max = {block.max_time, block.max_value};
+    }
 };
 
-// The positions of the smallest and largest value among points[begin, end), by the rule above,
-// taken from whole blocks of the index where they fit and from the points themselves at the
-// edges. Requires begin < end <= points.size(). An index built for a different number of points
-// is not used (the points are scanned instead).
-MinMaxPositions min_max_positions(const ThinningIndex& index, std::span<const SeriesPoint> points,
-                                  std::size_t begin, std::size_t end);
+// The extremes among points[begin, end), by the rule above, taken from whole blocks of the index
+// where they fit and from the points themselves at the edges. Requires begin < end <=
+// points.size(). An index built for a different number of points is not used (the points are
+// scanned instead).
+RangeExtremes range_extremes(const ThinningIndex& index, std::span<const SeriesPoint> points,
+                             std::size_t begin, std::size_t end);
+
+// `fold` with the whole finest blocks [first_block, end_block) folded in, using the coarsest blocks
+// that fit. Requires index.levels to be non-empty. (By value, so a caller's running fold stays in
+// registers.)
+RangeExtremes fold_blocks(RangeExtremes fold, const ThinningIndex& index, std::size_t first_block,
+                          std::size_t end_block);
 
 // The same answer by a plain scan of the points.
-MinMaxPositions min_max_positions_scan(std::span<const SeriesPoint> points, std::size_t begin,
-                                       std::size_t end);
+RangeExtremes range_extremes_scan(std::span<const SeriesPoint> points, std::size_t begin, std::size_t end);
 
 }  // namespace trovoplotter

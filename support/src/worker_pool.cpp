@@ -1,0 +1,86 @@
+// The fork-join pool: one mutex for its bookkeeping; pieces run outside it.
+#include <support/worker_pool.hpp>
+
+#include <sched.h>
+
+#include <utility>
+
+namespace support {
+
+namespace {
+
+std::size_t usable_processor_count() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<std::size_t>(CPU_COUNT(&set));
+    const unsigned hardware = std::thread::hardware_concurrency();
+    return hardware > 0 ? hardware : 1;
+}
+
+}  // namespace
+
+WorkerPool::WorkerPool(std::size_t workers) {
+    workers_.reserve(workers);
+    for (std::size_t i = 0; i < workers; ++i) workers_.emplace_back([this] { work(); });
+}
+
+WorkerPool::~WorkerPool() {
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& worker : workers_) worker.join();
+}
+
+WorkerPool& WorkerPool::shared() {
+    static WorkerPool pool(usable_processor_count() - 1);
+    return pool;
+}
+
+void WorkerPool::run(std::size_t count, const std::function<void(std::size_t)>& piece) {
+    if (count == 0) return;
+    const std::lock_guard one_run(run_mutex_);
+    std::unique_lock lock(mutex_);
+    piece_ = &piece;
+    count_ = count;
+    next_ = 0;
+    unfinished_ = count;
+    error_ = nullptr;
+    ++generation_;
+    if (count > 1) wake_.notify_all();
+    take_pieces(lock);
+    done_.wait(lock, [this] { return unfinished_ == 0; });
+    piece_ = nullptr;
+    if (std::exception_ptr error = std::exchange(error_, nullptr)) std::rethrow_exception(error);
+}
+
+void WorkerPool::take_pieces(std::unique_lock<std::mutex>& lock) {
+    while (next_ < count_) {
+        const std::size_t i = next_++;
+        const std::function<void(std::size_t)>& piece = *piece_;
+        lock.unlock();
+        std::exception_ptr error;
+        try {
+            piece(i);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        lock.lock();
+        if (error && !error_) error_ = error;
+        if (--unfinished_ == 0) done_.notify_all();
+    }
+}
+
+void WorkerPool::work() {
+    std::unique_lock lock(mutex_);
+    std::uint64_t seen = generation_;
+    for (;;) {
+        wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
+        if (stopping_) return;
+        seen = generation_;
+        take_pieces(lock);
+    }
+}
+
+}  // namespace support
