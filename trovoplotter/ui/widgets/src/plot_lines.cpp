@@ -31,6 +31,11 @@ PlotTransform::PlotTransform(const PlotBounds& bounds, ImVec2 data_min, ImVec2 d
 bool clip_segment(double ax, double ay, double bx, double by, const ClipRect& clip, double& t0, double& t1) {
     t0 = 0.0;
     t1 = 1.0;
+    // Most segments of a plot lie inside it: both ends inside means nothing to cut.
+    const auto inside = [&clip](double x, double y) {
+        return x >= clip.min_x && x <= clip.max_x && y >= clip.min_y && y <= clip.max_y;
+    };
+    if (inside(ax, ay) && inside(bx, by)) return true;
     const double dx = bx - ax;
     const double dy = by - ay;
     // One boundary at a time: p is the rate at which the segment leaves through it, q the room left.
