@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -112,16 +113,20 @@ void BM_PanelFrame_8x4_Empty(benchmark::State& state) {
 // As many drawn points as the thinned frame (two per column), but nothing to thin.
 void BM_PanelFrame_8x4x3k(benchmark::State& state) { run_frames(state, make_plots(3000)); }
 
-// The panel's per-series work for one frame (slice, thin, break, label), without ImGui.
-void BM_SeriesLinesOnly_8x4x1M(benchmark::State& state) {
+// The panel's per-series work for one frame (slice, thin, break, label), without ImGui, for a
+// view given per frame.
+template <class View>
+void series_lines_frames(benchmark::State& state, const View& view) {
     const auto& plots = big_plots();
     const double t_end = plots[0].series[0].points.back().time;
     std::size_t drawn = 0;
+    std::size_t frame = 0;
     for (auto _ : state) {
         drawn = 0;
+        const auto [x0, x1] = view(t_end, frame++);
         for (const auto& g : plots)
             for (std::size_t k = 0; k < g.series.size(); ++k) {
-                auto lines = trovoplotter::build_series_lines(g.series[k], k, 0.0, t_end, 1540.0, 500.0,
+                auto lines = trovoplotter::build_series_lines(g.series[k], k, x0, x1, 1540.0, 500.0,
                                                               &support::WorkerPool::shared());
                 drawn += lines.points.size();
                 benchmark::DoNotOptimize(lines);
@@ -130,10 +135,25 @@ void BM_SeriesLinesOnly_8x4x1M(benchmark::State& state) {
     state.counters["points_drawn"] = static_cast<double>(drawn);
 }
 
+// The same view on every frame.
+void BM_SeriesLinesOnly_8x4x1M(benchmark::State& state) {
+    series_lines_frames(state, [](double t_end, std::size_t) { return std::pair(0.0, t_end); });
+}
+
+// A view that moves on every frame, as while panning or zooming: every column edge falls somewhere
+// new, so nothing of the previous frame's reads is reused.
+void BM_SeriesLinesOnly_8x4x1M_Moving(benchmark::State& state) {
+    series_lines_frames(state, [](double t_end, std::size_t frame) {
+        const double shift = static_cast<double>(frame % 101) * 0.0731;
+        return std::pair(shift, t_end - 0.5 * shift);
+    });
+}
+
 BENCHMARK(BM_PanelFrame_8x4x1M)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PanelFrame_8x4x3k)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PanelFrame_8x4_Empty)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SeriesLinesOnly_8x4x1M)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SeriesLinesOnly_8x4x1M_Moving)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
