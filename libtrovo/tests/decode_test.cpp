@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 
 namespace trovo {
@@ -153,6 +154,45 @@ TEST_F(DecodeFile, BigLogAcrossChunksKeepsFileOrderAndSorts) {
     EXPECT_EQ(d.frames.at(291).size(), frames / 3 + 1);
     EXPECT_EQ(d.metadata.size(), 1u);
     EXPECT_EQ(d.unknown_ids, KeySet{77});
+}
+
+TEST_F(DecodeFile, MessagesSpanningChunksStayInFileOrder) {
+    // Times never fall, and runs of equal times span the cut between chunks: the joined
+    // sequences must be exactly the file's lines of each message, in file order.
+    std::string text = header;
+    std::map<std::uint32_t, std::vector<std::uint64_t>> expected;
+    std::vector<std::uint8_t> expected_ecc;
+    const std::uint32_t keys[] = {291, 77, 0x80001234u, 4660};
+    for (std::size_t i = 0; i < 60000; ++i) {
+        char line[96];
+        const double t = static_cast<double>(i / 8) * 0.01;
+        if (i % 5000 == 4999) {
+            std::snprintf(line, sizeof line, "%.2f 1 Errorframe ECC: %d\r\n", t, i / 5000 % 2 ? 11 : 1);
+            expected_ecc.push_back(i / 5000 % 2 ? 3 : 1);
+        } else {
+            const std::uint32_t key = keys[i % 7 % 4];
+            std::snprintf(line, sizeof line, "%.2f 1 %u Rx D 3 %zu %zu %zu\r\n", t, key, i % 256,
+                          i / 256 % 256, i / 65536);
+            expected[key].push_back(i);
+        }
+        text += line;
+    }
+    const auto result = run(write("spanning.asc", text), db_);
+    ASSERT_TRUE(result.ok()) << result.error();
+    const DataSet& d = *result;
+    EXPECT_GT(d.chunk_size, 0u);
+    ASSERT_EQ(d.frames.size(), expected.size());
+    for (const auto& [key, lines] : expected) {
+        const FrameSequence& sequence = d.frames.at(key);
+        ASSERT_EQ(sequence.size(), lines.size()) << key;
+        for (std::size_t j = 0; j < lines.size(); ++j) {
+            ASSERT_EQ(sequence[j].data, lines[j]) << "key " << key << ", frame " << j;
+            ASSERT_EQ(sequence[j].id, key);
+        }
+    }
+    ASSERT_EQ(d.error_frames.size(), expected_ecc.size());
+    for (std::size_t j = 0; j < expected_ecc.size(); ++j) EXPECT_EQ(d.error_frames[j].ecc, expected_ecc[j]);
+    EXPECT_EQ(d.unknown_ids, (KeySet{77, 4660}));
 }
 
 TEST_F(DecodeFile, Failures) {
