@@ -2,6 +2,7 @@
 #include <trovoplotter/core/thinning.hpp>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace trovoplotter {
 
@@ -44,13 +45,35 @@ std::size_t first_block_at_or_beyond(std::span<const double> starts, std::size_t
         starts.begin());
 }
 
+// The first position in [begin, end) whose time is at or beyond the edge, or `end`. Halving without
+// branches: the points are in the cache by now, and where the edge falls is anyone's guess.
+std::size_t first_at_or_beyond(std::span<const SeriesPoint> points, std::size_t begin, std::size_t end,
+                               double edge) {
+    if (begin == end) return end;
+    const SeriesPoint* base = points.data() + begin;
+    std::size_t length = end - begin;
+    while (length > 1) {
+        const std::size_t half = length / 2;
+        base = base[half].time < edge ? base + half : base;
+        length -= half;
+    }
+    return static_cast<std::size_t>(base - points.data()) + (base->time < edge ? 1 : 0);
+}
+
 // Asks the memory for the points of a block before they are needed: the next column's end lies
 // about a column ahead, and its cache lines would otherwise arrive one miss at a time.
-void prefetch_block(std::span<const SeriesPoint> points, std::size_t begin, std::size_t size) {
+// Always inlined: out of line, the compiler sees a function without effects and drops the call.
+[[gnu::always_inline]] inline void prefetch_block(std::span<const SeriesPoint> points, std::size_t begin, std::size_t size) {
+    constexpr std::size_t line_size = 64;
     const std::size_t end = std::min(points.size(), begin + size);
-    const char* first = reinterpret_cast<const char*>(points.data() + std::min(begin, end));
-    const char* last = reinterpret_cast<const char*>(points.data() + end);
-    for (const char* line = first; line < last; line += 64) __builtin_prefetch(line);
+    const char* const data = reinterpret_cast<const char*>(points.data());
+    const char* const last = data + end * sizeof(SeriesPoint);
+    // From the start of the cache line the block begins in (or the array's start): arrays are seldom
+    // aligned to lines, and then a block spans one line more than its size.
+    const char* line = data + std::min(begin, end) * sizeof(SeriesPoint);
+    line -= std::min(static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(line) % line_size),
+                     static_cast<std::size_t>(line - data));
+    for (; line < last; line += line_size) __builtin_prefetch(line);
 }
 
 }  // namespace
@@ -112,16 +135,23 @@ void thin_columns(std::vector<SeriesPoint>& out, std::span<const SeriesPoint> po
         RangeExtremes fold(points[next]);
         std::size_t i = next + 1;
         if (cut > after_first) {
-            // The column reaches beyond its first block: finish that block, then whole blocks up to
-            // the block the edge falls in.
-            for (; i < after_first * block; ++i) fold.take(points[i]);
-            fold = fold_blocks(fold, index, after_first, cut - 1);
+            // The column reaches beyond its first block: the rest of that block, whole blocks up to
+            // the block the edge falls in, and then that block's head.
+            const std::size_t first_end = after_first * block;
+            if (cut - 1 > after_first) {
+                fold = fold_blocks(RangeExtremes(index.levels.front().blocks[after_first]), index, after_first + 1,
+                                   cut - 1);
+                fold = fold_points_before(&points[next], &points[first_end], fold);
+            } else {
+                fold = fold_points(fold, &points[i], &points[first_end]);
+            }
             i = (cut - 1) * block;
         }
-        for (; i < scan_end && points[i].time < edge; ++i) fold.take(points[i]);
+        const std::size_t column_end = first_at_or_beyond(points, i, std::max(i, scan_end), edge);
+        fold = fold_points(fold, &points[i], &points[column_end]);
         emit_extremes(out, fold.min, fold.max);
         blocks_per_column = cut - after_first;
-        next = i;
+        next = column_end;
     }
 }
 

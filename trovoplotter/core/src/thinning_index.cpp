@@ -2,13 +2,21 @@
 #include <trovoplotter/core/thinning_index.hpp>
 
 #include <algorithm>
+#include <optional>
 
 namespace trovoplotter {
 
 namespace {
 
+// Two doubles handled as one: the values of two neighbouring points.
+using Pair = double __attribute__((vector_size(16)));
+using PairMask = long long __attribute__((vector_size(16)));
+
+// The values of points p[0] and p[1].
+Pair values_of(const SeriesPoint* p) { return Pair{p[0].value, p[1].value}; }
+
 void scan(RangeExtremes& fold, std::span<const SeriesPoint> points, std::size_t begin, std::size_t end) {
-    for (std::size_t i = begin; i < end; ++i) fold.take(points[i]);
+    fold = fold_points(fold, points.data() + begin, points.data() + end);
 }
 
 // Folds points [begin, end) using whole blocks of the coarsest of the first `level_count` levels
@@ -35,6 +43,83 @@ void fold_range(RangeExtremes& fold, const ThinningIndex& index, std::span<const
 }
 
 }  // namespace
+
+namespace {
+
+// Below a few points, the lookups after a vector pass cost more than they save.
+constexpr std::ptrdiff_t worth_a_vector_pass = 8;
+
+struct ValueBounds {
+    double low;
+    double high;
+};
+
+// The smallest and largest value of at least four points, or nothing when one of them is NaN (a
+// NaN counts only where nothing else is, which the one-by-one rule settles).
+std::optional<ValueBounds> value_bounds(const SeriesPoint* begin, const SeriesPoint* end) {
+    // Two pairs at a time, so that each running minimum and maximum waits on its own.
+    Pair low_a = values_of(begin);
+    Pair high_a = low_a;
+    Pair low_b = values_of(begin + 2);
+    Pair high_b = low_b;
+    PairMask unordered = (low_a != low_a) | (low_b != low_b);
+    const SeriesPoint* p = begin + 4;
+    for (; end - p >= 4; p += 4) {
+        const Pair a = values_of(p);
+        const Pair b = values_of(p + 2);
+        low_a = a < low_a ? a : low_a;
+        high_a = a > high_a ? a : high_a;
+        low_b = b < low_b ? b : low_b;
+        high_b = b > high_b ? b : high_b;
+        unordered |= (a != a) | (b != b);
+    }
+    if (unordered[0] != 0 || unordered[1] != 0) return std::nullopt;
+    ValueBounds bounds{std::min({low_a[0], low_a[1], low_b[0], low_b[1]}),
+                       std::max({high_a[0], high_a[1], high_b[0], high_b[1]})};
+    for (; p < end; ++p) {
+        if (p->value != p->value) return std::nullopt;
+        bounds.low = std::min(bounds.low, p->value);
+        bounds.high = std::max(bounds.high, p->value);
+    }
+    return bounds;
+}
+
+// The first point from `begin` on with this value; there must be one.
+const SeriesPoint& first_with_value(const SeriesPoint* begin, double value) {
+    while (!(begin->value == value)) ++begin;
+    return *begin;
+}
+
+RangeExtremes fold_one_by_one(RangeExtremes fold, const SeriesPoint* begin, const SeriesPoint* end) {
+    for (const SeriesPoint* p = begin; p < end; ++p) fold.take(*p);
+    return fold;
+}
+
+}  // namespace
+
+RangeExtremes fold_points(RangeExtremes fold, const SeriesPoint* begin, const SeriesPoint* end) {
+    if (end - begin < worth_a_vector_pass) return fold_one_by_one(fold, begin, end);
+    const std::optional<ValueBounds> bounds = value_bounds(begin, end);
+    if (!bounds) return fold_one_by_one(fold, begin, end);
+    // The point holding an extreme value is looked up only where it replaces the fold's pick.
+    if (replaces_min(bounds->low, fold.min.value)) fold.min = first_with_value(begin, bounds->low);
+    if (replaces_max(bounds->high, fold.max.value)) fold.max = first_with_value(begin, bounds->high);
+    return fold;
+}
+
+RangeExtremes fold_points_before(const SeriesPoint* begin, const SeriesPoint* end, RangeExtremes fold) {
+    std::optional<ValueBounds> bounds;
+    if (end - begin >= worth_a_vector_pass) bounds = value_bounds(begin, end);
+    if (!bounds) {
+        RangeExtremes earlier = fold_one_by_one(RangeExtremes(*begin), begin + 1, end);
+        earlier.take(fold);
+        return earlier;
+    }
+    // An earlier point keeps its place unless the later pick would have replaced it.
+    if (!replaces_min(fold.min.value, bounds->low)) fold.min = first_with_value(begin, bounds->low);
+    if (!replaces_max(fold.max.value, bounds->high)) fold.max = first_with_value(begin, bounds->high);
+    return fold;
+}
 
 std::size_t ThinningIndex::memory_bytes() const {
     std::size_t bytes = sizeof(ThinningIndex) + levels.capacity() * sizeof(Level) +
@@ -100,7 +185,7 @@ RangeExtremes range_extremes(const ThinningIndex& index, std::span<const SeriesP
 
 RangeExtremes range_extremes_scan(std::span<const SeriesPoint> points, std::size_t begin, std::size_t end) {
     RangeExtremes fold(points[begin]);
-    scan(fold, points, begin + 1, end);
+    for (std::size_t i = begin + 1; i < end; ++i) fold.take(points[i]);
     return fold;
 }
 

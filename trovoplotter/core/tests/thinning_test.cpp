@@ -198,6 +198,39 @@ TEST(ThinningIndex, AnswersRangesLikeAScan) {
     }
 }
 
+// The vector pass over a run of points must pick what taking them one by one picks, whether the
+// run comes after the fold or before it; the fold itself may hold NaN.
+TEST(ThinningIndex, FoldsRunsOfPointsLikeOneByOne) {
+    std::mt19937_64 rng(11);
+    const auto one_by_one = [](RangeExtremes fold, const SeriesPoint* begin, const SeriesPoint* end) {
+        for (const SeriesPoint* p = begin; p < end; ++p) fold.take(*p);
+        return fold;
+    };
+    for (int trial = 0; trial < 3000; ++trial) {
+        const std::size_t n = std::uniform_int_distribution<std::size_t>(2, 200)(rng);
+        const std::vector<SeriesPoint> points = random_series(rng, n);
+        const std::size_t split = std::uniform_int_distribution<std::size_t>(1, n - 1)(rng);
+        const SeriesPoint* const begin = points.data();
+        const SeriesPoint* const middle = begin + split;
+        const SeriesPoint* const end = begin + n;
+        const SeriesPoint start = trial % 4 == 0 ? SeriesPoint{-100.0, nan} : points.front();
+
+        const RangeExtremes after = fold_points(RangeExtremes(start), middle, end);
+        const RangeExtremes expected_after = one_by_one(RangeExtremes(start), middle, end);
+        ASSERT_TRUE(same_points({after.min, after.max}, {expected_after.min, expected_after.max}))
+            << "after, trial " << trial;
+
+        const RangeExtremes later = one_by_one(RangeExtremes(start), middle, end);
+        const RangeExtremes before = fold_points_before(begin, middle, later);
+        // As if the run came first, then the fold's start point, then the rest.
+        RangeExtremes expected_before = one_by_one(RangeExtremes(*begin), begin + 1, middle);
+        expected_before.take(start);
+        expected_before = one_by_one(expected_before, middle, end);
+        ASSERT_TRUE(same_points({before.min, before.max}, {expected_before.min, expected_before.max}))
+            << "before, trial " << trial;
+    }
+}
+
 TEST(ThinningIndex, IsSmallAndIgnoredWhenBuiltForOtherPoints) {
     std::mt19937_64 rng(3);
     std::vector<SeriesPoint> points = random_series(rng, 100000);

@@ -79,12 +79,27 @@ struct RangeExtremes {
         if (replaces_min(p.value, min.value)) min = p;
         if (replaces_max(p.value, max.value)) max = p;
     }
+    // Folds in the extremes of the range that follows.
+    void take(const RangeExtremes& next) {
+        if (replaces_min(next.min.value, min.value)) min = next.min;
+        if (replaces_max(next.max.value, max.value)) max = next.max;
+    }
     // Folds in the next whole block.
     void take(const ThinningIndex::Block& block) {
         if (replaces_min(block.min_value, min.value)) min = {block.min_time, block.min_value};
         if (replaces_max(block.max_value, max.value)) max = {block.max_time, block.max_value};
     }
 };
+
+// `fold` with the points [begin, end) folded in: the same answer as taking them one by one, but
+// the smallest and largest values are found with vector instructions first and only the point
+// holding each is looked up afterwards.
+RangeExtremes fold_points(RangeExtremes fold, const SeriesPoint* begin, const SeriesPoint* end);
+
+// The same for points [begin, end) that lie before everything `fold` has taken (begin < end):
+// thinning folds a column's whole blocks first, so that the points in front of them are looked up
+// only where they hold an extreme.
+RangeExtremes fold_points_before(const SeriesPoint* begin, const SeriesPoint* end, RangeExtremes fold);
 
 // The extremes among points[begin, end), by the rule above, taken from whole blocks of the index
 // where they fit and from the points themselves at the edges. Requires begin < end <=
