@@ -3,6 +3,7 @@
 
 #include <sched.h>
 
+#include <chrono>
 #include <utility>
 
 namespace support {
@@ -15,6 +16,22 @@ std::size_t usable_processor_count() {
     if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<std::size_t>(CPU_COUNT(&set));
     const unsigned hardware = std::thread::hardware_concurrency();
     return hardware > 0 ? hardware : 1;
+}
+
+// Calls `ready` until it returns true or about a tenth of a millisecond has passed; true if it did.
+template <class Ready>
+bool spin_until(const Ready& ready) {
+    constexpr auto budget = std::chrono::microseconds(100);
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        for (int i = 0; i < 64; ++i) {
+            if (ready()) return true;
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+        }
+        if (std::chrono::steady_clock::now() - start > budget) return ready();
+    }
 }
 
 }  // namespace
@@ -50,7 +67,12 @@ void WorkerPool::run(std::size_t count, const std::function<void(std::size_t)>& 
     ++generation_;
     if (count > 1) wake_.notify_all();
     take_pieces(lock);
-    done_.wait(lock, [this] { return unfinished_ == 0; });
+    if (unfinished_ != 0) {
+        lock.unlock();
+        spin_until([this] { return unfinished_.load() == 0; });
+        lock.lock();
+        done_.wait(lock, [this] { return unfinished_ == 0; });
+    }
     piece_ = nullptr;
     if (std::exception_ptr error = std::exchange(error_, nullptr)) std::rethrow_exception(error);
 }
@@ -76,7 +98,13 @@ void WorkerPool::work() {
     std::unique_lock lock(mutex_);
     std::uint64_t seen = generation_;
     for (;;) {
-        wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
+        const auto started = [&] { return stopping_.load() || generation_.load() != seen; };
+        if (!started()) {
+            lock.unlock();
+            spin_until(started);
+            lock.lock();
+        }
+        wake_.wait(lock, started);
         if (stopping_) return;
         seen = generation_;
         take_pieces(lock);

@@ -1,8 +1,11 @@
 // A small fork-join pool for work that splits into independent pieces: `run` hands every piece to
-// the calling thread and the pool's workers and returns when all are done. Workers sleep between
-// runs, so an idle pool costs no CPU.
+// the calling thread and the pool's workers and returns when all are done. Runs come in bursts (a
+// frame thins series after series), so workers, and the caller waiting for them, spin for a moment
+// before they sleep: waking a sleeping thread costs more than a piece is worth. Idle past that,
+// the pool costs no CPU.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -40,16 +43,16 @@ private:
     void take_pieces(std::unique_lock<std::mutex>& lock);
 
     std::mutex run_mutex_;  // one run at a time
-    std::mutex mutex_;      // guards everything below
+    std::mutex mutex_;      // guards everything below; the atomics are changed under it too
     std::condition_variable wake_;
     std::condition_variable done_;
     const std::function<void(std::size_t)>* piece_ = nullptr;
     std::size_t count_ = 0;
     std::size_t next_ = 0;
-    std::size_t unfinished_ = 0;
-    std::uint64_t generation_ = 0;
+    std::atomic<std::size_t> unfinished_ = 0;  // read without the lock while spinning
+    std::atomic<std::uint64_t> generation_ = 0;
     std::exception_ptr error_;
-    bool stopping_ = false;
+    std::atomic<bool> stopping_ = false;
     std::vector<std::thread> workers_;
 };
 
