@@ -37,6 +37,8 @@ private:
     Entry entries_[64];
 };
 
+constexpr std::size_t prefetch_distance = 4096;
+
 }  // namespace
 
 support::Result<FrameOutput> parse_chunk(std::string_view chunk, const dbc::Database& dbc) {
@@ -46,6 +48,8 @@ support::Result<FrameOutput> parse_chunk(std::string_view chunk, const dbc::Data
     const std::size_t n = chunk.size();
     std::size_t p = 0;
     while (p < n) {
+        // The parser outruns the hardware's own fetching of the mapped text: ask for it ahead.
+        if (n - p > prefetch_distance) __builtin_prefetch(data + p + prefetch_distance);
         const asc::ParsedLine line = asc::parse_line(chunk.substr(p));
         if (line.kind == asc::LineKind::Frame) {
             const std::uint32_t key = line.frame.id;
@@ -69,8 +73,11 @@ support::Result<FrameOutput> parse_chunk(std::string_view chunk, const dbc::Data
             out.error_frames.push_back(line.error_frame);
         }
         // The next line starts after the first line feed from this line's start, wherever the
-        // scanner stopped (a short line may have read tokens of the next one).
-        const void* lf = std::memchr(data + p, '\n', n - p);
+        // scanner stopped (a short line may have read tokens of the next one). The search starts
+        // where the parser knows there is none before; often it saw the line feed itself.
+        const std::size_t from = p + line.line_feed_free;
+        const void* lf =
+            from < n && data[from] == '\n' ? data + from : std::memchr(data + from, '\n', n - from);
         if (lf == nullptr) break;
         const std::size_t q = static_cast<std::size_t>(static_cast<const char*>(lf) - data);
         if (line.kind == asc::LineKind::Unusable) report_unusable(chunk.substr(p, q - p));

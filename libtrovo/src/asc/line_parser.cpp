@@ -5,6 +5,8 @@
 
 #include <libtrovo/asc/scanner.hpp>
 
+#include "common_line.hpp"
+
 namespace trovo::asc {
 
 std::uint8_t ecc_from_decimal(std::uint32_t written) noexcept {
@@ -15,7 +17,9 @@ std::uint8_t ecc_from_decimal(std::uint32_t written) noexcept {
     return ecc;
 }
 
-ParsedLine parse_line(std::string_view text) noexcept {
+namespace {
+
+ParsedLine parse_scanned_line(std::string_view text) noexcept {
     ParsedLine line;
     Scanner scanner(text);
     ScanResult t1 = scanner.next();
@@ -56,6 +60,15 @@ ParsedLine parse_line(std::string_view text) noexcept {
         return line;
     }
     return line;  // a Float, Rx or D in the identifier position
+}
+
+}  // namespace
+
+// Nearly every line of a log takes the shortcut; whatever it does not know, the scanner decides.
+ParsedLine parse_line(std::string_view text) noexcept {
+    ParsedLine line;
+    if (common_line::parse(text.data(), text.data() + text.size(), line)) return line;
+    return parse_scanned_line(text);
 }
 
 }  // namespace trovo::asc

@@ -4,6 +4,7 @@
 #include <libtrovo/can_frame.hpp>
 #include <libtrovo/data_set.hpp>
 
+#include <cstddef>
 #include <string_view>
 
 namespace trovo::asc {
@@ -14,6 +15,9 @@ struct ParsedLine {
     LineKind kind = LineKind::Unusable;
     CanFrame frame;              // when kind is Frame
     ErrorFrameRecord error_frame;  // when kind is ErrorFrame
+    // Bytes from the line start known to hold no line feed, so the search for the line's end may
+    // start there (the line feed is often right there); 0 when the parser may have read past it.
+    std::size_t line_feed_free = 0;
 };
 
 // Parses the line that starts at the beginning of text. The text runs to the end of the chunk,
