@@ -2,6 +2,7 @@
 #include <trovoplotter/core/thinning.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 
 namespace trovoplotter {
@@ -120,15 +121,27 @@ void thin_columns(std::vector<SeriesPoint>& out, std::span<const SeriesPoint> po
     // How many columns ahead the points are fetched: far enough for the memory to answer before
     // the scan gets there, near enough that the search stays within a few cached start times.
     constexpr std::uint64_t lookahead = 2;
+    // The cut found while fetching ahead serves again when its column comes: searched from an
+    // earlier block, it is the first block at or beyond the edge, and from a later start the
+    // answer is that start or it (the start times ascend).
+    struct FoundCut {
+        std::uint64_t column = ~std::uint64_t{0};
+        std::size_t cut = 0;
+    };
+    std::array<FoundCut, 4> found{};
+    static_assert(lookahead < std::tuple_size_v<decltype(found)>);
     std::size_t blocks_per_column = (slice.end - next) / (end_column - first_column) / block;
     for (std::uint64_t column = first_column; column < end_column && next < slice.end; ++column) {
         const double edge = column_edge(x0, span, column);
         if (!(points[next].time < edge)) continue;
         const std::size_t after_first = next / block + 1;
-        const std::size_t cut = cut_for(after_first, blocks_per_column, edge);
+        const FoundCut& earlier = found[column % found.size()];
+        const std::size_t cut = earlier.column == column ? std::max(after_first, earlier.cut)
+                                                         : cut_for(after_first, blocks_per_column, edge);
         if (end_column - column > lookahead) {
-            const std::size_t ahead =
-                cut_for(cut, lookahead * blocks_per_column, column_edge(x0, span, column + lookahead));
+            const std::uint64_t later = column + lookahead;
+            const std::size_t ahead = cut_for(cut, lookahead * blocks_per_column, column_edge(x0, span, later));
+            found[later % found.size()] = {later, ahead};
             prefetch_block(points, (ahead - 1) * block, block);
         }
         const std::size_t scan_end = cut < block_limit ? std::min(slice.end, cut * block) : slice.end;
