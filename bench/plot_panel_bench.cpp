@@ -113,8 +113,8 @@ void BM_PanelFrame_8x4_Empty(benchmark::State& state) {
 // As many drawn points as the thinned frame (two per column), but nothing to thin.
 void BM_PanelFrame_8x4x3k(benchmark::State& state) { run_frames(state, make_plots(3000)); }
 
-// The panel's per-series work for one frame (slice, thin, break, label), without ImGui, for a
-// view given per frame.
+// The panel's per-plot work for one frame (slice, thin, break, label), without ImGui, for a view
+// given per frame.
 template <class View>
 void series_lines_frames(benchmark::State& state, const View& view) {
     const auto& plots = big_plots();
@@ -124,13 +124,11 @@ void series_lines_frames(benchmark::State& state, const View& view) {
     for (auto _ : state) {
         drawn = 0;
         const auto [x0, x1] = view(t_end, frame++);
-        for (const auto& g : plots)
-            for (std::size_t k = 0; k < g.series.size(); ++k) {
-                auto lines = trovoplotter::build_series_lines(g.series[k], k, x0, x1, 1540.0, 500.0,
-                                                              &support::WorkerPool::shared());
-                drawn += lines.points.size();
-                benchmark::DoNotOptimize(lines);
-            }
+        for (const auto& g : plots) {
+            auto lines = trovoplotter::build_plot_lines(g.series, x0, x1, 1540.0, 500.0, &support::WorkerPool::shared());
+            for (const auto& series_lines : lines) drawn += series_lines.points.size();
+            benchmark::DoNotOptimize(lines);
+        }
     }
     state.counters["points_drawn"] = static_cast<double>(drawn);
 }

@@ -22,4 +22,24 @@ SeriesLines build_series_lines(const SignalSeries& series, std::size_t position,
     return lines;
 }
 
+std::vector<SeriesLines> build_plot_lines(std::span<const SignalSeries> series, double x0, double x1, double width,
+                                          std::optional<double> hover_time, support::WorkerPool* pool) {
+    std::vector<SeriesLines> lines(series.size());
+    // Whole series per thread only where that keeps the threads evenly loaded; one run per plot
+    // instead of one per series saves the hand-overs.
+    const std::size_t threads = pool != nullptr ? pool->parallelism() : 1;
+    const bool spread_series =
+        threads > 1 && series.size() > 1 && (series.size() % threads == 0 || series.size() >= 4 * threads);
+    if (spread_series) {
+        pool->run(series.size(), [&](std::size_t k) {
+            lines[k] = build_series_lines(series[k], k, x0, x1, width, hover_time);
+        });
+    } else {
+        for (std::size_t k = 0; k < series.size(); ++k) {
+            lines[k] = build_series_lines(series[k], k, x0, x1, width, hover_time, pool);
+        }
+    }
+    return lines;
+}
+
 }  // namespace trovoplotter

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <span>
+#include <string>
 #include <vector>
 
 namespace trovoplotter {
@@ -49,6 +51,38 @@ TEST(SeriesLines, AMillionPointsIn500ColumnsDrawAtMost1000) {
     EXPECT_GT(highest, 5.0);
     EXPECT_EQ(lines.label, "Speed [km/h]");
     EXPECT_EQ(lines.colour, (Srgb8{243, 103, 103, 255}));
+}
+
+// A plot's lines are each series' own lines, whichever way the work is spread over threads.
+TEST(SeriesLines, APlotsLinesAreItsSeriesLinesInOrder) {
+    std::vector<SignalSeries> series;
+    for (int k = 0; k < 9; ++k) {
+        std::vector<SeriesPoint> points(20000 + 7000 * k);
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            points[i] = {static_cast<double>(i) * (1e-3 + 1e-4 * k), std::sin(static_cast<double>(i) * 1e-2 * (k + 1))};
+        }
+        series.push_back(make_series(std::move(points), 0.01));
+        series.back().name += std::to_string(k);
+    }
+    for (const std::size_t workers : {0u, 1u, 2u}) {
+        support::WorkerPool pool(workers);
+        for (std::size_t count = 0; count <= series.size(); ++count) {
+            const std::span<const SignalSeries> plot(series.data(), count);
+            const std::vector<SeriesLines> lines = build_plot_lines(plot, 0.5, 30.0, 300.0, 2.0, &pool);
+            ASSERT_EQ(lines.size(), count);
+            for (std::size_t k = 0; k < count; ++k) {
+                const SeriesLines alone = build_series_lines(series[k], k, 0.5, 30.0, 300.0, 2.0);
+                EXPECT_EQ(lines[k].label, alone.label) << workers << " workers, " << count << " series";
+                EXPECT_EQ(lines[k].colour, alone.colour);
+                ASSERT_EQ(lines[k].points.size(), alone.points.size());
+                for (std::size_t i = 0; i < alone.points.size(); ++i) {
+                    ASSERT_EQ(lines[k].points[i].time, alone.points[i].time);
+                    ASSERT_EQ(lines[k].points[i].value, alone.points[i].value);
+                }
+                ASSERT_EQ(lines[k].pieces.size(), alone.pieces.size());
+            }
+        }
+    }
 }
 
 TEST(SeriesLines, BreaksAtAHoleOnlyWhileItIsWiderThanOneAndAHalfColumns) {

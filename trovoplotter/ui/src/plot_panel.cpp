@@ -43,10 +43,9 @@ struct PlotContentStep {
             content.line(empty_plot_label(position), to_imgui(series_colour(0)), std::span<const widgets::PlotPoint>());
             return;
         }
-        for (std::size_t k = 0; k < group.series.size(); ++k) {
-            const SeriesLines lines =
-                build_series_lines(group.series[k], k, bounds.x0, bounds.x1, content.width(), hover_time,
-                                   &support::WorkerPool::shared());
+        const std::vector<SeriesLines> all_lines = build_plot_lines(
+            group.series, bounds.x0, bounds.x1, content.width(), hover_time, &support::WorkerPool::shared());
+        for (const SeriesLines& lines : all_lines) {
             const ImU32 colour = to_imgui(lines.colour);
             const std::span<const SeriesPoint> points(lines.points);
             for (std::size_t p = 0; p < lines.pieces.size(); ++p) {

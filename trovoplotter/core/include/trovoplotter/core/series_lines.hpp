@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -28,5 +29,11 @@ struct SeriesLines {
 SeriesLines build_series_lines(const SignalSeries& series, std::size_t position, double x0, double x1,
                                double width, std::optional<double> hover_time,
                                support::WorkerPool* pool = nullptr);
+
+// The lines of every series of one plot, in order. With a pool, series are spread over its threads
+// when there are enough of them to keep every thread busy (one run for the whole plot), otherwise
+// each long series is split.
+std::vector<SeriesLines> build_plot_lines(std::span<const SignalSeries> series, double x0, double x1, double width,
+                                          std::optional<double> hover_time, support::WorkerPool* pool = nullptr);
 
 }  // namespace trovoplotter
