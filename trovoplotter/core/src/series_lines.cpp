@@ -26,10 +26,12 @@ std::vector<SeriesLines> build_plot_lines(std::span<const SignalSeries> series, 
                                           std::optional<double> hover_time, support::WorkerPool* pool) {
     std::vector<SeriesLines> lines(series.size());
     // Whole series per thread only where that keeps the threads evenly loaded; one run per plot
-    // instead of one per series saves the hand-overs.
+    // instead of one per series saves the hand-overs. Short series are not worth a hand-over at all.
     const std::size_t threads = pool != nullptr ? pool->parallelism() : 1;
-    const bool spread_series =
-        threads > 1 && series.size() > 1 && (series.size() % threads == 0 || series.size() >= 4 * threads);
+    std::size_t points = 0;
+    for (const SignalSeries& s : series) points += s.points.size();
+    const bool spread_series = threads > 1 && series.size() > 1 && points >= threads * (std::size_t{1} << 16) &&
+                               (series.size() % threads == 0 || series.size() >= 4 * threads);
     if (spread_series) {
         pool->run(series.size(), [&](std::size_t k) {
             lines[k] = build_series_lines(series[k], k, x0, x1, width, hover_time);
