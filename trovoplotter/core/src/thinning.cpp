@@ -131,6 +131,7 @@ void thin_columns(std::vector<SeriesPoint>& out, std::span<const SeriesPoint> po
     std::array<FoundCut, 4> found{};
     static_assert(lookahead < std::tuple_size_v<decltype(found)>);
     std::size_t blocks_per_column = (slice.end - next) / (end_column - first_column) / block;
+    const SeriesPoint* const at = points.data();  // runs may end at the end of the points
     for (std::uint64_t column = first_column; column < end_column && next < slice.end; ++column) {
         const double edge = column_edge(x0, span, column);
         if (!(points[next].time < edge)) continue;
@@ -154,14 +155,14 @@ void thin_columns(std::vector<SeriesPoint>& out, std::span<const SeriesPoint> po
             if (cut - 1 > after_first) {
                 fold = fold_blocks(RangeExtremes(index.levels.front().blocks[after_first]), index, after_first + 1,
                                    cut - 1);
-                fold = fold_points_before(&points[next], &points[first_end], fold);
+                fold = fold_points_before(at + next, at + first_end, fold);
             } else {
-                fold = fold_points(fold, &points[i], &points[first_end]);
+                fold = fold_points(fold, at + i, at + first_end);
             }
             i = (cut - 1) * block;
         }
         const std::size_t column_end = first_at_or_beyond(points, i, std::max(i, scan_end), edge);
-        fold = fold_points(fold, &points[i], &points[column_end]);
+        fold = fold_points(fold, at + i, at + column_end);
         emit_extremes(out, fold.min, fold.max);
         blocks_per_column = cut - after_first;
         next = column_end;
