@@ -132,6 +132,10 @@ void thin_columns(std::vector<SeriesPoint>& out, std::span<const SeriesPoint> po
     static_assert(lookahead < std::tuple_size_v<decltype(found)>);
     std::size_t blocks_per_column = (slice.end - next) / (end_column - first_column) / block;
     const SeriesPoint* const at = points.data();  // runs may end at the end of the points
+    const std::vector<ThinningIndex::Block>& blocks = index.levels.front().blocks;
+    // Whether `next` is the first point at or beyond `last_edge`: true once a column has ended here.
+    bool rest_starts_at_edge = false;
+    double last_edge = 0.0;
     for (std::uint64_t column = first_column; column < end_column && next < slice.end; ++column) {
         const double edge = column_edge(x0, span, column);
         if (!(points[next].time < edge)) continue;
@@ -152,7 +156,13 @@ void thin_columns(std::vector<SeriesPoint>& out, std::span<const SeriesPoint> po
             // The column reaches beyond its first block: the rest of that block, whole blocks up to
             // the block the edge falls in, and then that block's head.
             const std::size_t first_end = after_first * block;
-            if (cut - 1 > after_first) {
+            const ThinningIndex::Block& first_block = blocks[after_first - 1];
+            // `next` is the first point at or beyond the last edge, so a time at or beyond that edge
+            // lies in the rest of the block: holding both of the block's extremes, it has them as its
+            // own (each the first of equals, as none comes earlier in the block).
+            if (rest_starts_at_edge && !(first_block.min_time < last_edge) && !(first_block.max_time < last_edge)) {
+                fold = fold_blocks(RangeExtremes(first_block), index, after_first, cut - 1);
+            } else if (cut - 1 > after_first) {
                 fold = fold_blocks(RangeExtremes(index.levels.front().blocks[after_first]), index, after_first + 1,
                                    cut - 1);
                 fold = fold_points_before(at + next, at + first_end, fold);
@@ -162,10 +172,21 @@ void thin_columns(std::vector<SeriesPoint>& out, std::span<const SeriesPoint> po
             i = (cut - 1) * block;
         }
         const std::size_t column_end = first_at_or_beyond(points, i, std::max(i, scan_end), edge);
-        fold = fold_points(fold, at + i, at + column_end);
+        // The head is the block's own only where the next block starts at or beyond the edge and the
+        // slice holds the whole block.
+        const bool head_in_block = cut > after_first && cut < block_limit && cut * block <= slice.end;
+        const ThinningIndex::Block* const cut_block = head_in_block ? &blocks[cut - 1] : nullptr;
+        if (cut_block != nullptr && cut_block->min_time < edge && cut_block->max_time < edge) {
+            // Both of the block's extremes lie before the edge, so its head has them as its own.
+            fold.take(RangeExtremes(*cut_block));
+        } else {
+            fold = fold_points(fold, at + i, at + column_end);
+        }
         emit_extremes(out, fold.min, fold.max);
         blocks_per_column = cut - after_first;
         next = column_end;
+        last_edge = edge;
+        rest_starts_at_edge = true;
     }
 }
 
