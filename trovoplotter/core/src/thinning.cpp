@@ -61,6 +61,26 @@ std::size_t first_at_or_beyond(std::span<const SeriesPoint> points, std::size_t 
     return static_cast<std::size_t>(base - points.data()) + (base->time < edge ? 1 : 0);
 }
 
+// The same, starting from a guess of where the edge falls: a good guess reads one or two cache
+// lines instead of the halving's scattered ones.
+std::size_t first_at_or_beyond_near(std::span<const SeriesPoint> points, std::size_t begin, std::size_t end,
+                                    double edge, std::size_t guess) {
+    constexpr int steps = 4;
+    std::size_t p = std::clamp(guess, begin, end);
+    if (p < end && points[p].time < edge) {
+        // Everything up to p lies before the edge.
+        for (int k = 0; k < steps && ++p < end; ++k) {
+            if (!(points[p].time < edge)) return p;
+        }
+        return first_at_or_beyond(points, std::min(p, end), end, edge);
+    }
+    // p is at or beyond the edge (or the end).
+    for (int k = 0; k < steps && p > begin; ++k, --p) {
+        if (points[p - 1].time < edge) return p;
+    }
+    return first_at_or_beyond(points, begin, p, edge);
+}
+
 // Asks the memory for the points of a block before they are needed: the next column's end lies
 // about a column ahead, and its cache lines would otherwise arrive one miss at a time.
 // Always inlined: out of line, the compiler sees a function without effects and drops the call.
@@ -133,6 +153,17 @@ void thin_columns(std::vector<SeriesPoint>& out, std::span<const SeriesPoint> po
     std::size_t blocks_per_column = (slice.end - next) / (end_column - first_column) / block;
     const SeriesPoint* const at = points.data();  // runs may end at the end of the points
     const std::vector<ThinningIndex::Block>& blocks = index.levels.front().blocks;
+    // Where in finest block k the edge falls, by the block's start time and the next one's: points
+    // come at a steady rate mostly, so this is near.
+    const auto edge_guess = [&](std::size_t k, double edge) {
+        const std::size_t first = k * block;
+        if (k + 1 >= starts.size()) return first + block / 2;
+        const double fraction = (edge - starts[k]) / (starts[k + 1] - starts[k]);
+        if (!(fraction > 0.0)) return first;  // also NaN
+        return first + static_cast<std::size_t>(std::min(fraction, 1.0) * static_cast<double>(block));
+    };
+    // Points fetched beyond the guess on either side.
+    constexpr std::size_t fetch_margin = 8;
     // Whether `next` is the first point at or beyond `last_edge`: true once a column has ended here.
     bool rest_starts_at_edge = false;
     double last_edge = 0.0;
@@ -145,9 +176,24 @@ void thin_columns(std::vector<SeriesPoint>& out, std::span<const SeriesPoint> po
                                                          : cut_for(after_first, blocks_per_column, edge);
         if (end_column - column > lookahead) {
             const std::uint64_t later = column + lookahead;
-            const std::size_t ahead = cut_for(cut, lookahead * blocks_per_column, column_edge(x0, span, later));
+            const double later_edge = column_edge(x0, span, later);
+            const std::size_t ahead = cut_for(cut, lookahead * blocks_per_column, later_edge);
             found[later % found.size()] = {later, ahead};
-            prefetch_block(points, (ahead - 1) * block, block);
+            // Where whole blocks lie between edges, the block an edge cuts is read only where its
+            // index does not answer: its head up to the edge, its rest from the edge on, or both,
+            // and around the edge for the search.
+            std::size_t fetch_begin = (ahead - 1) * block;
+            std::size_t fetch_end = fetch_begin + block;
+            if (blocks_per_column > 1 && ahead < block_limit && fetch_end <= slice.end) {
+                const ThinningIndex::Block& cut_block = blocks[ahead - 1];
+                const std::size_t guess = edge_guess(ahead - 1, later_edge);
+                if (cut_block.min_time < later_edge && cut_block.max_time < later_edge) {
+                    fetch_begin = std::max(fetch_begin, guess - std::min(guess, fetch_margin));
+                } else if (!(cut_block.min_time < later_edge) && !(cut_block.max_time < later_edge)) {
+                    fetch_end = std::min(fetch_end, guess + fetch_margin);
+                }
+            }
+            prefetch_block(points, fetch_begin, fetch_end - fetch_begin);
         }
         const std::size_t scan_end = cut < block_limit ? std::min(slice.end, cut * block) : slice.end;
         RangeExtremes fold(points[next]);
@@ -171,7 +217,9 @@ void thin_columns(std::vector<SeriesPoint>& out, std::span<const SeriesPoint> po
             }
             i = (cut - 1) * block;
         }
-        const std::size_t column_end = first_at_or_beyond(points, i, std::max(i, scan_end), edge);
+        const std::size_t column_end =
+            cut > after_first ? first_at_or_beyond_near(points, i, std::max(i, scan_end), edge, edge_guess(cut - 1, edge))
+                              : first_at_or_beyond(points, i, std::max(i, scan_end), edge);
         // The head is the block's own only where the next block starts at or beyond the edge and the
         // slice holds the whole block.
         const bool head_in_block = cut > after_first && cut < block_limit && cut * block <= slice.end;
