@@ -204,6 +204,14 @@ ThinningIndex build_thinning_index(std::span<const SeriesPoint> points, Thinning
 RangeExtremes fold_blocks(RangeExtremes fold, const ThinningIndex& index, std::size_t first_block,
                           std::size_t end_block) {
     const std::size_t base = index.levels.front().block_size;
+    // A run shorter than two coarser blocks holds at most one of them: the finest blocks in one
+    // vector pass cost less than stepping through the levels.
+    const std::size_t coarser = index.levels.size() > 1 ? index.levels[1].block_size / base : end_block;
+    if (end_block - first_block < 2 * coarser) {
+        fold_block_run(fold, index.levels.front().blocks.data() + first_block,
+                       index.levels.front().blocks.data() + end_block);
+        return fold;
+    }
     fold_range(fold, index, {}, index.levels.size(), first_block * base, end_block * base);
     return fold;
 }
