@@ -209,7 +209,7 @@ void thin_columns(std::vector<SeriesPoint>& out, std::span<const SeriesPoint> po
             if (rest_starts_at_edge && !(first_block.min_time < last_edge) && !(first_block.max_time < last_edge)) {
                 fold = fold_blocks(RangeExtremes(first_block), index, after_first, cut - 1);
             } else if (cut - 1 > after_first) {
-                fold = fold_blocks(RangeExtremes(index.levels.front().blocks[after_first]), index, after_first + 1,
+                fold = fold_blocks(RangeExtremes(blocks[after_first]), index, after_first + 1,
                                    cut - 1);
                 fold = fold_points_before(at + next, at + first_end, fold);
             } else {

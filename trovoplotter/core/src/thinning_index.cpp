@@ -22,34 +22,33 @@ void scan(RangeExtremes& fold, std::span<const SeriesPoint> points, std::size_t 
 // Folds in the blocks [begin, end) in order, like taking them one by one. A block's smallest and
 // largest value sit side by side, so one vector load feeds both running extremes.
 void fold_block_run(RangeExtremes& fold, const ThinningIndex::Block* begin, const ThinningIndex::Block* end) {
-    if (end - begin < 4) {
-        for (const ThinningIndex::Block* b = begin; b < end; ++b) fold.take(*b);
-        return;
+    if (end - begin >= 4) {
+        Pair low{begin->min_value, begin->max_value};
+        Pair high = low;
+        PairMask unordered = low != low;
+        for (const ThinningIndex::Block* b = begin + 1; b < end; ++b) {
+            const Pair both{b->min_value, b->max_value};
+            low = both < low ? both : low;
+            high = both > high ? both : high;
+            unordered |= both != both;
+        }
+        // A block of nothing but NaN is left to the one-by-one rule below.
+        if (unordered[0] == 0 && unordered[1] == 0) {
+            // Lane 0 ran over the blocks' smallest values, lane 1 over their largest.
+            if (replaces_min(low[0], fold.min.value)) {
+                const ThinningIndex::Block* b = begin;
+                while (!(b->min_value == low[0])) ++b;
+                fold.min = {b->min_time, b->min_value};
+            }
+            if (replaces_max(high[1], fold.max.value)) {
+                const ThinningIndex::Block* b = begin;
+                while (!(b->max_value == high[1])) ++b;
+                fold.max = {b->max_time, b->max_value};
+            }
+            return;
+        }
     }
-    Pair low{begin->min_value, begin->max_value};
-    Pair high = low;
-    PairMask unordered = low != low;
-    for (const ThinningIndex::Block* b = begin + 1; b < end; ++b) {
-        const Pair both{b->min_value, b->max_value};
-        low = both < low ? both : low;
-        high = both > high ? both : high;
-        unordered |= both != both;
-    }
-    if (unordered[0] != 0 || unordered[1] != 0) {
-        for (const ThinningIndex::Block* b = begin; b < end; ++b) fold.take(*b);
-        return;
-    }
-    // Lane 0 ran over the blocks' smallest values, lane 1 over their largest.
-    if (replaces_min(low[0], fold.min.value)) {
-        const ThinningIndex::Block* b = begin;
-        while (!(b->min_value == low[0])) ++b;
-        fold.min = {b->min_time, b->min_value};
-    }
-    if (replaces_max(high[1], fold.max.value)) {
-        const ThinningIndex::Block* b = begin;
-        while (!(b->max_value == high[1])) ++b;
-        fold.max = {b->max_time, b->max_value};
-    }
+    for (const ThinningIndex::Block* b = begin; b < end; ++b) fold.take(*b);
 }
 
 // Folds points [begin, end) using whole blocks of the coarsest of the first `level_count` levels
@@ -74,10 +73,6 @@ void fold_range(RangeExtremes& fold, const ThinningIndex& index, std::span<const
     fold_block_run(fold, level.blocks.data() + first_block, level.blocks.data() + end_block);
     fold_range(fold, index, points, level_count - 1, end_block * size, end);
 }
-
-}  // namespace
-
-namespace {
 
 // Below a few points, the lookups after a vector pass cost more than they save.
 constexpr std::ptrdiff_t worth_a_vector_pass = 8;
