@@ -18,19 +18,19 @@ std::size_t usable_processor_count() {
     return hardware > 0 ? hardware : 1;
 }
 
-// Calls `ready` until it returns true or about a tenth of a millisecond has passed; true if it did.
+// Calls `ready` until it returns true or about a tenth of a millisecond has passed.
 template <class Ready>
-bool spin_until(const Ready& ready) {
+void spin_until(const Ready& ready) {
     constexpr auto budget = std::chrono::microseconds(100);
     const auto start = std::chrono::steady_clock::now();
     for (;;) {
         for (int i = 0; i < 64; ++i) {
-            if (ready()) return true;
+            if (ready()) return;
 #if defined(__x86_64__) || defined(__i386__)
             __builtin_ia32_pause();
 #endif
         }
-        if (std::chrono::steady_clock::now() - start > budget) return ready();
+        if (std::chrono::steady_clock::now() - start > budget) return;
     }
 }
 

@@ -30,7 +30,7 @@ std::vector<SeriesLines> build_plot_lines(std::span<const SignalSeries> series, 
     const std::size_t threads = pool != nullptr ? pool->parallelism() : 1;
     std::size_t points = 0;
     for (const SignalSeries& s : series) points += s.points.size();
-    const bool spread_series = threads > 1 && series.size() > 1 && points >= threads * (std::size_t{1} << 16) &&
+    const bool spread_series = threads > 1 && series.size() > 1 && points >= threads * min_points_per_thread &&
                                (series.size() % threads == 0 || series.size() >= 4 * threads);
     if (spread_series) {
         pool->run(series.size(), [&](std::size_t k) {

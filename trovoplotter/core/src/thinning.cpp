@@ -126,8 +126,9 @@ void thin_columns(std::vector<SeriesPoint>& out, std::span<const SeriesPoint> po
                   PointRange slice, std::size_t next, double x0, double span, std::uint64_t first_column,
                   std::uint64_t end_column) {
     // A column is: the rest of the block its first point lies in, whole blocks answered by the
-    // index, and the first part of the block where its edge falls, scanned up to the edge. The
-    // next column's scan starts where this one stopped, so every block the edges cut is read once.
+    // index, and the first part of the block where its edge falls, up to the edge. The two partial
+    // blocks are scanned unless the block's own extremes both lie in the part; the next column
+    // starts where this one stopped, so every block the edges cut is read at most once.
     const std::size_t block = index.levels.front().block_size;
     const std::span<const double> starts = index.block_start_times;
     // Blocks that start inside the slice: the search must not run past it, as the last edge may

@@ -30,11 +30,15 @@ std::vector<SeriesPoint> thin_plain(std::span<const SeriesPoint> slice, double x
 std::vector<SeriesPoint> thin_indexed(std::span<const SeriesPoint> points, const ThinningIndex& index,
                                       PointRange slice, double x0, double span, std::uint64_t columns);
 
+// Fewer points than this per thread are thinned faster on one thread than handed over.
+inline constexpr std::size_t min_points_per_thread = std::size_t{1} << 16;
+
 // The same points again, computed in runs of columns side by side on the pool's threads when the
 // slice holds at least `min_points_per_piece` points per run: thinning reads memory all over the
 // series, and each processor brings its own share of outstanding reads.
 std::vector<SeriesPoint> thin_indexed(std::span<const SeriesPoint> points, const ThinningIndex& index,
                                       PointRange slice, double x0, double span, std::uint64_t columns,
-                                      support::WorkerPool& pool, std::size_t min_points_per_piece = 1 << 16);
+                                      support::WorkerPool& pool,
+                                      std::size_t min_points_per_piece = min_points_per_thread);
 
 }  // namespace trovoplotter
