@@ -66,6 +66,7 @@ void merge_into(DataSet& data, FrameOutput&& output) {
     }
     for (auto& [key, metadata] : output.metadata) data.metadata.try_emplace(key, std::move(metadata));
     data.unknown_ids.merge(output.unknown_ids);
+    data.skipped_lines += output.skipped_lines;
     data.error_frames.insert(data.error_frames.end(), output.error_frames.begin(),
                              output.error_frames.end());
 }
@@ -82,7 +83,8 @@ std::string describe(std::exception_ptr exception) {
     }
 }
 
-support::Result<DataSet> decode_file(const std::filesystem::path& path, const dbc::Database& dbc) {
+support::Result<DataSet> decode_file(const std::filesystem::path& path, const dbc::Database& dbc,
+                                     const DecodeOptions& options) {
     using support::fail;
     const std::size_t threads = usable_processors();
     if (threads == 0) return fail("cannot determine the number of usable processors");
@@ -91,6 +93,7 @@ support::Result<DataSet> decode_file(const std::filesystem::path& path, const db
     if (!opened) return fail(opened.error());
     const std::unique_ptr<FileMapping> mapping = std::move(opened.value());
     const std::string_view text = mapping->text();
+    if (options.progress != nullptr) options.progress->bytes_total.store(text.size());
 
     const void* cr = std::memchr(text.data(), '\r', text.size());
     if (cr == nullptr) {
@@ -127,9 +130,9 @@ support::Result<DataSet> decode_file(const std::filesystem::path& path, const db
                 const std::string_view chunk =
                     text.substr(plan.boundaries[i], plan.boundaries[i + 1] - plan.boundaries[i]);
                 WorkerSlot& slot = slots[i];
-                workers.start([chunk, &dbc, &slot]() noexcept {
+                workers.start([chunk, &dbc, &slot, &options]() noexcept {
                     try {
-                        slot.result.emplace(parse_chunk(chunk, dbc));
+                        slot.result.emplace(parse_chunk(chunk, dbc, options));
                     } catch (...) {
                         slot.exception = std::current_exception();
                     }
@@ -165,10 +168,11 @@ support::Result<DataSet> decode_file(const std::filesystem::path& path, const db
 
 }  // namespace
 
-support::Result<DataSet> decode(const std::filesystem::path& path, const dbc::Database& dbc) {
+support::Result<DataSet> decode(const std::filesystem::path& path, const dbc::Database& dbc,
+                                const DecodeOptions& options) {
     support::Result<DataSet> result = support::fail("");
     try {
-        result = decode_file(path, dbc);
+        result = decode_file(path, dbc, options);
     } catch (const std::bad_alloc&) {
         result = support::fail("out of memory");
     } catch (const std::exception& e) {

@@ -12,6 +12,8 @@ using support::fail;
 
 constexpr std::array<std::string_view, 4> required_attributes = {
     "Frequency", "tv_shift", "tv_scale", "tv_decimal_places"};
+// Taken for a missing default when the caller asks for built-ins: no frequency, values as stored.
+constexpr std::array<std::uint64_t, 4> built_in_defaults = {0, 0, 1, 0};
 
 std::string bad_type(std::string_view attribute) {
     return "Bad " + std::string(attribute) + " value type, expected Uint.";
@@ -33,8 +35,8 @@ bool assigned_to(const dbc::AttributeAssignment& a, std::uint32_t key) {
 
 }  // namespace
 
-support::Result<std::optional<MessageMetadata>> build_message_metadata(const dbc::Database& dbc,
-                                                                       std::uint32_t key) {
+support::Result<std::optional<MessageMetadata>> build_message_metadata(
+    const dbc::Database& dbc, std::uint32_t key, MissingAttributes missing) {
     // Checked for every key, known or not, so a DBC unfit for decoding fails on the first frame.
     std::array<std::uint64_t, 4> defaults{};
     for (std::size_t i = 0; i < required_attributes.size(); ++i) {
@@ -45,7 +47,11 @@ support::Result<std::optional<MessageMetadata>> build_message_metadata(const dbc
                 break;
             }
         }
-        if (found == nullptr) return fail(missing_default(required_attributes[i]));
+        if (found == nullptr) {
+            if (missing == MissingAttributes::Fail) return fail(missing_default(required_attributes[i]));
+            defaults[i] = built_in_defaults[i];
+            continue;
+        }
         const std::uint64_t* value = as_uint(found->value);
         if (value == nullptr) return fail(bad_type(required_attributes[i]));
         defaults[i] = *value;

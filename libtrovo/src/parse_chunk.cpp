@@ -6,17 +6,20 @@
 
 #include <support/utf8.hpp>
 
-#include <cstdio>
+#include <cstdint>
 #include <cstring>
+#include <string>
 
 namespace trovo {
 
 namespace {
 
-void report_unusable(std::string_view line) {
-    const std::string text = "Couldn't parse line: '" + support::utf8::to_lossy(line) + "'\n";
-    std::fwrite(text.data(), 1, text.size(), stderr);  // one call, so workers' lines don't mix
+void report_unusable(ReportSink& reports, std::string_view line) {
+    reports.report("Couldn't parse line: '" + support::utf8::to_lossy(line) + "'");
 }
+
+// Tells the watcher how far the chunk has come, in stretches of this many bytes.
+constexpr std::size_t progress_stride = 256 * 1024;
 
 // Messages interleave in a log, so a one-entry cache misses; a small direct-mapped cache of
 // sequence pointers (stable across rehashing of the node-based map) saves most hash lookups.
@@ -41,13 +44,26 @@ constexpr std::size_t prefetch_distance = 4096;
 
 }  // namespace
 
-support::Result<FrameOutput> parse_chunk(std::string_view chunk, const dbc::Database& dbc) {
+support::Result<FrameOutput> parse_chunk(std::string_view chunk, const dbc::Database& dbc,
+                                         const DecodeOptions& options) {
+    ReportSink& reports = options.reports != nullptr ? *options.reports : standard_error_reports();
+    DecodeProgress* const progress = options.progress;
+    std::size_t reported_progress = 0;
+    std::size_t next_progress = progress != nullptr ? progress_stride : SIZE_MAX;
     FrameOutput out;
     SequenceCache cache;
     const char* const data = chunk.data();
     const std::size_t n = chunk.size();
     std::size_t p = 0;
     while (p < n) {
+        if (p >= next_progress) {
+            progress->bytes_parsed.fetch_add(p - reported_progress, std::memory_order_relaxed);
+            reported_progress = p;
+            next_progress = p + progress_stride;
+            if (progress->cancel.load(std::memory_order_relaxed)) {
+                return support::fail(std::string(cancelled_reason));
+            }
+        }
         // The parser outruns the hardware's own fetching of the mapped text: ask for it ahead.
         if (n - p > prefetch_distance) __builtin_prefetch(data + p + prefetch_distance);
         const asc::ParsedLine line = asc::parse_line(chunk.substr(p));
@@ -59,7 +75,7 @@ support::Result<FrameOutput> parse_chunk(std::string_view chunk, const dbc::Data
                 sequence = &it->second;
                 cache.put(key, sequence);
                 if (inserted) {
-                    auto metadata = build_message_metadata(dbc, key);
+                    auto metadata = build_message_metadata(dbc, key, options.missing_attributes);
                     if (!metadata) return support::fail(metadata.error());
                     if (metadata->has_value()) {
                         out.metadata.emplace(key, std::move(**metadata));
@@ -80,8 +96,14 @@ support::Result<FrameOutput> parse_chunk(std::string_view chunk, const dbc::Data
             from < n && data[from] == '\n' ? data + from : std::memchr(data + from, '\n', n - from);
         if (lf == nullptr) break;
         const std::size_t q = static_cast<std::size_t>(static_cast<const char*>(lf) - data);
-        if (line.kind == asc::LineKind::Unusable) report_unusable(chunk.substr(p, q - p));
+        if (line.kind == asc::LineKind::Unusable) {
+            report_unusable(reports, chunk.substr(p, q - p));
+            ++out.skipped_lines;
+        }
         p = q + 1;
+    }
+    if (progress != nullptr) {
+        progress->bytes_parsed.fetch_add(n - reported_progress, std::memory_order_relaxed);
     }
     return out;
 }

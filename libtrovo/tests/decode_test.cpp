@@ -10,7 +10,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <map>
+#include <mutex>
 #include <random>
 
 namespace trovo {
@@ -224,6 +226,65 @@ TEST_F(DecodeFile, Failures) {
         ASSERT_FALSE(result.ok());
         EXPECT_NE(result.error().find(path.string()), std::string::npos) << result.error();
     }
+}
+
+// Collects reports in memory; workers may call it at once.
+class CollectedReports final : public ReportSink {
+public:
+    void report(std::string_view line) override {
+        const std::lock_guard lock(mutex_);
+        lines.emplace_back(line);
+    }
+    std::vector<std::string> lines;
+
+private:
+    std::mutex mutex_;
+};
+
+TEST_F(DecodeFile, ReportsGoToTheSinkAndProgressReachesTheFileSize) {
+    std::string text = header;
+    for (std::size_t i = 0; i < 50000; ++i) {
+        text += i % 1000 == 7 ? "junk " + std::to_string(i) + "\r\n" : "1.0 1 291 Rx D 1 1\r\n";
+    }
+    CollectedReports reports;
+    DecodeProgress progress;
+    DecodeOptions options;
+    options.reports = &reports;
+    options.progress = &progress;
+    testing::internal::CaptureStderr();
+    const auto result = decode(write("reports.asc", text), db_, options);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_EQ(result->skipped_lines, 51u);  // the header line is reported too
+    EXPECT_EQ(reports.lines.size(), 51u);
+    std::sort(reports.lines.begin(), reports.lines.end());
+    EXPECT_EQ(reports.lines.front(), "Couldn't parse line: 'date Tue Mar 14 09:12:40 pm 2023\r'");
+    EXPECT_EQ(progress.bytes_total.load(), text.size());
+    EXPECT_EQ(progress.bytes_parsed.load(), text.size());
+}
+
+TEST_F(DecodeFile, CancelledBeforeItEndsGivesNoDataSet) {
+    std::string text = header;
+    for (std::size_t i = 0; i < 100000; ++i) text += "1.0 1 291 Rx D 1 1\r\n";
+    DecodeProgress progress;
+    progress.cancel = true;
+    DecodeOptions options;
+    options.progress = &progress;
+    const fs::path path = write("cancelled.asc", text);
+    const auto result = decode(path, db_, options);
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error(), "Cannot decode \"" + path.string() + "\": decoding was cancelled");
+}
+
+TEST_F(DecodeFile, BuiltInAttributesOnRequest) {
+    dbc::Database no_defaults = db_;
+    no_defaults.attribute_defaults.clear();
+    DecodeOptions options;
+    options.missing_attributes = MissingAttributes::UseBuiltIns;
+    const auto result = decode(write("defaults.asc", std::string(header) + "1.0 1 291 Rx D 0\r\n"),
+                               no_defaults, options);
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_EQ(result->metadata.at(291).signals.at(0).scale, 1);
 }
 
 TEST_F(DecodeFile, NoFrameLinesIsAValidEmptyDataSet) {

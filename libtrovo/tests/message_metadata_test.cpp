@@ -130,6 +130,28 @@ TEST(MessageMetadata, Failures) {
     }
 }
 
+TEST(MessageMetadata, BuiltInsStandInForMissingDefaultsOnlyWhenAskedFor) {
+    dbc::Database db = small_database();
+    db.attribute_defaults.clear();
+    EXPECT_FALSE(build_message_metadata(db, 291).ok());
+    const auto built = build_message_metadata(db, 291, MissingAttributes::UseBuiltIns);
+    ASSERT_TRUE(built.ok() && built->has_value()) << (built.ok() ? "" : built.error());
+    EXPECT_EQ((*built)->frequency, 0);
+    EXPECT_EQ((*built)->signals.at(0).shift, 0);
+    EXPECT_EQ((*built)->signals.at(0).scale, 1);
+    EXPECT_EQ((*built)->signals.at(0).decimal_places, 0);
+
+    // A default that is there keeps its value; one of the wrong type still fails.
+    db.attribute_defaults.push_back({"tv_scale", std::uint64_t{7}, false});
+    const auto kept = build_message_metadata(db, 291, MissingAttributes::UseBuiltIns);
+    ASSERT_TRUE(kept.ok() && kept->has_value());
+    EXPECT_EQ((*kept)->signals.at(0).scale, 7);
+    db.attribute_defaults.push_back({"Frequency", 2.5, false});
+    const auto mistyped = build_message_metadata(db, 291, MissingAttributes::UseBuiltIns);
+    ASSERT_FALSE(mistyped.ok());
+    EXPECT_EQ(mistyped.error(), "Bad Frequency value type, expected Uint.");
+}
+
 TEST(MessageMetadata, FirstDefaultOfANameIsTheOneChecked) {
     dbc::Database db = small_database();
     db.attribute_defaults.push_back({"Frequency", std::string("late"), false});

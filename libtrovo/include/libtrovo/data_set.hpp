@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -42,12 +43,25 @@ struct DateTime {
 // "YYYY-MM-DDTHH:MM:SS"
 std::string to_iso8601(const DateTime& time);
 
+// Which reader a log was read with, decided from the file's first bytes.
+enum class LogFormat {
+    AscDecimal,  // the decimal ASC dialect
+    Asc,         // Vector ASC as CANalyzer, CANoe and other tools write it
+    Blf,         // Vector binary logging format
+    Trc,         // PEAK PCAN-View trace
+    Candump,     // can-utils candump -l
+};
+
+// "asc-decimal", "asc", "blf", "trc", "candump"
+std::string_view format_name(LogFormat format);
+
 // What one decode worker produces for its chunk.
 struct FrameOutput {
     std::vector<ErrorFrameRecord> error_frames;
     FrameTable frames;
     MetadataTable metadata;
     KeySet unknown_ids;
+    std::size_t skipped_lines = 0;  // lines reported and skipped
 };
 
 struct DataSet {
@@ -56,6 +70,8 @@ struct DataSet {
     std::vector<ErrorFrameRecord> error_frames;  // file order
     KeySet unknown_ids;
     DateTime start_time;
+    LogFormat format = LogFormat::AscDecimal;
+    std::size_t skipped_lines = 0;  // input lines reported and skipped
     // How the file was cut; no effect on the content.
     std::size_t threads = 0;
     std::size_t page_size = 0;

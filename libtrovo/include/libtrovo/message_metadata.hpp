@@ -3,6 +3,7 @@
 #pragma once
 
 #include <dbc/database.hpp>
+#include <libtrovo/decode_options.hpp>
 #include <support/result.hpp>
 
 #include <cstdint>
@@ -27,9 +28,10 @@ struct MessageMetadata {
     std::uint16_t frequency = 0;          // "Frequency", low 16 bits
 };
 
-// None when no DBC message matches the key; a failure when the DBC lacks (or mistypes) one of
-// the four attributes that decoding needs.
-support::Result<std::optional<MessageMetadata>> build_message_metadata(const dbc::Database& dbc,
-                                                                       std::uint32_t key);
+// None when no DBC message matches the key; a failure when the DBC mistypes one of the four
+// attributes that decoding needs, or lacks one while `missing` says Fail.
+support::Result<std::optional<MessageMetadata>> build_message_metadata(
+    const dbc::Database& dbc, std::uint32_t key,
+    MissingAttributes missing = MissingAttributes::Fail);
 
 }  // namespace trovo
