@@ -4,10 +4,10 @@
 // cost of a displayed frame grows with the length of the capture; this prints how much.
 //
 //   live_step_bench [minutes]   (default 10)
-#include <trovoplotter/core/live_step.hpp>
-#include <trovoplotter/core/node_id.hpp>
-#include <trovoplotter/core/plot_list.hpp>
-#include <trovoplotter/core/tree.hpp>
+#include <trovoplotter/core/live/live_step.hpp>
+#include <trovoplotter/core/tree/node_id.hpp>
+#include <trovoplotter/core/plot_list/plot_list.hpp>
+#include <trovoplotter/core/tree/tree.hpp>
 
 #include <algorithm>
 #include <chrono>

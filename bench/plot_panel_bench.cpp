@@ -3,10 +3,10 @@
 // ratios measured in the same run: the same frame with no points (the widgets' own cost), with
 // series short enough to need no thinning but drawing as many points (the drawing cost), and the
 // per-series slicing, thinning and breaking without ImGui.
-#include <trovoplotter/core/plot_group.hpp>
-#include <trovoplotter/core/series_lines.hpp>
-#include <trovoplotter/core/signal.hpp>
-#include <trovoplotter/core/thinning_index.hpp>
+#include <trovoplotter/core/plot_list/plot_group.hpp>
+#include <trovoplotter/core/plot/series_lines.hpp>
+#include <trovoplotter/core/series/signal.hpp>
+#include <trovoplotter/core/series/thinning_index.hpp>
 #include <trovoplotter/ui/plot_panel.hpp>
 
 #include <benchmark/benchmark.h>

@@ -2,10 +2,10 @@
 // refresh_series for 20 plotted series over a log-sized data set (~18 M frames, 100 messages),
 // synthesised in memory. Prints the figures and their ratios from one run.
 #include <libtrovo/data_set.hpp>
-#include <trovoplotter/core/node_id.hpp>
-#include <trovoplotter/core/plot_list.hpp>
-#include <trovoplotter/core/signal.hpp>
-#include <trovoplotter/core/signal_bits.hpp>
+#include <trovoplotter/core/tree/node_id.hpp>
+#include <trovoplotter/core/plot_list/plot_list.hpp>
+#include <trovoplotter/core/series/signal.hpp>
+#include <trovoplotter/core/series/signal_bits.hpp>
 
 #include <benchmark/benchmark.h>
 

@@ -2,9 +2,9 @@
 // 5,000 messages of 10 signals each, every directory open, in a side panel 600 points tall. To
 // read the split as ratios measured in the same run: the same frame with an empty tree (ImGui's
 // own cost), the filter alone, and building the tree view's node list without drawing it.
-#include <trovoplotter/core/node_id.hpp>
-#include <trovoplotter/core/tree.hpp>
-#include <trovoplotter/core/tree_node.hpp>
+#include <trovoplotter/core/tree/node_id.hpp>
+#include <trovoplotter/core/tree/tree.hpp>
+#include <trovoplotter/core/tree/tree_node.hpp>
 #include <trovoplotter/ui/signals_tab.hpp>
 #include <widgets/tree_view.hpp>
 

@@ -1,9 +1,9 @@
 // Start-up: read the command line, open the window, build the record, act on the arguments and
 // hand everything to the window's frame loop.
-#include <trovoplotter/core/can_live.hpp>
-#include <trovoplotter/core/command_line.hpp>
-#include <trovoplotter/core/plotter_app.hpp>
-#include <trovoplotter/core/startup.hpp>
+#include <trovoplotter/core/live/can_live.hpp>
+#include <trovoplotter/core/app/command_line.hpp>
+#include <trovoplotter/core/app/plotter_app.hpp>
+#include <trovoplotter/core/app/startup.hpp>
 #include <trovoplotter/ui/app_window.hpp>
 #include <trovoplotter/ui/gtk_file_dialog.hpp>
 #include <trovoplotter/ui/termination_signals.hpp>

@@ -5,8 +5,8 @@
 
 #include <dbc/reader.hpp>
 #include <libtrovo/decode.hpp>
-#include <trovoplotter/core/node_id.hpp>
-#include <trovoplotter/core/signal.hpp>
+#include <trovoplotter/core/tree/node_id.hpp>
+#include <trovoplotter/core/series/signal.hpp>
 
 #include <charconv>
 #include <cstdio>

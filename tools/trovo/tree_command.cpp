@@ -4,7 +4,7 @@
 
 #include <dbc/reader.hpp>
 #include <libtrovo/decode.hpp>
-#include <trovoplotter/core/tree.hpp>
+#include <trovoplotter/core/tree/tree.hpp>
 
 #include <cinttypes>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // GLFW window, OpenGL 3.3 core context and the ImGui backends; the redraw policy lives here.
 #include <trovoplotter/ui/app_window.hpp>
 
-#include <trovoplotter/core/file_requests.hpp>
+#include <trovoplotter/core/app/file_requests.hpp>
 #include <trovoplotter/ui/fonts.hpp>
 #include <trovoplotter/ui/frame_loop.hpp>
 #include <trovoplotter/ui/settings_store.hpp>

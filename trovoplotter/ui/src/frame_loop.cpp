@@ -2,11 +2,11 @@
 // widgets only queue requests; the record's lists change after the side panel is drawn.
 #include <trovoplotter/ui/frame_loop.hpp>
 
-#include <trovoplotter/core/decode_jobs.hpp>
-#include <trovoplotter/core/display_name.hpp>
-#include <trovoplotter/core/file_requests.hpp>
-#include <trovoplotter/core/live_step.hpp>
-#include <trovoplotter/core/plot_list.hpp>
+#include <trovoplotter/core/app/decode_jobs.hpp>
+#include <trovoplotter/core/app/display_name.hpp>
+#include <trovoplotter/core/app/file_requests.hpp>
+#include <trovoplotter/core/live/live_step.hpp>
+#include <trovoplotter/core/plot_list/plot_list.hpp>
 #include <trovoplotter/ui/decoding_modal.hpp>
 #include <trovoplotter/ui/files_tab.hpp>
 #include <trovoplotter/ui/plot_list_view.hpp>

@@ -2,8 +2,8 @@
 // become plot list actions.
 #include <trovoplotter/ui/plot_list_view.hpp>
 
-#include <trovoplotter/core/node_id.hpp>
-#include <trovoplotter/core/plot_list.hpp>
+#include <trovoplotter/core/tree/node_id.hpp>
+#include <trovoplotter/core/plot_list/plot_list.hpp>
 #include <widgets/tree_view.hpp>
 
 #include <imgui.h>

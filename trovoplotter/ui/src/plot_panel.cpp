@@ -2,11 +2,11 @@
 // data and follows the newest data during live capture.
 #include <trovoplotter/ui/plot_panel.hpp>
 
-#include <trovoplotter/core/legend_label.hpp>
-#include <trovoplotter/core/plot_frame.hpp>
-#include <trovoplotter/core/plot_range.hpp>
-#include <trovoplotter/core/series_colour.hpp>
-#include <trovoplotter/core/series_lines.hpp>
+#include <trovoplotter/core/plot/legend_label.hpp>
+#include <trovoplotter/core/plot/plot_frame.hpp>
+#include <trovoplotter/core/plot/plot_range.hpp>
+#include <trovoplotter/core/plot/series_colour.hpp>
+#include <trovoplotter/core/plot/series_lines.hpp>
 #include <widgets/plot.hpp>
 
 #include <imgui.h>

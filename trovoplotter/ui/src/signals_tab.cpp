@@ -1,8 +1,8 @@
 // The "Signals" tab: the filter field over the signal tree, whose clicks become tree requests.
 #include <trovoplotter/ui/signals_tab.hpp>
 
-#include <trovoplotter/core/node_id.hpp>
-#include <trovoplotter/core/tree.hpp>
+#include <trovoplotter/core/tree/node_id.hpp>
+#include <trovoplotter/core/tree/tree.hpp>
 #include <widgets/tree_view.hpp>
 
 #include <imgui.h>

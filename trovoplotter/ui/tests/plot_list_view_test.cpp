@@ -2,9 +2,9 @@
 // menus queue the right plot list actions, and executing them changes the plots.
 #include "../widgets/tests/tree_view_test_support.hpp"
 
-#include <trovoplotter/core/node_id.hpp>
-#include <trovoplotter/core/plot_list.hpp>
-#include <trovoplotter/core/plotter_app.hpp>
+#include <trovoplotter/core/tree/node_id.hpp>
+#include <trovoplotter/core/plot_list/plot_list.hpp>
+#include <trovoplotter/core/app/plotter_app.hpp>
 #include <trovoplotter/ui/plot_list_view.hpp>
 #include <widgets/tree_view.hpp>
 

@@ -2,10 +2,10 @@
 // tree requests, and executing them plots and unplots.
 #include "../widgets/tests/tree_view_test_support.hpp"
 
-#include <trovoplotter/core/node_id.hpp>
-#include <trovoplotter/core/plot_list.hpp>
-#include <trovoplotter/core/plotter_app.hpp>
-#include <trovoplotter/core/tree.hpp>
+#include <trovoplotter/core/tree/node_id.hpp>
+#include <trovoplotter/core/plot_list/plot_list.hpp>
+#include <trovoplotter/core/app/plotter_app.hpp>
+#include <trovoplotter/core/tree/tree.hpp>
 #include <trovoplotter/ui/signals_tab.hpp>
 #include <widgets/tree_view.hpp>
 

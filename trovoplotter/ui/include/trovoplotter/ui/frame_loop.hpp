@@ -2,8 +2,8 @@
 // tabs and the plot list, the queued requests, the plot panel, and the decoding modal.
 #pragma once
 
-#include <trovoplotter/core/plotter_app.hpp>
-#include <trovoplotter/core/requests.hpp>
+#include <trovoplotter/core/app/plotter_app.hpp>
+#include <trovoplotter/core/app/requests.hpp>
 #include <trovoplotter/ui/file_dialog.hpp>
 
 #include <imgui.h>

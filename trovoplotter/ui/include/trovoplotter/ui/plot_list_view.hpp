@@ -1,8 +1,8 @@
 // The plot list panel: "+ New plot" and the tree of plots and their series.
 #pragma once
 
-#include <trovoplotter/core/plot_group.hpp>
-#include <trovoplotter/core/requests.hpp>
+#include <trovoplotter/core/plot_list/plot_group.hpp>
+#include <trovoplotter/core/app/requests.hpp>
 
 #include <vector>
 

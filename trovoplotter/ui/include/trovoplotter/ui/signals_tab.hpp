@@ -1,8 +1,8 @@
 // The "Signals" tab: the filter field and the filtered signal tree.
 #pragma once
 
-#include <trovoplotter/core/requests.hpp>
-#include <trovoplotter/core/tree_node.hpp>
+#include <trovoplotter/core/app/requests.hpp>
+#include <trovoplotter/core/tree/tree_node.hpp>
 
 #include <string>
 #include <vector>

@@ -1,0 +1,46 @@
+// Start-up: the command line's DBC, log and live capture, in that order.
+#include <trovoplotter/core/app/startup.hpp>
+
+#include <utility>
+
+namespace trovoplotter {
+
+void apply_command_line(PlotterApp& app, const CommandLine& line, const RepaintHandle& repaint,
+                        const OpenLiveCapture& open_live, std::ostream& errors) {
+    if (!line.positional.empty()) app.load_dbc(line.positional[0]);  // failure is silent
+
+    if (!line.interface) {
+        if (line.positional.size() >= 2) {
+            app.asc_files.emplace_back(line.positional[1]);
+            app.selected_file = app.asc_files.size() - 1;
+            app.start_or_use_cached(*app.selected_file, repaint);
+        }
+        return;
+    }
+
+    // With an interface the log argument is ignored.
+    if (!app.dbc) {
+        errors << "Cannot start live CAN: no DBC loaded.\n";
+        return;
+    }
+    auto opened = open_live(*line.interface);
+    if (!opened) {
+        errors << "Failed to open CAN interface '" << *line.interface << "': " << opened.error() << '\n';
+        return;
+    }
+    start_live_capture(app, std::move(opened).value(), repaint);
+}
+
+void start_live_capture(PlotterApp& app, support::Receiver<trovo::CanFrame> receiver,
+                        const RepaintHandle& repaint) {
+    app.live_receiver.emplace(std::move(receiver));
+    // Live times count from the start of capture, so the data set's date is the epoch.
+    app.live_data.emplace();
+    app.live_data->start_time = trovo::DateTime{};
+    app.selected_file.reset();
+    app.active_data.reset();
+    app.tree.clear();
+    if (repaint) repaint();
+}
+
+}  // namespace trovoplotter

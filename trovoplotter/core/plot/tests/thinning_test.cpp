@@ -1,0 +1,255 @@
+// Thinning to two points per column: the plain rule on small fixtures, and the indexed form against
+// the plain one over random series, ranges and widths.
+#include <trovoplotter/core/plot/plot_columns.hpp>
+#include <trovoplotter/core/plot/thinning.hpp>
+#include <trovoplotter/core/series/thinning_index.hpp>
+#include <trovoplotter/core/plot/visible_slice.hpp>
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <algorithm>
+#include <vector>
+
+namespace trovoplotter {
+namespace {
+
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+constexpr double inf = std::numeric_limits<double>::infinity();
+
+// Bit-exact comparison, so that NaN values, -0.0 and "which of two equal points" are all checked.
+testing::AssertionResult same_points(const std::vector<SeriesPoint>& actual, const std::vector<SeriesPoint>& expected) {
+    const auto same = [](const SeriesPoint& a, const SeriesPoint& b) {
+        return std::bit_cast<std::uint64_t>(a.time) == std::bit_cast<std::uint64_t>(b.time) &&
+               std::bit_cast<std::uint64_t>(a.value) == std::bit_cast<std::uint64_t>(b.value);
+    };
+    for (std::size_t i = 0; i < std::min(actual.size(), expected.size()); ++i) {
+        if (!same(actual[i], expected[i])) {
+            return testing::AssertionFailure() << "point " << i << " is (" << actual[i].time << ", " << actual[i].value
+                                               << "), expected (" << expected[i].time << ", " << expected[i].value << ")";
+        }
+    }
+    if (actual.size() != expected.size()) {
+        return testing::AssertionFailure() << actual.size() << " points, expected " << expected.size();
+    }
+    return testing::AssertionSuccess();
+}
+
+struct PlainCase {
+    const char* what;
+    std::vector<SeriesPoint> slice;
+    double x0;
+    double span;
+    std::uint64_t columns;
+    std::vector<SeriesPoint> expected;
+};
+
+TEST(ThinPlain, FollowsTheColumnRule) {
+    const std::vector<PlainCase> cases = {
+        {"at most two points per column is kept as it is",
+         {{0, 5}, {0.1, 1}, {0.2, 7}, {1.5, 2}}, 0.0, 1.0, 2,
+         {{0, 5}, {0.1, 1}, {0.2, 7}, {1.5, 2}}},
+        {"minimum and maximum in time order, the maximum first when it is earlier",
+         {{0.0, 3}, {0.1, 9}, {0.2, 1}, {0.3, 4}, {0.4, 2}}, 0.0, 1.0, 2,
+         {{0.1, 9}, {0.2, 1}}},
+        {"the point before the range falls into the first column",
+         {{-0.5, 8}, {0.2, 1}, {0.4, 2}, {0.6, 3}, {1.2, 4}}, 0.0, 1.0, 2,
+         {{-0.5, 8}, {0.2, 1}, {1.2, 4}, {1.2, 4}}},
+        {"first of equal values; a single extreme point is given twice",
+         {{0.0, 2}, {0.1, 2}, {0.2, 2}, {0.3, 2}, {0.4, 2}}, 0.0, 1.0, 2,
+         {{0.0, 2}, {0.0, 2}}},
+        {"equal times: the smaller value first even when the larger comes first",
+         {{0.5, 9}, {0.5, 1}, {0.5, 5}, {0.5, 4}, {0.5, 3}}, 0.0, 1.0, 2,
+         {{0.5, 1}, {0.5, 9}}},
+        {"an empty column contributes nothing",
+         {{0.1, 1}, {0.15, 1.5}, {0.2, 2}, {2.5, 3}, {2.6, 4}, {2.7, 0}, {2.8, 2}}, 0.0, 1.0, 3,
+         {{0.1, 1}, {0.2, 2}, {2.6, 4}, {2.7, 0}}},
+        {"points at or beyond the last edge are dropped",
+         {{0.1, 1}, {0.2, 2}, {0.3, 3}, {0.4, 4}, {1.0, 9}, {1.1, -9}}, 0.0, 0.5, 2,
+         {{0.1, 1}, {0.4, 4}}},
+        {"NaN values count only in a column of nothing but NaN",
+         {{0.0, nan}, {0.1, 3}, {0.2, nan}, {0.3, 1}, {1.1, nan}, {1.2, nan}}, 0.0, 1.0, 2,
+         {{0.1, 3}, {0.3, 1}, {1.1, nan}, {1.1, nan}}},
+        {"-0.0 and 0.0 are equal values: the first of them stays",
+         {{0.0, -0.0}, {0.1, 0.0}, {0.2, 0.0}, {0.3, -0.0}, {0.4, -0.0}}, 0.0, 1.0, 2,
+         {{0.0, -0.0}, {0.0, -0.0}}},
+    };
+    for (const PlainCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_TRUE(same_points(thin_plain(c.slice, c.x0, c.span, c.columns), c.expected));
+        // The indexed form over the same points, with an index fine enough to be used.
+        const ThinningIndex index = build_thinning_index(c.slice, {2, 2});
+        EXPECT_TRUE(same_points(thin_indexed(c.slice, index, {0, c.slice.size()}, c.x0, c.span, c.columns),
+                                c.expected));
+    }
+}
+
+// Random series with the awkward parts made common: runs of equal times, a handful of distinct
+// values (so ties are frequent), NaN runs and both zeros.
+std::vector<SeriesPoint> random_series(std::mt19937_64& rng, std::size_t n) {
+    std::vector<SeriesPoint> points(n);
+    std::uniform_int_distribution<int> pick(0, 99);
+    const bool few_values = pick(rng) < 50;
+    const int nan_share = pick(rng) < 30 ? pick(rng) : 0;
+    double time = std::uniform_real_distribution<double>(-50.0, 50.0)(rng);
+    for (SeriesPoint& p : points) {
+        const int step = pick(rng);
+        if (step >= 20) time += step < 97 ? 0.01 * (step - 10) : 3.0;  // equal times 1 in 5, rare holes
+        p.time = time;
+        if (pick(rng) < nan_share) {
+            p.value = nan;
+        } else if (few_values) {
+            static constexpr double values[] = {-1.0, -0.0, 0.0, 1.0, 2.5};
+            p.value = values[pick(rng) % 5];
+        } else {
+            p.value = std::normal_distribution<double>(0.0, 100.0)(rng);
+        }
+    }
+    return points;
+}
+
+double random_width(std::mt19937_64& rng, std::size_t n) {
+    std::uniform_int_distribution<int> pick(0, 99);
+    const int kind = pick(rng);
+    if (kind < 4) return -3.0;
+    if (kind < 8) return 0.4;
+    if (kind < 12) return 1.0;
+    if (kind < 16) return 2.9;
+    if (kind < 19) return nan;
+    if (kind < 22) return inf;
+    if (kind < 25) return 1e300;
+    if (kind < 30) return static_cast<double>(n) / 2.0;
+    return std::uniform_real_distribution<double>(1.0, static_cast<double>(n) / 3.0 + 2.0)(rng);
+}
+
+TEST(ThinIndexed, GivesExactlyThePlainPoints) {
+    std::mt19937_64 rng(20240611);
+    const ThinningIndexShape shapes[] = {{}, {2, 2}, {3, 2}, {1, 3}, {5, 4}, {64, 8}};
+    std::uniform_int_distribution<int> pick(0, 99);
+    int thinned = 0;  // views that took the column path, so the comparison is not vacuous
+    support::WorkerPool pool(3);
+    for (int trial = 0; trial < 1500; ++trial) {
+        const std::size_t n = pick(rng) < 10 ? std::uniform_int_distribution<std::size_t>(0, 4)(rng)
+                              : pick(rng) < 90 ? std::uniform_int_distribution<std::size_t>(5, 3000)(rng)
+                                               : std::uniform_int_distribution<std::size_t>(3000, 60000)(rng);
+        const std::vector<SeriesPoint> points = random_series(rng, n);
+        const ThinningIndexShape shape = shapes[trial % std::size(shapes)];
+        const ThinningIndex index = build_thinning_index(points, shape);
+
+        // Ranges from well before the data to well after, sometimes on point times exactly.
+        const double lo = n == 0 ? 0.0 : points.front().time;
+        const double hi = n == 0 ? 1.0 : points.back().time;
+        const double extent = hi - lo + 1.0;
+        std::uniform_real_distribution<double> where(lo - 0.3 * extent, hi + 0.3 * extent);
+        for (int view = 0; view < 6; ++view) {
+            double x0 = where(rng);
+            double x1 = where(rng);
+            if (pick(rng) < 70 && x1 < x0) std::swap(x0, x1);
+            if (n > 0 && pick(rng) < 15) x0 = points[std::uniform_int_distribution<std::size_t>(0, n - 1)(rng)].time;
+            if (pick(rng) < 10) {
+                x0 = lo - 1.0;
+                x1 = hi + 1.0;
+            }
+            const double width = random_width(rng, n);
+            const std::uint64_t columns = column_count(width);
+            const double span = column_span(x0, x1, columns);
+            const PointRange slice = visible_slice(points, x0, x1);
+            const std::span<const SeriesPoint> visible(points.data() + slice.begin, slice.size());
+
+            SCOPED_TRACE(testing::Message() << "trial " << trial << " n " << n << " x0 " << x0 << " x1 " << x1
+                                            << " width " << width << " shape " << shape.base_block << "/"
+                                            << shape.fan_out);
+            const auto plain = thin_plain(visible, x0, span, columns);
+            const auto indexed = thin_indexed(points, index, slice, x0, span, columns);
+            ASSERT_TRUE(same_points(indexed, plain));
+            // Runs of columns thinned side by side and joined give the same points.
+            ASSERT_TRUE(same_points(thin_indexed(points, index, slice, x0, span, columns, pool, 1), plain));
+            if (slice.size() / 2 > columns) {
+                ASSERT_LE(plain.size(), 2 * columns);
+                ++thinned;
+            }
+        }
+    }
+    EXPECT_GT(thinned, 2500) << thinned;
+}
+
+TEST(ThinningIndex, AnswersRangesLikeAScan) {
+    std::mt19937_64 rng(7);
+    const ThinningIndexShape shapes[] = {{}, {2, 2}, {3, 3}, {1, 2}, {4, 5}};
+    for (int trial = 0; trial < 300; ++trial) {
+        const std::size_t n = std::uniform_int_distribution<std::size_t>(1, 5000)(rng);
+        const std::vector<SeriesPoint> points = random_series(rng, n);
+        const ThinningIndex index = build_thinning_index(points, shapes[trial % std::size(shapes)]);
+        for (int query = 0; query < 50; ++query) {
+            std::size_t begin = std::uniform_int_distribution<std::size_t>(0, n - 1)(rng);
+            std::size_t end = std::uniform_int_distribution<std::size_t>(begin + 1, n)(rng);
+            if (query == 0) {
+                begin = 0;
+                end = n;
+            }
+            const RangeExtremes fast = range_extremes(index, points, begin, end);
+            const RangeExtremes slow = range_extremes_scan(points, begin, end);
+            ASSERT_TRUE(same_points({fast.min, fast.max}, {slow.min, slow.max}))
+                << "trial " << trial << " [" << begin << ", " << end << ")";
+        }
+    }
+}
+
+// The vector pass over a run of points must pick what taking them one by one picks, whether the
+// run comes after the fold or before it; the fold itself may hold NaN.
+TEST(ThinningIndex, FoldsRunsOfPointsLikeOneByOne) {
+    std::mt19937_64 rng(11);
+    const auto one_by_one = [](RangeExtremes fold, const SeriesPoint* begin, const SeriesPoint* end) {
+        for (const SeriesPoint* p = begin; p < end; ++p) fold.take(*p);
+        return fold;
+    };
+    for (int trial = 0; trial < 3000; ++trial) {
+        const std::size_t n = std::uniform_int_distribution<std::size_t>(2, 200)(rng);
+        const std::vector<SeriesPoint> points = random_series(rng, n);
+        const std::size_t split = std::uniform_int_distribution<std::size_t>(1, n - 1)(rng);
+        const SeriesPoint* const begin = points.data();
+        const SeriesPoint* const middle = begin + split;
+        const SeriesPoint* const end = begin + n;
+        const SeriesPoint start = trial % 4 == 0 ? SeriesPoint{-100.0, nan} : points.front();
+
+        const RangeExtremes after = fold_points(RangeExtremes(start), middle, end);
+        const RangeExtremes expected_after = one_by_one(RangeExtremes(start), middle, end);
+        ASSERT_TRUE(same_points({after.min, after.max}, {expected_after.min, expected_after.max}))
+            << "after, trial " << trial;
+
+        const RangeExtremes later = one_by_one(RangeExtremes(start), middle, end);
+        const RangeExtremes before = fold_points_before(begin, middle, later);
+        // As if the run came first, then the fold's start point, then the rest.
+        RangeExtremes expected_before = one_by_one(RangeExtremes(*begin), begin + 1, middle);
+        expected_before.take(start);
+        expected_before = one_by_one(expected_before, middle, end);
+        ASSERT_TRUE(same_points({before.min, before.max}, {expected_before.min, expected_before.max}))
+            << "before, trial " << trial;
+    }
+}
+
+TEST(ThinningIndex, IsSmallAndIgnoredWhenBuiltForOtherPoints) {
+    std::mt19937_64 rng(3);
+    std::vector<SeriesPoint> points = random_series(rng, 100000);
+    const ThinningIndex index = build_thinning_index(points);
+    EXPECT_LT(index.memory_bytes(), points.size() * sizeof(SeriesPoint) * 5 / 100);
+    EXPECT_FALSE(index.levels.empty());
+
+    // A stale index (the series grew and nobody rebuilt it) must not pick positions from the old
+    // points.
+    const std::vector<SeriesPoint> longer = random_series(rng, 200000);
+    const RangeExtremes fast = range_extremes(index, longer, 0, longer.size());
+    const RangeExtremes slow = range_extremes_scan(longer, 0, longer.size());
+    EXPECT_TRUE(same_points({fast.min, fast.max}, {slow.min, slow.max}));
+    const PointRange all{0, longer.size()};
+    const double x0 = longer.front().time;
+    const double span = (longer.back().time - x0) / 500.0;
+    EXPECT_TRUE(same_points(thin_indexed(longer, index, all, x0, span, 500), thin_plain(longer, x0, span, 500)));
+    EXPECT_TRUE(build_thinning_index({}).levels.empty());
+}
+
+}  // namespace
+}  // namespace trovoplotter

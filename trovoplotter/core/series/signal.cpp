@@ -1,0 +1,153 @@
+// Signal value and frame delay series: where payload bits become physical values.
+#include <trovoplotter/core/series/signal.hpp>
+#include <trovoplotter/core/series/signal_bits.hpp>
+
+#include <utility>
+
+namespace trovoplotter {
+
+namespace {
+
+const trovo::SignalMetadata* find_signal(const trovo::DataSet& data, std::uint32_t message_key,
+                                         std::size_t signal_index) {
+    const auto message = data.metadata.find(message_key);
+    if (message == data.metadata.end()) return nullptr;
+    if (signal_index >= message->second.signals.size()) return nullptr;
+    return &message->second.signals[signal_index];
+}
+
+const trovo::FrameSequence* find_frames(const trovo::DataSet& data, std::uint32_t message_key) {
+    const auto frames = data.frames.find(message_key);
+    return frames == data.frames.end() ? nullptr : &frames->second;
+}
+
+// The per-frame loop, instantiated per byte order and signedness so that its body holds only
+// the shifts, the mask, the conversion, the multiply and the add (and the append, whose capacity
+// check never fails after the reserve).
+template <bool BigEndian, bool Signed>
+void fill_values(const trovo::FrameSequence& frames, const RawExtraction& extraction, double factor,
+                 double offset, std::vector<SeriesPoint>& points) {
+    const unsigned right = extraction.right_shift;
+    const unsigned left = extraction.left_shift;
+    const std::uint64_t mask = extraction.mask;
+    for (const trovo::CanFrame& frame : frames) {
+        const std::uint64_t payload = BigEndian ? byte_swapped(frame.data) : frame.data;
+        std::uint64_t raw = ((payload >> right) << left) & mask;
+        double converted;
+        if constexpr (Signed) {
+            if (raw & extraction.sign_bit) raw |= extraction.sign_fill;
+            converted = static_cast<double>(static_cast<std::int64_t>(raw));
+        } else {
+            converted = static_cast<double>(raw);
+        }
+        // Two rounded steps, never one fused multiply-add: the product is rounded on its own.
+        const double scaled = converted * factor;
+        const double value = scaled + offset;
+        points.push_back(SeriesPoint{frame.time, value});
+    }
+}
+
+}  // namespace
+
+RawExtraction raw_extraction(const dbc::Signal& signal) {
+    RawExtraction extraction;
+    extraction.big_endian = signal.byte_order == dbc::ByteOrder::BigEndian;
+    extraction.is_signed = signal.value_type == dbc::ValueType::Signed;
+    const std::uint64_t size = signal.size;
+    bool outside = false;  // every bit of the signal lies outside the payload
+    if (!extraction.big_endian) {
+        if (signal.start_bit >= 64) outside = true;
+        else extraction.right_shift = static_cast<unsigned>(signal.start_bit);
+    } else {
+        // Position of the most significant bit in the byte-swapped payload, 0 = its top bit.
+        const std::uint64_t byte = signal.start_bit / 8;
+        const std::uint64_t p = byte >= 8 ? 64 : 8 * byte + (7 - signal.start_bit % 8);
+        if (p >= 64) {
+            outside = true;
+        } else if (size <= 64 - p) {
+            // 64 only when size and p are both 0, and then the mask below is 0 anyway.
+            if (64 - p - size >= 64) outside = true;
+            else extraction.right_shift = static_cast<unsigned>(64 - p - size);
+        } else {
+            // The signal runs past byte 7: its missing low bits read as zero.
+            const std::uint64_t missing = size - (64 - p);
+            if (missing >= 64) outside = true;
+            else extraction.left_shift = static_cast<unsigned>(missing);
+        }
+    }
+    if (outside) {
+        extraction.right_shift = extraction.left_shift = 0;
+        extraction.mask = 0;
+        return extraction;
+    }
+    extraction.mask = size >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << size) - 1;
+    if (extraction.is_signed && size > 0 && size < 64) {
+        extraction.sign_bit = std::uint64_t{1} << (size - 1);
+        extraction.sign_fill = ~extraction.mask;
+    }
+    return extraction;
+}
+
+namespace {
+
+// Everything derived from the points (gap threshold, thinning index) is computed here, once the
+// points are final, so no series leaves without them.
+SignalSeries finished_series(std::string name, std::string unit, std::vector<SeriesPoint> points,
+                             std::uint64_t key) {
+    SignalSeries series;
+    series.name = std::move(name);
+    series.unit = std::move(unit);
+    series.gap_threshold = compute_gap_threshold(points);
+    series.points = std::move(points);
+    series.key = key;
+    series.thinning = build_thinning_index(series.points);
+    return series;
+}
+
+}  // namespace
+
+std::optional<SignalSeries> compute_signal(const trovo::DataSet& data, std::uint32_t message_key,
+                                           std::size_t signal_index, std::uint64_t key) {
+    const trovo::SignalMetadata* signal = find_signal(data, message_key, signal_index);
+    if (!signal) return std::nullopt;
+    const trovo::FrameSequence* frames = find_frames(data, message_key);
+    if (!frames) return std::nullopt;
+
+    const RawExtraction extraction = raw_extraction(signal->signal);
+    const double factor = signal->signal.factor;
+    const double offset = signal->signal.offset;
+    // Reserved, not sized: sizing would write every fresh page twice.
+    std::vector<SeriesPoint> points;
+    points.reserve(frames->size());
+    if (extraction.big_endian) {
+        if (extraction.is_signed) fill_values<true, true>(*frames, extraction, factor, offset, points);
+        else fill_values<true, false>(*frames, extraction, factor, offset, points);
+    } else {
+        if (extraction.is_signed) fill_values<false, true>(*frames, extraction, factor, offset, points);
+        else fill_values<false, false>(*frames, extraction, factor, offset, points);
+    }
+
+    return finished_series(signal->name, signal->unit, std::move(points), key);
+}
+
+std::optional<SignalSeries> compute_delay_signal(const trovo::DataSet& data, std::uint32_t message_key,
+                                                 std::size_t signal_index, std::uint64_t key) {
+    const trovo::SignalMetadata* signal = find_signal(data, message_key, signal_index);
+    if (!signal) return std::nullopt;
+    const trovo::FrameSequence* frames = find_frames(data, message_key);
+    if (!frames) return std::nullopt;
+
+    std::vector<SeriesPoint> points;
+    if (frames->size() >= 2) {
+        points.reserve(frames->size() - 1);
+        for (std::size_t i = 1; i < frames->size(); ++i) {
+            const double later = (*frames)[i].time;
+            points.push_back({later, later - (*frames)[i - 1].time});
+        }
+    }
+
+    // The unit is constructed, not a literal: GCC 12 reports a false overlap for assigning one.
+    return finished_series(signal->name + " \u0394t", std::string("s"), std::move(points), key);
+}
+
+}  // namespace trovoplotter
