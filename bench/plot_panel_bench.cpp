@@ -5,7 +5,7 @@
 // per-series slicing, thinning and breaking without ImGui.
 #include <trovoplotter/core/plot_list/plot_group.hpp>
 #include <trovoplotter/core/plot/series_lines.hpp>
-#include <trovoplotter/core/series/signal.hpp>
+#include <trovoplotter/core/series/gap_threshold.hpp>
 #include <trovoplotter/core/series/thinning_index.hpp>
 #include <trovoplotter/ui/plot_panel.hpp>
 

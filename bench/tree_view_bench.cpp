@@ -4,6 +4,7 @@
 // own cost), the filter alone, and building the tree view's node list without drawing it.
 #include <trovoplotter/core/tree/node_id.hpp>
 #include <trovoplotter/core/tree/tree.hpp>
+#include <trovoplotter/core/tree/tree_filter.hpp>
 #include <trovoplotter/core/tree/tree_node.hpp>
 #include <trovoplotter/ui/signals_tab.hpp>
 #include <widgets/tree_view.hpp>

@@ -5,6 +5,7 @@
 #include <dbc/reader.hpp>
 #include <libtrovo/decode.hpp>
 #include <trovoplotter/core/tree/tree.hpp>
+#include <trovoplotter/core/tree/tree_filter.hpp>
 
 #include <cinttypes>
 #include <cstdio>

@@ -1,8 +1,9 @@
 // Decode jobs: a detached thread per decoded file, the cache of finished data sets, and making a
 // cached data set the shown one.
-#include <trovoplotter/core/app/plotter_app.hpp>
+#include <trovoplotter/core/app/decode_jobs.hpp>
 
 #include <libtrovo/decode.hpp>
+#include <support/utf8.hpp>
 #include <trovoplotter/core/plot_list/plot_list.hpp>
 #include <trovoplotter/core/tree/tree.hpp>
 
@@ -45,13 +46,13 @@ void run_decode_job(support::Sender<DecodeResult> sender, std::filesystem::path 
 
 }  // namespace
 
-void PlotterApp::start_or_use_cached(std::size_t position, const RepaintHandle& repaint) {
-    if (!dbc) return;  // without a DBC nothing is decoded; the file stays listed and selected
-    if (position >= asc_files.size()) invalid_position("start_or_use_cached", position, asc_files.size());
-    DbcHandle job_dbc = dbc;
-    std::filesystem::path path = asc_files[position];
-    if (decode_cache.contains(path.native())) {
-        activate_decoded(position);
+void start_or_use_cached(PlotterApp& app, std::size_t position, const RepaintHandle& repaint) {
+    if (!app.dbc) return;  // without a DBC nothing is decoded; the file stays listed and selected
+    if (position >= app.asc_files.size()) invalid_position("start_or_use_cached", position, app.asc_files.size());
+    DbcHandle job_dbc = app.dbc;
+    std::filesystem::path path = app.asc_files[position];
+    if (app.decode_cache.contains(path.native())) {
+        activate_decoded(app, position);
         return;
     }
     auto [sender, receiver] = support::make_channel<DecodeResult>();
@@ -62,20 +63,44 @@ void PlotterApp::start_or_use_cached(std::size_t position, const RepaintHandle& 
         std::exit(EXIT_FAILURE);
     }
     // Replacing an earlier job closes its channel: that job runs on, but its result is lost.
-    pending_job = PendingJob{std::move(receiver), std::move(path), position};
+    app.pending_job = PendingJob{std::move(receiver), std::move(path), position};
 }
 
-void PlotterApp::activate_decoded(std::size_t position) {
-    if (!dbc) return;
-    if (position >= asc_files.size()) invalid_position("activate_decoded", position, asc_files.size());
-    const auto cached = decode_cache.find(asc_files[position].native());
-    if (cached == decode_cache.end()) return;
+void activate_decoded(PlotterApp& app, std::size_t position) {
+    if (!app.dbc) return;
+    if (position >= app.asc_files.size()) invalid_position("activate_decoded", position, app.asc_files.size());
+    const auto cached = app.decode_cache.find(app.asc_files[position].native());
+    if (cached == app.decode_cache.end()) return;
     DataSetHandle data = cached->second;
     // Tree, series and active_data all come from the same data set before the next frame draws.
-    tree = build_tree(*dbc, *data);
-    refresh_series(plots, *data);
-    active_data = std::move(data);
-    message.reset();
+    app.tree = build_tree(*app.dbc, *data);
+    refresh_series(app.plots, *data);
+    app.active_data = std::move(data);
+    app.message.reset();
+}
+
+void take_decode_result(PlotterApp& app) {
+    if (!app.pending_job) return;
+    DecodeResult result = DataSetHandle{};
+    const support::ReceiveStatus status = app.pending_job->receiver.try_receive(result);
+    if (status == support::ReceiveStatus::Empty) return;
+
+    const std::filesystem::path path = std::move(app.pending_job->path);
+    const std::size_t index = app.pending_job->index;
+    app.pending_job.reset();
+
+    if (status == support::ReceiveStatus::Disconnected) {
+        // The job ended without a word (it cannot normally: even a failure is sent). Leave the
+        // decoding state anyway, since the modal would otherwise block the window for good.
+        app.message = "Decoding " + support::utf8::to_lossy(path.native()) + " ended without a result.";
+        return;
+    }
+    if (!result.ok()) {
+        app.message = support::utf8::to_lossy(result.error());
+        return;
+    }
+    app.decode_cache.insert_or_assign(path.native(), std::move(result).value());
+    if (app.selected_file == index) activate_decoded(app, index);
 }
 
 }  // namespace trovoplotter

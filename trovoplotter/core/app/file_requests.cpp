@@ -1,6 +1,9 @@
 // File requests: load a DBC, add a log, select a log.
 #include <trovoplotter/core/app/file_requests.hpp>
 
+#include <trovoplotter/core/app/decode_jobs.hpp>
+#include <trovoplotter/core/app/load_dbc.hpp>
+
 #include <type_traits>
 
 namespace trovoplotter {
@@ -23,19 +26,19 @@ void execute_file_requests(PlotterApp& app, const std::vector<FileRequest>& requ
             [&](const auto& r) {
                 using R = std::decay_t<decltype(r)>;
                 if constexpr (std::is_same_v<R, LoadDbc>) {
-                    app.load_dbc(r.path);
+                    load_dbc(app, r.path);
                 } else if constexpr (std::is_same_v<R, AddAsc>) {
                     app.asc_files.push_back(r.path);
                     if (!app.selected_file) {
                         // Selected automatically: the job gets no repaint handle.
                         app.selected_file = app.asc_files.size() - 1;
-                        app.start_or_use_cached(*app.selected_file, RepaintHandle{});
+                        start_or_use_cached(app, *app.selected_file, RepaintHandle{});
                     }
                 } else {
                     // Clicking the selected file again reinstalls it, or restarts its job.
                     if (r.position >= app.asc_files.size()) return;
                     app.selected_file = r.position;
-                    app.start_or_use_cached(r.position, repaint);
+                    start_or_use_cached(app, r.position, repaint);
                 }
             },
             request);

@@ -1,8 +1,8 @@
 // Executing the Files tab's requests, and turning files dropped on the window into requests.
 #pragma once
 
+#include <trovoplotter/core/app/file_request.hpp>
 #include <trovoplotter/core/app/plotter_app.hpp>
-#include <trovoplotter/core/app/requests.hpp>
 
 #include <filesystem>
 #include <vector>

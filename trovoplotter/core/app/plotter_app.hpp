@@ -63,13 +63,6 @@ struct PlotterApp {
     std::optional<std::string> message;
     // Metadata failures already reported during live capture, so each text is reported once.
     std::vector<std::string> live_reported_failures;
-
-    // Loads the DBC at `path`; failure changes nothing.
-    void load_dbc(const std::filesystem::path& path);
-    // Shows the file at `position` from the cache, or starts a decode job for it.
-    void start_or_use_cached(std::size_t position, const RepaintHandle& repaint);
-    // Makes the cached data set of the file at `position` the shown one.
-    void activate_decoded(std::size_t position);
 };
 
 }  // namespace trovoplotter

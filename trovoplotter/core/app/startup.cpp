@@ -1,19 +1,22 @@
 // Start-up: the command line's DBC, log and live capture, in that order.
 #include <trovoplotter/core/app/startup.hpp>
 
+#include <trovoplotter/core/app/decode_jobs.hpp>
+#include <trovoplotter/core/app/load_dbc.hpp>
+
 #include <utility>
 
 namespace trovoplotter {
 
 void apply_command_line(PlotterApp& app, const CommandLine& line, const RepaintHandle& repaint,
                         const OpenLiveCapture& open_live, std::ostream& errors) {
-    if (!line.positional.empty()) app.load_dbc(line.positional[0]);  // failure is silent
+    if (!line.positional.empty()) load_dbc(app, line.positional[0]);  // failure is silent
 
     if (!line.interface) {
         if (line.positional.size() >= 2) {
             app.asc_files.emplace_back(line.positional[1]);
             app.selected_file = app.asc_files.size() - 1;
-            app.start_or_use_cached(*app.selected_file, repaint);
+            start_or_use_cached(app, *app.selected_file, repaint);
         }
         return;
     }

@@ -1,8 +1,9 @@
 // Executing the Signals tab's requests: plotting and unplotting a signal or its frame delay.
-#include <trovoplotter/core/tree/node_id.hpp>
+#include <trovoplotter/core/app/tree_requests.hpp>
+
 #include <trovoplotter/core/plot_list/plot_list.hpp>
-#include <trovoplotter/core/app/plotter_app.hpp>
 #include <trovoplotter/core/series/signal.hpp>
+#include <trovoplotter/core/tree/node_id.hpp>
 
 #include <algorithm>
 #include <utility>

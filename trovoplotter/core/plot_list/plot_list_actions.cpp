@@ -1,8 +1,9 @@
 // Executing the plot list view's actions: new plot, removals, and drag-and-drop moves of plots
 // and series.
-#include <trovoplotter/core/tree/node_id.hpp>
+#include <trovoplotter/core/plot_list/plot_list_actions.hpp>
+
 #include <trovoplotter/core/plot_list/plot_list.hpp>
-#include <trovoplotter/core/app/plotter_app.hpp>
+#include <trovoplotter/core/tree/node_id.hpp>
 
 #include <algorithm>
 #include <iterator>
@@ -116,13 +117,13 @@ void execute_move(std::vector<PlotGroup>& plots, const MovePlotNodes& move) {
     prune_empty_groups(plots);
 }
 
-void execute_new_plot(PlotterApp& app) {
+void execute_new_plot(std::vector<PlotGroup>& plots, std::uint64_t& next_plot_id) {
     // At most one empty plot is created this way.
-    const bool has_empty = std::any_of(app.plots.begin(), app.plots.end(),
-                                       [](const PlotGroup& group) { return group.series.empty(); });
+    const bool has_empty =
+        std::any_of(plots.begin(), plots.end(), [](const PlotGroup& group) { return group.series.empty(); });
     if (has_empty) return;
-    PlotGroup& group = app.plots.emplace_back();
-    group.id = app.next_plot_id++;
+    PlotGroup& group = plots.emplace_back();
+    group.id = next_plot_id++;
 }
 
 void execute_remove_plot(std::vector<PlotGroup>& plots, std::uint64_t plot_id) {
@@ -131,15 +132,16 @@ void execute_remove_plot(std::vector<PlotGroup>& plots, std::uint64_t plot_id) {
 
 }  // namespace
 
-void execute_plot_list_actions(PlotterApp& app, const std::vector<PlotListAction>& actions) {
+void execute_plot_list_actions(std::vector<PlotGroup>& plots, std::uint64_t& next_plot_id,
+                               const std::vector<PlotListAction>& actions) {
     for (const PlotListAction& action : actions) {
         std::visit(
             [&](const auto& a) {
                 using A = std::decay_t<decltype(a)>;
-                if constexpr (std::is_same_v<A, NewPlot>) execute_new_plot(app);
-                else if constexpr (std::is_same_v<A, MovePlotNodes>) execute_move(app.plots, a);
-                else if constexpr (std::is_same_v<A, RemovePlot>) execute_remove_plot(app.plots, a.plot_id);
-                else if constexpr (std::is_same_v<A, RemoveSignal>) remove_signal(app.plots, a.key);
+                if constexpr (std::is_same_v<A, NewPlot>) execute_new_plot(plots, next_plot_id);
+                else if constexpr (std::is_same_v<A, MovePlotNodes>) execute_move(plots, a);
+                else if constexpr (std::is_same_v<A, RemovePlot>) execute_remove_plot(plots, a.plot_id);
+                else if constexpr (std::is_same_v<A, RemoveSignal>) remove_signal(plots, a.key);
             },
             action);
     }

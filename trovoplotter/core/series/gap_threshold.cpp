@@ -1,9 +1,10 @@
 // The time step above which a series' drawn line is broken: ten times its typical step.
-#include <trovoplotter/core/series/signal.hpp>
+#include <trovoplotter/core/series/gap_threshold.hpp>
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <vector>
 

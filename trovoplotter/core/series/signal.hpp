@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <span>
 
 namespace trovoplotter {
 
@@ -18,9 +17,5 @@ std::optional<SignalSeries> compute_signal(const trovo::DataSet& data, std::uint
 // The time between consecutive frames of the signal's message, unit "s".
 std::optional<SignalSeries> compute_delay_signal(const trovo::DataSet& data, std::uint32_t message_key,
                                                  std::size_t signal_index, std::uint64_t key);
-
-// Ten times the (upper) median time step, floored at the smallest normal double; infinite for
-// fewer than two points.
-double compute_gap_threshold(std::span<const SeriesPoint> points);
 
 }  // namespace trovoplotter

@@ -2,7 +2,7 @@
 #pragma once
 
 #include <trovoplotter/core/app/decode_jobs.hpp>
-#include <trovoplotter/core/app/plotter_app.hpp>
+#include <trovoplotter/core/app/load_dbc.hpp>
 
 #include <gtest/gtest.h>
 
@@ -59,7 +59,7 @@ protected:
     // A record with the example DBC loaded and the given logs listed, nothing selected.
     PlotterApp app_with_files(std::initializer_list<std::filesystem::path> logs) const {
         PlotterApp app;
-        app.load_dbc(demo_dbc);
+        load_dbc(app, demo_dbc);
         EXPECT_TRUE(app.dbc) << "the example DBC does not load";
         for (const auto& log : logs) app.asc_files.push_back(log);
         return app;

@@ -1,6 +1,5 @@
-// The Signals tab's filter: the pattern (trimmed of Unicode white space), the subsequence match
-// over code points, and the part of the tree that a filter text leaves visible.
-#include <trovoplotter/core/tree/tree.hpp>
+// The filter: trimming, code-point subsequence matching and the visible part of the tree.
+#include <trovoplotter/core/tree/tree_filter.hpp>
 
 #include <support/utf8.hpp>
 

@@ -5,8 +5,9 @@
 #include <trovoplotter/core/app/decode_jobs.hpp>
 #include <trovoplotter/core/app/display_name.hpp>
 #include <trovoplotter/core/app/file_requests.hpp>
+#include <trovoplotter/core/app/tree_requests.hpp>
 #include <trovoplotter/core/live/live_step.hpp>
-#include <trovoplotter/core/plot_list/plot_list.hpp>
+#include <trovoplotter/core/plot_list/plot_list_actions.hpp>
 #include <trovoplotter/ui/decoding_modal.hpp>
 #include <trovoplotter/ui/files_tab.hpp>
 #include <trovoplotter/ui/plot_list_view.hpp>
@@ -86,7 +87,7 @@ void run_frame(PlotterApp& app, FrameInputs inputs) {
     widgets::end_side_panel();
 
     execute_tree_requests(app, tree_requests);
-    execute_plot_list_actions(app, plot_list_actions);
+    execute_plot_list_actions(app.plots, app.next_plot_id, plot_list_actions);
     execute_file_requests(app, file_requests, inputs.repaint);
 
     // 5. The central panel.

@@ -2,7 +2,7 @@
 #include <trovoplotter/ui/signals_tab.hpp>
 
 #include <trovoplotter/core/tree/node_id.hpp>
-#include <trovoplotter/core/tree/tree.hpp>
+#include <trovoplotter/core/tree/tree_filter.hpp>
 #include <widgets/tree_view.hpp>
 
 #include <imgui.h>

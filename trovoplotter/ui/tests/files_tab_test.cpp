@@ -1,5 +1,8 @@
 #include "frame_driver.hpp"
 
+#include <trovoplotter/core/app/decode_jobs.hpp>
+#include <trovoplotter/core/app/load_dbc.hpp>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -67,10 +70,10 @@ TEST_F(FilesTab, ClickingAnEntrySelectsIt) {
 }
 
 TEST_F(FilesTab, CachedFileIsShownAtOnceWithoutModal) {
-    ui.app.load_dbc(demo_dbc);
+    load_dbc(ui.app, demo_dbc);
     ui.app.asc_files = {log_, log_};  // one path listed twice shares the cache entry
     ui.app.selected_file = 0;
-    ui.app.start_or_use_cached(0, RepaintHandle{});
+    start_or_use_cached(ui.app, 0, RepaintHandle{});
     ui.frames_until_job_done();
     ui.app.active_data.reset();
 

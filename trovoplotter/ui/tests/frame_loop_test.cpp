@@ -1,5 +1,7 @@
 #include "frame_driver.hpp"
 
+#include <trovoplotter/core/app/load_dbc.hpp>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -79,7 +81,7 @@ TEST_F(FrameLoop, TabButtonsSwitchTheContentInTheSameFrame) {
 
 TEST_F(FrameLoop, RequestThatStartsAJobShowsTheModalInTheSameFrame) {
     ui.app.tab = SidePanelTab::Files;
-    ui.app.load_dbc(demo_dbc);
+    load_dbc(ui.app, demo_dbc);
     ui.dialog.answers.push_back(good_log());
     ui.frame();
     ui.click_label("tab_area", "Add ASC");
@@ -93,7 +95,7 @@ TEST_F(FrameLoop, RequestThatStartsAJobShowsTheModalInTheSameFrame) {
 
 TEST_F(FrameLoop, FailingJobClearsTheModalAndLeavesAMessageUntilDismissed) {
     ui.app.tab = SidePanelTab::Files;
-    ui.app.load_dbc(demo_dbc);
+    load_dbc(ui.app, demo_dbc);
     ui.dialog.answers.push_back(broken_log());
     ui.frame();
     ::testing::internal::CaptureStderr();
@@ -138,7 +140,7 @@ TEST_F(FrameLoop, ModalBlocksThePointerForTheRestOfTheWindow) {
 
 TEST_F(FrameLoop, ResultForAnotherFileIsCachedWithoutTouchingTheShownData) {
     const auto log = good_log();
-    ui.app.load_dbc(demo_dbc);
+    load_dbc(ui.app, demo_dbc);
     ui.app.asc_files = {log, log};
     ui.app.selected_file = 1;
     auto job = hold_pending_job(ui.app, 0);

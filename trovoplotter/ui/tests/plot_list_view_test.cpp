@@ -3,7 +3,8 @@
 #include "../widgets/tests/tree_view_test_support.hpp"
 
 #include <trovoplotter/core/tree/node_id.hpp>
-#include <trovoplotter/core/plot_list/plot_list.hpp>
+#include <trovoplotter/core/app/tree_requests.hpp>
+#include <trovoplotter/core/plot_list/plot_list_actions.hpp>
 #include <trovoplotter/core/app/plotter_app.hpp>
 #include <trovoplotter/ui/plot_list_view.hpp>
 #include <widgets/tree_view.hpp>
@@ -148,7 +149,7 @@ TEST_F(PlotListViewTest, DragsQueueMovesThatRearrangeThePlots) {
         const auto* move = std::get_if<MovePlotNodes>(&queued[0]);
         ASSERT_NE(move, nullptr);
         EXPECT_EQ(move->position.kind, test.kind);
-        execute_plot_list_actions(app, queued);
+        execute_plot_list_actions(app.plots, app.next_plot_id, queued);
         EXPECT_EQ(layout(), test.after);
     }
 }

@@ -3,7 +3,7 @@
 #include "../widgets/tests/tree_view_test_support.hpp"
 
 #include <trovoplotter/core/tree/node_id.hpp>
-#include <trovoplotter/core/plot_list/plot_list.hpp>
+#include <trovoplotter/core/app/tree_requests.hpp>
 #include <trovoplotter/core/app/plotter_app.hpp>
 #include <trovoplotter/core/tree/tree.hpp>
 #include <trovoplotter/ui/signals_tab.hpp>

@@ -23,7 +23,7 @@ TEST_F(DecodeJobs, MissStartsAJobWhoseResultIsCachedAndShown) {
     app.selected_file = 0;
     app.message = "an old failure";
 
-    app.start_or_use_cached(0, RepaintHandle{});
+    start_or_use_cached(app, 0, RepaintHandle{});
     ASSERT_TRUE(app.pending_job);
     EXPECT_EQ(app.pending_job->path, log);
     EXPECT_EQ(app.pending_job->index, 0u);
@@ -43,7 +43,7 @@ TEST_F(DecodeJobs, JobWithARepaintHandleAsksForAFrameWhenDone) {
     PlotterApp app = app_with_files({log});
     app.selected_file = 0;
     auto repaints = std::make_shared<std::atomic<int>>(0);
-    app.start_or_use_cached(0, [repaints] { ++*repaints; });
+    start_or_use_cached(app, 0, [repaints] { ++*repaints; });
     finish_job(app);
     EXPECT_EQ(repaints->load(), 1);
 }
@@ -52,7 +52,7 @@ TEST_F(DecodeJobs, CacheHitShowsAtOnceWithoutAJob) {
     const auto log = write("run.asc", tiny_log);
     PlotterApp app = app_with_files({log, log});
     app.selected_file = 0;
-    app.start_or_use_cached(0, RepaintHandle{});
+    start_or_use_cached(app, 0, RepaintHandle{});
     finish_job(app);
     const DataSetHandle first = app.active_data;
 
@@ -60,7 +60,7 @@ TEST_F(DecodeJobs, CacheHitShowsAtOnceWithoutAJob) {
     app.selected_file = 1;
     app.active_data.reset();
     app.tree.clear();
-    app.start_or_use_cached(1, RepaintHandle{});
+    start_or_use_cached(app, 1, RepaintHandle{});
     EXPECT_FALSE(app.pending_job);
     EXPECT_EQ(app.active_data, first);
     EXPECT_EQ(app.tree.size(), 1u);
@@ -71,11 +71,11 @@ TEST_F(DecodeJobs, ResultForAFileNoLongerSelectedIsOnlyCached) {
     const auto b = write("b.asc", tiny_log);
     PlotterApp app = app_with_files({a, b});
     app.selected_file = 0;
-    app.start_or_use_cached(0, RepaintHandle{});
+    start_or_use_cached(app, 0, RepaintHandle{});
     finish_job(app);
     const DataSetHandle shown = app.active_data;
 
-    app.start_or_use_cached(1, RepaintHandle{});  // B's job, while A stays selected
+    start_or_use_cached(app, 1, RepaintHandle{});  // B's job, while A stays selected
     finish_job(app);
     EXPECT_EQ(app.decode_cache.count(b.native()), 1u);
     EXPECT_EQ(app.active_data, shown);
@@ -86,13 +86,13 @@ TEST_F(DecodeJobs, CachedFileWhileAnotherJobIsPendingLeavesThatJobRunning) {
     const auto b = write("b.asc", tiny_log);
     PlotterApp app = app_with_files({a, b});
     app.selected_file = 1;
-    app.start_or_use_cached(1, RepaintHandle{});
+    start_or_use_cached(app, 1, RepaintHandle{});
     finish_job(app);
     const DataSetHandle b_data = app.active_data;
 
-    app.start_or_use_cached(0, RepaintHandle{});  // A decoding
+    start_or_use_cached(app, 0, RepaintHandle{});  // A decoding
     app.selected_file = 1;
-    app.start_or_use_cached(1, RepaintHandle{});  // B from the cache
+    start_or_use_cached(app, 1, RepaintHandle{});  // B from the cache
     ASSERT_TRUE(app.pending_job);
     EXPECT_EQ(app.pending_job->index, 0u);
     EXPECT_EQ(app.active_data, b_data);
@@ -107,9 +107,9 @@ TEST_F(DecodeJobs, NewJobAbandonsThePendingOne) {
     const auto b = write("b.asc", tiny_log);
     PlotterApp app = app_with_files({a, b});
     app.selected_file = 0;
-    app.start_or_use_cached(0, RepaintHandle{});
+    start_or_use_cached(app, 0, RepaintHandle{});
     app.selected_file = 1;
-    app.start_or_use_cached(1, RepaintHandle{});
+    start_or_use_cached(app, 1, RepaintHandle{});
     ASSERT_TRUE(app.pending_job);
     EXPECT_EQ(app.pending_job->index, 1u);
 
@@ -124,7 +124,7 @@ TEST_F(DecodeJobs, FailedDecodeClearsTheJobAndSaysWhy) {
     PlotterApp app = app_with_files({log});
     app.selected_file = 0;
     ::testing::internal::CaptureStderr();
-    app.start_or_use_cached(0, RepaintHandle{});
+    start_or_use_cached(app, 0, RepaintHandle{});
     EXPECT_TRUE(app.pending_job);
     finish_job(app);
     const std::string errors = ::testing::internal::GetCapturedStderr();
@@ -139,7 +139,7 @@ TEST_F(DecodeJobs, WithoutADbcNothingStarts) {
     PlotterApp app;
     app.asc_files.push_back(write("run.asc", tiny_log));
     app.selected_file = 0;
-    app.start_or_use_cached(0, RepaintHandle{});
+    start_or_use_cached(app, 0, RepaintHandle{});
     EXPECT_FALSE(app.pending_job);
     EXPECT_FALSE(app.active_data);
 }
@@ -147,7 +147,7 @@ TEST_F(DecodeJobs, WithoutADbcNothingStarts) {
 TEST_F(DecodeJobs, ActivateDecodedNeedsADbcAndACacheEntry) {
     const auto log = write("run.asc", tiny_log);
     PlotterApp app = app_with_files({log});
-    app.activate_decoded(0);  // not cached
+    activate_decoded(app, 0);  // not cached
     EXPECT_FALSE(app.active_data);
 
     auto data = std::make_shared<const trovo::DataSet>();
@@ -155,10 +155,10 @@ TEST_F(DecodeJobs, ActivateDecodedNeedsADbcAndACacheEntry) {
     PlotterApp no_dbc;
     no_dbc.asc_files.push_back(log);
     no_dbc.decode_cache[log.native()] = data;
-    no_dbc.activate_decoded(0);
+    activate_decoded(no_dbc, 0);
     EXPECT_FALSE(no_dbc.active_data);
 
-    app.activate_decoded(0);
+    activate_decoded(app, 0);
     EXPECT_EQ(app.active_data, data);
 }
 

@@ -1,6 +1,7 @@
 #include <trovoplotter/core/testing/app_fixture.hpp>
 
-#include <trovoplotter/core/app/plotter_app.hpp>
+#include <trovoplotter/core/app/decode_jobs.hpp>
+#include <trovoplotter/core/app/load_dbc.hpp>
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ protected:
         PlotterApp app = app_with_files({shown_, write("other.asc", tiny_log)});
         app.selected_file = 0;
         app.decode_cache[shown_.native()] = std::make_shared<const trovo::DataSet>();
-        app.activate_decoded(0);
+        activate_decoded(app, 0);
         app.tree.push_back(MessageNode{"0x123  EngineData", {}, 291});
         auto [sender, receiver] = support::make_channel<DecodeResult>();
         app.pending_job = PendingJob{std::move(receiver), app.asc_files[1], 1};
@@ -43,7 +44,7 @@ TEST_F(LoadDbc, FailureChangesNothing) {
         const DbcHandle dbc = app.dbc;
         const auto dbc_path = app.dbc_path;
         const DataSetHandle shown = app.active_data;
-        app.load_dbc(path);
+        load_dbc(app, path);
         EXPECT_EQ(app.dbc, dbc) << path;
         EXPECT_EQ(app.dbc_path, dbc_path) << path;
         EXPECT_EQ(app.decode_cache.size(), 1u) << path;
@@ -57,7 +58,7 @@ TEST_F(LoadDbc, FailureChangesNothing) {
 TEST_F(LoadDbc, SuccessInvalidatesEverythingDecodedAndRestartsTheSelectedFile) {
     PlotterApp app = busy_app();
     const DbcHandle previous = app.dbc;
-    app.load_dbc(testing::demo_dbc);
+    load_dbc(app, testing::demo_dbc);
 
     EXPECT_TRUE(app.dbc);
     EXPECT_NE(app.dbc, previous);
@@ -80,7 +81,7 @@ TEST_F(LoadDbc, SuccessInvalidatesEverythingDecodedAndRestartsTheSelectedFile) {
 TEST_F(LoadDbc, WithoutASelectedFileNothingIsDecoded) {
     PlotterApp app;
     app.asc_files.push_back(write("listed.asc", tiny_log));
-    app.load_dbc(testing::demo_dbc);
+    load_dbc(app, testing::demo_dbc);
     EXPECT_TRUE(app.dbc);
     EXPECT_FALSE(app.pending_job);
 }
@@ -92,7 +93,7 @@ TEST_F(LoadDbc, WindowsCodePageDbcIsReadAsWell) {
                             "BO_ 291 EngineData: 8 ECM\n"
                             " SG_ EngineTemp : 16|8@1- (1,0) [-40|127] \"\xB0" "C\" Dashboard\n");
     PlotterApp app;
-    app.load_dbc(path);
+    load_dbc(app, path);
     ASSERT_TRUE(app.dbc);
     EXPECT_EQ(app.dbc_path, path);
 }

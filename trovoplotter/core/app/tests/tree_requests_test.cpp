@@ -2,8 +2,7 @@
 #include <trovoplotter/core/testing/model_fixture.hpp>
 
 #include <trovoplotter/core/tree/node_id.hpp>
-#include <trovoplotter/core/plot_list/plot_list.hpp>
-#include <trovoplotter/core/app/plotter_app.hpp>
+#include <trovoplotter/core/app/tree_requests.hpp>
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,7 @@
 #include <trovoplotter/core/testing/model_fixture.hpp>
 
 #include <trovoplotter/core/tree/node_id.hpp>
-#include <trovoplotter/core/plot_list/plot_list.hpp>
-#include <trovoplotter/core/app/plotter_app.hpp>
+#include <trovoplotter/core/plot_list/plot_list_actions.hpp>
 
 #include <gtest/gtest.h>
 
@@ -44,11 +43,10 @@ struct Case {
 
 void run_cases(const std::vector<Case>& cases) {
     for (const Case& c : cases) {
-        PlotterApp app;
-        app.plots = c.plots;
-        app.next_plot_id = 10;
-        execute_plot_list_actions(app, c.actions);
-        EXPECT_EQ(layout(app.plots), c.expected) << c.what;
+        std::vector<PlotGroup> plots = c.plots;
+        std::uint64_t next_plot_id = 10;
+        execute_plot_list_actions(plots, next_plot_id, c.actions);
+        EXPECT_EQ(layout(plots), c.expected) << c.what;
     }
 }
 
@@ -119,13 +117,13 @@ TEST(MoveAction, SeriesMoveOnlyIntoPlots) {
 }
 
 TEST(MoveAction, DelaySeriesIsItsOwnEntry) {
-    PlotterApp app;
-    app.plots = plots_of({{0, {1, 1}}, {1, {2}}});
-    app.plots[0].series[1].key = delay_key(key(1));
-    execute_plot_list_actions(app, {move({delay_key(key(1))}, plot_node(1), Kind::AtStart)});
-    ASSERT_EQ(layout(app.plots), "0:1|1:1,2");
-    EXPECT_EQ(app.plots[0].series[0].key, key(1));
-    EXPECT_EQ(app.plots[1].series[0].key, delay_key(key(1)));
+    std::vector<PlotGroup> plots = plots_of({{0, {1, 1}}, {1, {2}}});
+    std::uint64_t next_plot_id = 2;
+    plots[0].series[1].key = delay_key(key(1));
+    execute_plot_list_actions(plots, next_plot_id, {move({delay_key(key(1))}, plot_node(1), Kind::AtStart)});
+    ASSERT_EQ(layout(plots), "0:1|1:1,2");
+    EXPECT_EQ(plots[0].series[0].key, key(1));
+    EXPECT_EQ(plots[1].series[0].key, delay_key(key(1)));
 }
 
 TEST(PlotListActions, NewAndRemove) {
@@ -143,13 +141,13 @@ TEST(PlotListActions, NewAndRemove) {
 }
 
 TEST(PlotListActions, NewPlotCountsIds) {
-    PlotterApp app;
-    app.next_plot_id = 3;
-    execute_plot_list_actions(app, {NewPlot{}});
-    execute_plot_list_actions(app, {RemovePlot{3}, NewPlot{}});
-    ASSERT_EQ(app.plots.size(), 1u);
-    EXPECT_EQ(app.plots[0].id, 4u);  // ids are never reused
-    EXPECT_EQ(app.next_plot_id, 5u);
+    std::vector<PlotGroup> plots;
+    std::uint64_t next_plot_id = 3;
+    execute_plot_list_actions(plots, next_plot_id, {NewPlot{}});
+    execute_plot_list_actions(plots, next_plot_id, {RemovePlot{3}, NewPlot{}});
+    ASSERT_EQ(plots.size(), 1u);
+    EXPECT_EQ(plots[0].id, 4u);  // ids are never reused
+    EXPECT_EQ(next_plot_id, 5u);
 }
 
 }  // namespace

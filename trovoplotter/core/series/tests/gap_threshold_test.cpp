@@ -1,5 +1,5 @@
 // The gap threshold: upper median step times ten, total order for odd values, floor and infinity.
-#include <trovoplotter/core/series/signal.hpp>
+#include <trovoplotter/core/series/gap_threshold.hpp>
 
 #include <gtest/gtest.h>
 

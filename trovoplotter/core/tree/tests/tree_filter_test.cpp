@@ -1,5 +1,5 @@
 // The Signals tab's filter: trimming, subsequence matching over code points, the visible tree.
-#include <trovoplotter/core/tree/tree.hpp>
+#include <trovoplotter/core/tree/tree_filter.hpp>
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include <trovoplotter/core/app/plotter_app.hpp>
-#include <trovoplotter/core/app/requests.hpp>
+#include <trovoplotter/core/app/file_request.hpp>
 #include <trovoplotter/ui/file_dialog.hpp>
 
 #include <vector>

@@ -2,7 +2,7 @@
 #pragma once
 
 #include <trovoplotter/core/plot_list/plot_group.hpp>
-#include <trovoplotter/core/app/requests.hpp>
+#include <trovoplotter/core/plot_list/plot_list_action.hpp>
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 // The "Signals" tab: the filter field and the filtered signal tree.
 #pragma once
 
-#include <trovoplotter/core/app/requests.hpp>
+#include <trovoplotter/core/tree/tree_request.hpp>
 #include <trovoplotter/core/tree/tree_node.hpp>
 
 #include <string>
