@@ -31,10 +31,10 @@ const std::vector<trovoplotter::MessageNode>& big_tree() {
             char label[64];
             std::snprintf(label, sizeof label, "0x%X  Message_%u", 0x100 + m, m);
             nodes[m].label = label;
-            nodes[m].id = trovoplotter::message_node_id(0x100 + m);
+            nodes[m].id = trovoplotter::NodeId::message(0x100 + m);
             for (std::uint16_t s = 0; s < signals_per_message; ++s)
                 nodes[m].children.push_back({std::string(names[s]) + "_" + std::to_string(m),
-                                             trovoplotter::signal_node_id(0x100 + m, s)});
+                                             trovoplotter::NodeId::signal(0x100 + m, s)});
         }
         return nodes;
     }();
@@ -99,8 +99,8 @@ void BM_TreeViewNodesOnly_5000x10(benchmark::State& state) {
     for (auto _ : state) {
         widgets::TreeView view;
         for (const auto& shown : visible) {
-            view.begin_directory(shown.message->id, shown.message->label);
-            for (const auto* signal : shown.signals) view.leaf(signal->id, signal->name);
+            view.begin_directory(shown.message->id.raw(), shown.message->label);
+            for (const auto* signal : shown.signals) view.leaf(signal->id.raw(), signal->name);
             view.end_directory();
         }
         benchmark::DoNotOptimize(view.size());
@@ -114,8 +114,8 @@ void BM_TreeViewNodesOnly_5000x10_Reused(benchmark::State& state) {
     for (auto _ : state) {
         view.clear();
         for (const auto& shown : visible) {
-            view.begin_directory(shown.message->id, shown.message->label);
-            for (const auto* signal : shown.signals) view.leaf(signal->id, signal->name);
+            view.begin_directory(shown.message->id.raw(), shown.message->label);
+            for (const auto* signal : shown.signals) view.leaf(signal->id.raw(), signal->name);
             view.end_directory();
         }
         benchmark::DoNotOptimize(view.size());

@@ -56,7 +56,7 @@ struct PlotterApp {
     std::optional<std::size_t> selected_file;
     std::optional<double> hover_time;
     std::optional<double> data_end_time;
-    std::uint64_t next_plot_id = 0;
+    PlotId next_plot_id;
     SidePanelTab tab = SidePanelTab::Signals;
     // Why the last decode failed (or another failure the user must see), shown above the plots
     // until dismissed or until the next data set is shown.

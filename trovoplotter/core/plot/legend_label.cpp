@@ -37,8 +37,4 @@ std::string legend_label(std::string_view name, std::string_view unit, std::span
     return label;
 }
 
-std::string empty_plot_label(std::size_t position) {
-    return "Plot " + std::to_string(position + 1) + " [empty]";
-}
-
 }  // namespace trovoplotter

@@ -1,5 +1,4 @@
-// Legend texts: a series' name, its value at the time under the pointer and its unit; and the
-// entry that stands for an empty plot.
+// Legend texts: a series' name, its value at the time under the pointer and its unit.
 #pragma once
 
 #include <trovoplotter/core/series/series_point.hpp>
@@ -21,8 +20,5 @@ std::optional<std::size_t> nearest_point(std::span<const SeriesPoint> points, do
 // decimals; "name [unit]" without a hover time or points. No brackets for an empty unit.
 std::string legend_label(std::string_view name, std::string_view unit, std::span<const SeriesPoint> points,
                          std::optional<double> hover_time);
-
-// "Plot n [empty]" for the plot at 0-based position `position` (n = position + 1).
-std::string empty_plot_label(std::size_t position);
 
 }  // namespace trovoplotter

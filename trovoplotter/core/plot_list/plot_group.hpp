@@ -2,15 +2,15 @@
 #pragma once
 
 #include <trovoplotter/core/series/signal_series.hpp>
+#include <trovoplotter/core/tree/node_id.hpp>
 
-#include <cstdint>
 #include <vector>
 
 namespace trovoplotter {
 
 struct PlotGroup {
     std::vector<SignalSeries> series;
-    std::uint64_t id = 0;
+    PlotId id;
 };
 
 }  // namespace trovoplotter

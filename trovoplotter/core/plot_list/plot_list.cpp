@@ -1,6 +1,6 @@
 // The plot list model: placing a picked series by unit, removing one, and recomputing them all.
-#include <trovoplotter/core/tree/node_id.hpp>
 #include <trovoplotter/core/plot_list/plot_list.hpp>
+
 #include <trovoplotter/core/series/signal.hpp>
 
 #include <algorithm>
@@ -36,7 +36,12 @@ std::optional<std::string> majority_unit(std::span<const SignalSeries> series) {
     return *best->unit;
 }
 
-void add_signal_auto(std::vector<PlotGroup>& plots, std::uint64_t& next_plot_id, SignalSeries series) {
+std::string plot_label(std::size_t position, std::span<const SignalSeries> series) {
+    const std::optional<std::string> unit = majority_unit(series);
+    return "Plot " + std::to_string(position + 1) + " [" + (unit ? *unit : std::string("empty")) + "]";
+}
+
+void add_signal_auto(std::vector<PlotGroup>& plots, PlotId& next_plot_id, SignalSeries series) {
     for (PlotGroup& group : plots) {
         if (group.series.empty()) {
             group.series.push_back(std::move(series));
@@ -55,7 +60,7 @@ void add_signal_auto(std::vector<PlotGroup>& plots, std::uint64_t& next_plot_id,
     group.series.push_back(std::move(series));
 }
 
-void remove_signal(std::vector<PlotGroup>& plots, std::uint64_t key) {
+void remove_signal(std::vector<PlotGroup>& plots, SeriesKey key) {
     for (PlotGroup& group : plots) {
         const auto found = std::find_if(group.series.begin(), group.series.end(),
                                         [&](const SignalSeries& s) { return s.key == key; });
@@ -65,6 +70,13 @@ void remove_signal(std::vector<PlotGroup>& plots, std::uint64_t key) {
         }
     }
     prune_empty_groups(plots);
+}
+
+bool is_plotted(const std::vector<PlotGroup>& plots, SeriesKey key) {
+    return std::any_of(plots.begin(), plots.end(), [&](const PlotGroup& group) {
+        return std::any_of(group.series.begin(), group.series.end(),
+                           [&](const SignalSeries& series) { return series.key == key; });
+    });
 }
 
 void prune_empty_groups(std::vector<PlotGroup>& plots) {
@@ -84,12 +96,7 @@ void prune_empty_groups(std::vector<PlotGroup>& plots) {
 void refresh_series(std::vector<PlotGroup>& plots, const trovo::DataSet& data) {
     for (PlotGroup& group : plots) {
         for (SignalSeries& series : group.series) {
-            if (!is_signal_node(series.key)) continue;
-            const std::uint32_t message_key = message_key_of(series.key);
-            const std::size_t signal_index = signal_index_of(series.key);
-            std::optional<SignalSeries> fresh =
-                is_delay_key(series.key) ? compute_delay_signal(data, message_key, signal_index, series.key)
-                                         : compute_signal(data, message_key, signal_index, series.key);
+            std::optional<SignalSeries> fresh = compute_series(data, series.key);
             // A series missing from this data set keeps its old points.
             if (fresh) series = std::move(*fresh);
         }

@@ -4,7 +4,7 @@
 #include <libtrovo/data_set.hpp>
 #include <trovoplotter/core/plot_list/plot_group.hpp>
 
-#include <cstdint>
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
@@ -15,8 +15,17 @@ namespace trovoplotter {
 // The unit most series carry; ties go to the unit that appeared later. None when empty.
 std::optional<std::string> majority_unit(std::span<const SignalSeries> series);
 
-void add_signal_auto(std::vector<PlotGroup>& plots, std::uint64_t& next_plot_id, SignalSeries series);
-void remove_signal(std::vector<PlotGroup>& plots, std::uint64_t key);
+// The name of the plot at 0-based `position` with these series: "Plot n [unit]" with n = position
+// + 1 and the majority unit, or "Plot n [empty]" without series.
+std::string plot_label(std::size_t position, std::span<const SignalSeries> series);
+
+// Places the series: into the first plot without series, else into the first plot of fewer than
+// five series whose majority unit is the series' unit, else into a new plot at the end, which
+// takes its id from `next_plot_id`.
+void add_signal_auto(std::vector<PlotGroup>& plots, PlotId& next_plot_id, SignalSeries series);
+// Removes the first series with this key, then every plot without series but the first.
+void remove_signal(std::vector<PlotGroup>& plots, SeriesKey key);
+bool is_plotted(const std::vector<PlotGroup>& plots, SeriesKey key);
 // Removes every group without series except the first such group, keeping the order.
 void prune_empty_groups(std::vector<PlotGroup>& plots);
 

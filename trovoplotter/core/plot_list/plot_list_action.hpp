@@ -2,7 +2,8 @@
 // panel, so nothing changes the list while it is being drawn.
 #pragma once
 
-#include <cstdint>
+#include <trovoplotter/core/tree/node_id.hpp>
+
 #include <variant>
 #include <vector>
 
@@ -12,20 +13,20 @@ namespace trovoplotter {
 struct DropPosition {
     enum class Kind { AtStart, AtEnd, Before, After };
     Kind kind = Kind::AtEnd;
-    std::uint64_t node = 0;  // for Before and After
+    NodeId node;  // for Before and After
 };
 
 struct NewPlot {};
 struct MovePlotNodes {
-    std::vector<std::uint64_t> dragged;  // in reported order
-    std::uint64_t target = 0;
+    std::vector<NodeId> dragged;  // in reported order
+    NodeId target;
     DropPosition position;
 };
 struct RemovePlot {
-    std::uint64_t plot_id = 0;  // without the plot node bit
+    PlotId plot_id;
 };
 struct RemoveSignal {
-    std::uint64_t key = 0;
+    SeriesKey key;
 };
 using PlotListAction = std::variant<NewPlot, MovePlotNodes, RemovePlot, RemoveSignal>;
 

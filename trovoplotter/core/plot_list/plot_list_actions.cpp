@@ -15,13 +15,7 @@ namespace trovoplotter {
 
 namespace {
 
-constexpr std::uint64_t plot_list_root_id = 1;
-constexpr std::uint64_t node_kind_bits = signal_node_flag | plot_node_flag;
-
-constexpr bool is_plot_node(std::uint64_t id) { return (id & node_kind_bits) == plot_node_flag; }
-constexpr std::uint64_t plot_id_of(std::uint64_t node) { return node & ~node_kind_bits; }
-
-std::optional<std::size_t> find_plot(const std::vector<PlotGroup>& plots, std::uint64_t plot_id) {
+std::optional<std::size_t> find_plot(const std::vector<PlotGroup>& plots, PlotId plot_id) {
     for (std::size_t i = 0; i < plots.size(); ++i) {
         if (plots[i].id == plot_id) return i;
     }
@@ -29,12 +23,12 @@ std::optional<std::size_t> find_plot(const std::vector<PlotGroup>& plots, std::u
 }
 
 // Index of the plot named by a plot node id, if `node` is one and that plot exists.
-std::optional<std::size_t> find_plot_node(const std::vector<PlotGroup>& plots, std::uint64_t node) {
-    if (!is_plot_node(node)) return std::nullopt;
-    return find_plot(plots, plot_id_of(node));
+std::optional<std::size_t> find_plot_node(const std::vector<PlotGroup>& plots, NodeId node) {
+    if (!node.is_plot()) return std::nullopt;
+    return find_plot(plots, node.plot_id());
 }
 
-std::optional<std::size_t> find_series(const std::vector<SignalSeries>& series, std::uint64_t key) {
+std::optional<std::size_t> find_series(const std::vector<SignalSeries>& series, SeriesKey key) {
     for (std::size_t i = 0; i < series.size(); ++i) {
         if (series[i].key == key) return i;
     }
@@ -44,7 +38,7 @@ std::optional<std::size_t> find_series(const std::vector<SignalSeries>& series, 
 // Where a dragged plot goes in the list from which it has already been taken out.
 std::size_t plot_insertion_index(const std::vector<PlotGroup>& plots, const MovePlotNodes& move) {
     const std::size_t end = plots.size();
-    if (move.target == plot_list_root_id) {
+    if (move.target == NodeId::plot_list_root()) {
         switch (move.position.kind) {
             case DropPosition::Kind::AtStart: return 0;
             case DropPosition::Kind::AtEnd: return end;
@@ -56,9 +50,9 @@ std::size_t plot_insertion_index(const std::vector<PlotGroup>& plots, const Move
         }
         return end;
     }
-    if (is_plot_node(move.target)) {
+    if (move.target.is_plot()) {
         // Dropped into another plot's directory: right after that plot.
-        const auto index = find_plot(plots, plot_id_of(move.target));
+        const auto index = find_plot(plots, move.target.plot_id());
         return index ? *index + 1 : end;
     }
     return end;
@@ -70,16 +64,16 @@ std::size_t series_insertion_index(const std::vector<SignalSeries>& series, cons
         case DropPosition::Kind::AtStart: return 0;
         case DropPosition::Kind::AtEnd: return end;
         case DropPosition::Kind::After: {
-            const auto index = find_series(series, position.node);
+            const auto index = find_series(series, SeriesKey::from_node(position.node));
             return index ? *index + 1 : end;
         }
-        case DropPosition::Kind::Before: return find_series(series, position.node).value_or(end);
+        case DropPosition::Kind::Before: return find_series(series, SeriesKey::from_node(position.node)).value_or(end);
     }
     return end;
 }
 
-void move_plot(std::vector<PlotGroup>& plots, std::uint64_t dragged, const MovePlotNodes& move) {
-    const auto from = find_plot(plots, plot_id_of(dragged));
+void move_plot(std::vector<PlotGroup>& plots, NodeId dragged, const MovePlotNodes& move) {
+    const auto from = find_plot(plots, dragged.plot_id());
     if (!from) return;
     PlotGroup group = std::move(plots[*from]);
     plots.erase(plots.begin() + static_cast<std::ptrdiff_t>(*from));
@@ -87,9 +81,9 @@ void move_plot(std::vector<PlotGroup>& plots, std::uint64_t dragged, const MoveP
     plots.insert(plots.begin() + static_cast<std::ptrdiff_t>(to), std::move(group));
 }
 
-void move_series(std::vector<PlotGroup>& plots, std::uint64_t key, const MovePlotNodes& move) {
+void move_series(std::vector<PlotGroup>& plots, SeriesKey key, const MovePlotNodes& move) {
     // Series are only ever dropped into a plot.
-    if (!is_plot_node(move.target)) return;
+    if (!move.target.is_plot()) return;
     std::optional<SignalSeries> taken;
     for (PlotGroup& group : plots) {
         if (const auto index = find_series(group.series, key)) {
@@ -100,7 +94,7 @@ void move_series(std::vector<PlotGroup>& plots, std::uint64_t key, const MovePlo
     }
     if (!taken) return;
     // A target removed by an earlier action of the same frame: the series is dropped.
-    const auto target = find_plot(plots, plot_id_of(move.target));
+    const auto target = find_plot(plots, move.target.plot_id());
     if (!target) return;
     std::vector<SignalSeries>& series = plots[*target].series;
     const std::size_t to = std::min(series_insertion_index(series, move.position), series.size());
@@ -109,15 +103,15 @@ void move_series(std::vector<PlotGroup>& plots, std::uint64_t key, const MovePlo
 
 void execute_move(std::vector<PlotGroup>& plots, const MovePlotNodes& move) {
     // Each dragged node is handled against the list as changed by the ones before it.
-    for (const std::uint64_t dragged : move.dragged) {
-        if (is_signal_node(dragged)) move_series(plots, dragged, move);
-        else if (is_plot_node(dragged)) move_plot(plots, dragged, move);
+    for (const NodeId dragged : move.dragged) {
+        if (dragged.is_signal()) move_series(plots, SeriesKey::from_node(dragged), move);
+        else if (dragged.is_plot()) move_plot(plots, dragged, move);
         // The root (and anything else) is not movable.
     }
     prune_empty_groups(plots);
 }
 
-void execute_new_plot(std::vector<PlotGroup>& plots, std::uint64_t& next_plot_id) {
+void execute_new_plot(std::vector<PlotGroup>& plots, PlotId& next_plot_id) {
     // At most one empty plot is created this way.
     const bool has_empty =
         std::any_of(plots.begin(), plots.end(), [](const PlotGroup& group) { return group.series.empty(); });
@@ -126,13 +120,13 @@ void execute_new_plot(std::vector<PlotGroup>& plots, std::uint64_t& next_plot_id
     group.id = next_plot_id++;
 }
 
-void execute_remove_plot(std::vector<PlotGroup>& plots, std::uint64_t plot_id) {
+void execute_remove_plot(std::vector<PlotGroup>& plots, PlotId plot_id) {
     std::erase_if(plots, [&](const PlotGroup& group) { return group.id == plot_id; });
 }
 
 }  // namespace
 
-void execute_plot_list_actions(std::vector<PlotGroup>& plots, std::uint64_t& next_plot_id,
+void execute_plot_list_actions(std::vector<PlotGroup>& plots, PlotId& next_plot_id,
                                const std::vector<PlotListAction>& actions) {
     for (const PlotListAction& action : actions) {
         std::visit(

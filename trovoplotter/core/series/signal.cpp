@@ -9,12 +9,11 @@ namespace trovoplotter {
 
 namespace {
 
-const trovo::SignalMetadata* find_signal(const trovo::DataSet& data, std::uint32_t message_key,
-                                         std::size_t signal_index) {
-    const auto message = data.metadata.find(message_key);
+const trovo::SignalMetadata* find_signal(const trovo::DataSet& data, NodeId signal_node) {
+    const auto message = data.metadata.find(signal_node.message_key());
     if (message == data.metadata.end()) return nullptr;
-    if (signal_index >= message->second.signals.size()) return nullptr;
-    return &message->second.signals[signal_index];
+    if (signal_node.signal_index() >= message->second.signals.size()) return nullptr;
+    return &message->second.signals[signal_node.signal_index()];
 }
 
 const trovo::FrameSequence* find_frames(const trovo::DataSet& data, std::uint32_t message_key) {
@@ -51,7 +50,7 @@ void fill_values(const trovo::FrameSequence& frames, const RawExtraction& extrac
 // Everything derived from the points (gap threshold, thinning index) is computed here, once the
 // points are final, so no series leaves without them.
 SignalSeries finished_series(std::string name, std::string unit, std::vector<SeriesPoint> points,
-                             std::uint64_t key) {
+                             SeriesKey key) {
     SignalSeries series;
     series.name = std::move(name);
     series.unit = std::move(unit);
@@ -64,35 +63,36 @@ SignalSeries finished_series(std::string name, std::string unit, std::vector<Ser
 
 }  // namespace
 
-std::optional<SignalSeries> compute_signal(const trovo::DataSet& data, std::uint32_t message_key,
-                                           std::size_t signal_index, std::uint64_t key) {
-    const trovo::SignalMetadata* signal = find_signal(data, message_key, signal_index);
+void append_values(const trovo::FrameSequence& frames, const dbc::Signal& signal, std::vector<SeriesPoint>& points) {
+    const RawExtraction extraction = raw_extraction(signal);
+    const double factor = signal.factor;
+    const double offset = signal.offset;
+    if (extraction.big_endian) {
+        if (extraction.is_signed) fill_values<true, true>(frames, extraction, factor, offset, points);
+        else fill_values<true, false>(frames, extraction, factor, offset, points);
+    } else {
+        if (extraction.is_signed) fill_values<false, true>(frames, extraction, factor, offset, points);
+        else fill_values<false, false>(frames, extraction, factor, offset, points);
+    }
+}
+
+std::optional<SignalSeries> compute_signal(const trovo::DataSet& data, NodeId signal_node) {
+    const trovo::SignalMetadata* signal = find_signal(data, signal_node);
     if (!signal) return std::nullopt;
-    const trovo::FrameSequence* frames = find_frames(data, message_key);
+    const trovo::FrameSequence* frames = find_frames(data, signal_node.message_key());
     if (!frames) return std::nullopt;
 
-    const RawExtraction extraction = raw_extraction(signal->signal);
-    const double factor = signal->signal.factor;
-    const double offset = signal->signal.offset;
     // Reserved, not sized: sizing would write every fresh page twice.
     std::vector<SeriesPoint> points;
     points.reserve(frames->size());
-    if (extraction.big_endian) {
-        if (extraction.is_signed) fill_values<true, true>(*frames, extraction, factor, offset, points);
-        else fill_values<true, false>(*frames, extraction, factor, offset, points);
-    } else {
-        if (extraction.is_signed) fill_values<false, true>(*frames, extraction, factor, offset, points);
-        else fill_values<false, false>(*frames, extraction, factor, offset, points);
-    }
-
-    return finished_series(signal->name, signal->unit, std::move(points), key);
+    append_values(*frames, signal->signal, points);
+    return finished_series(signal->name, signal->unit, std::move(points), SeriesKey::values_of(signal_node));
 }
 
-std::optional<SignalSeries> compute_delay_signal(const trovo::DataSet& data, std::uint32_t message_key,
-                                                 std::size_t signal_index, std::uint64_t key) {
-    const trovo::SignalMetadata* signal = find_signal(data, message_key, signal_index);
+std::optional<SignalSeries> compute_delay_signal(const trovo::DataSet& data, NodeId signal_node) {
+    const trovo::SignalMetadata* signal = find_signal(data, signal_node);
     if (!signal) return std::nullopt;
-    const trovo::FrameSequence* frames = find_frames(data, message_key);
+    const trovo::FrameSequence* frames = find_frames(data, signal_node.message_key());
     if (!frames) return std::nullopt;
 
     std::vector<SeriesPoint> points;
@@ -105,7 +105,14 @@ std::optional<SignalSeries> compute_delay_signal(const trovo::DataSet& data, std
     }
 
     // The unit is constructed, not a literal: GCC 12 reports a false overlap for assigning one.
-    return finished_series(signal->name + " \u0394t", std::string("s"), std::move(points), key);
+    return finished_series(signal->name + " \u0394t", std::string("s"), std::move(points),
+                           SeriesKey::delay_of(signal_node));
+}
+
+std::optional<SignalSeries> compute_series(const trovo::DataSet& data, SeriesKey key) {
+    if (!key.names_signal()) return std::nullopt;
+    const NodeId signal_node = NodeId::signal(key.message_key(), key.signal_index());
+    return key.is_delay() ? compute_delay_signal(data, signal_node) : compute_signal(data, signal_node);
 }
 
 }  // namespace trovoplotter

@@ -24,16 +24,4 @@ RawExtraction raw_extraction(const dbc::Signal& signal);
 
 constexpr std::uint64_t byte_swapped(std::uint64_t payload) { return __builtin_bswap64(payload); }
 
-inline std::uint64_t extract_raw(const RawExtraction& extraction, std::uint64_t payload) {
-    const std::uint64_t source = extraction.big_endian ? byte_swapped(payload) : payload;
-    return ((source >> extraction.right_shift) << extraction.left_shift) & extraction.mask;
-}
-
-// Sign-extends a signed raw value below 64 bits; 64-bit signed values are two's complement.
-inline double raw_to_double(const RawExtraction& extraction, std::uint64_t raw) {
-    if (!extraction.is_signed) return static_cast<double>(raw);
-    if (raw & extraction.sign_bit) raw |= extraction.sign_fill;
-    return static_cast<double>(static_cast<std::int64_t>(raw));
-}
-
 }  // namespace trovoplotter

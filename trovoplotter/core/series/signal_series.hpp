@@ -3,8 +3,8 @@
 
 #include <trovoplotter/core/series/series_point.hpp>
 #include <trovoplotter/core/series/thinning_index.hpp>
+#include <trovoplotter/core/tree/node_id.hpp>
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,7 +14,7 @@ struct SignalSeries {
     std::string name;
     std::string unit;
     std::vector<SeriesPoint> points;  // ascending time for data from the frame store
-    std::uint64_t key = 0;            // signal node id, with the delay flag for frame delay series
+    SeriesKey key;                    // what the series is computed from
     double gap_threshold = 0.0;       // seconds; the drawn line breaks at larger steps
     ThinningIndex thinning;           // built from `points` whenever they are computed
 };

@@ -68,12 +68,17 @@ inline void add_message(trovo::DataSet& data, std::uint32_t key, const std::vect
 }
 
 // A series that stands for a computed one in plot list tests.
-inline SignalSeries series(std::uint64_t key, std::string unit, std::string name = {}) {
+inline SignalSeries series(SeriesKey key, std::string unit, std::string name = {}) {
     SignalSeries s;
     s.key = key;
     s.unit = std::move(unit);
-    s.name = name.empty() ? std::to_string(key & 0xFFFF) : std::move(name);
+    s.name = name.empty() ? std::to_string(key.signal_index()) : std::move(name);
     return s;
+}
+
+// The key of the values of signal `index` of message `key`.
+inline SeriesKey values_key(std::uint32_t key, std::uint16_t index) {
+    return SeriesKey::values_of(NodeId::signal(key, index));
 }
 
 // "id:n,n|id:..." with each series shown by its signal index: a compact picture of a plot list.
@@ -81,11 +86,11 @@ inline std::string layout(const std::vector<PlotGroup>& plots) {
     std::string text;
     for (const PlotGroup& g : plots) {
         if (!text.empty()) text += "|";
-        text += std::to_string(g.id);
+        text += std::to_string(g.id.value);
         text += ":";
         for (std::size_t i = 0; i < g.series.size(); ++i) {
             if (i) text += ",";
-            text += std::to_string(g.series[i].key & 0xFFFF);
+            text += std::to_string(g.series[i].key.signal_index());
         }
     }
     return text;

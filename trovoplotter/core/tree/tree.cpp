@@ -1,6 +1,7 @@
 // The signal tree: one node per message of a data set, labelled with its key and DBC name.
-#include <trovoplotter/core/tree/node_id.hpp>
 #include <trovoplotter/core/tree/tree.hpp>
+
+#include <trovoplotter/core/tree/node_id.hpp>
 
 #include <algorithm>
 #include <charconv>
@@ -45,12 +46,13 @@ std::vector<MessageNode> build_tree(const dbc::Database& dbc, const trovo::DataS
     for (const trovo::MessageMetadata* entry : entries) {
         MessageNode& node = tree.emplace_back();
         node.label = message_label(entry->id, dbc_name_of(dbc, entry->id));
-        node.id = message_node_id(entry->id);
-        node.children.reserve(entry->signals.size());
-        for (std::size_t i = 0; i < entry->signals.size(); ++i) {
-            // An index beyond 16 bits would spill into the key's bits; no real message has
-            // that many signals.
-            node.children.push_back({entry->signals[i].name, signal_node_id(entry->id, 0) | i});
+        node.id = NodeId::message(entry->id);
+        // Signals beyond what a node id can index (no real message has that many) get no node,
+        // rather than one that names another signal.
+        const std::size_t count = std::min(entry->signals.size(), NodeId::signal_index_count);
+        node.children.reserve(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            node.children.push_back({entry->signals[i].name, NodeId::signal(entry->id, static_cast<std::uint16_t>(i))});
         }
     }
     return tree;

@@ -1,7 +1,8 @@
 // The signal tree as plain data: a snapshot of copied labels and names with stable node ids.
 #pragma once
 
-#include <cstdint>
+#include <trovoplotter/core/tree/node_id.hpp>
+
 #include <string>
 #include <vector>
 
@@ -9,13 +10,13 @@ namespace trovoplotter {
 
 struct SignalNode {
     std::string name;
-    std::uint64_t id = 0;
+    NodeId id;
 };
 
 struct MessageNode {
     std::string label;  // "0x" + upper-case hex key + two blanks + DBC message name
     std::vector<SignalNode> children;
-    std::uint64_t id = 0;  // the message key, zero-extended
+    NodeId id;
 };
 
 }  // namespace trovoplotter

@@ -21,7 +21,7 @@ void show_signals_tab(std::string& filter_text, const std::vector<MessageNode>& 
     ImGui::BeginChild("signal_tree_area", ImVec2(0.0f, 0.0f));
     const widgets::TreeContextMenu delay_menu = [&requests](std::uint64_t node_id) {
         if (ImGui::Button("Plot frame delay (\xCE\x94t)")) {
-            requests.push_back({TreeRequest::ToggleDelay, node_id});
+            requests.push_back({TreeRequestKind::ToggleDelay, NodeId::from_raw(node_id)});
             ImGui::CloseCurrentPopup();
         }
     };
@@ -32,16 +32,18 @@ void show_signals_tab(std::string& filter_text, const std::vector<MessageNode>& 
     static thread_local widgets::TreeView view;
     view.clear();
     for (const VisibleMessage& shown : visible_tree(tree, filter_text)) {
-        view.begin_directory(shown.message->id, shown.message->label);
-        for (const SignalNode* signal : shown.signals) view.leaf(signal->id, signal->name, signal_options);
+        view.begin_directory(shown.message->id.raw(), shown.message->label);
+        for (const SignalNode* signal : shown.signals) view.leaf(signal->id.raw(), signal->name, signal_options);
         view.end_directory();
     }
     for (const widgets::TreeReport& report : view.show("signal_tree", {.drag_and_drop = false})) {
         // A click plots or unplots: every signal in the new selection is toggled.
         const auto* changed = std::get_if<widgets::TreeSelectionChanged>(&report);
         if (!changed) continue;
-        for (const std::uint64_t id : changed->selected)
-            if (is_signal_node(id)) requests.push_back({TreeRequest::ToggleSignal, id});
+        for (const std::uint64_t raw : changed->selected) {
+            const NodeId id = NodeId::from_raw(raw);
+            if (id.is_signal()) requests.push_back({TreeRequestKind::ToggleSignal, id});
+        }
     }
     ImGui::EndChild();
 }

@@ -34,7 +34,7 @@ SignalSeries series_between(double first, double last, double step, std::string 
 
 PlotGroup group_of(std::uint64_t id, std::vector<SignalSeries> series) {
     PlotGroup g;
-    g.id = id;
+    g.id = PlotId{id};
     g.series = std::move(series);
     return g;
 }

@@ -33,7 +33,7 @@ TEST_F(DecodeJobs, MissStartsAJobWhoseResultIsCachedAndShown) {
     ASSERT_EQ(app.decode_cache.count(log.native()), 1u);
     EXPECT_EQ(app.active_data, app.decode_cache.at(log.native()));
     ASSERT_EQ(app.tree.size(), 1u);
-    EXPECT_EQ(app.tree[0].id, 291u);
+    EXPECT_EQ(app.tree[0].id, NodeId::message(291));
     EXPECT_EQ(app.active_data->frames.at(291).size(), 2u);
     EXPECT_FALSE(app.message) << "showing a data set clears the failure line";
 }

@@ -21,11 +21,11 @@ protected:
         app.selected_file = 0;
         app.decode_cache[shown_.native()] = std::make_shared<const trovo::DataSet>();
         activate_decoded(app, 0);
-        app.tree.push_back(MessageNode{"0x123  EngineData", {}, 291});
+        app.tree.push_back(MessageNode{"0x123  EngineData", {}, NodeId::message(291)});
         auto [sender, receiver] = support::make_channel<DecodeResult>();
         app.pending_job = PendingJob{std::move(receiver), app.asc_files[1], 1};
         job_sender_ = std::make_unique<support::Sender<DecodeResult>>(std::move(sender));
-        app.plots.push_back(PlotGroup{{}, 7});
+        app.plots.push_back(PlotGroup{{}, PlotId{7}});
         return app;
     }
 

@@ -118,7 +118,7 @@ TEST_F(Startup, LiveStartShowsNoFile) {
     app.asc_files.push_back("a.asc");
     app.selected_file = 0;
     app.active_data = std::make_shared<const trovo::DataSet>();
-    app.tree.push_back(MessageNode{"0x123  EngineData", {}, 291});
+    app.tree.push_back(MessageNode{"0x123  EngineData", {}, NodeId::message(291)});
     int repaints = 0;
     auto [sender, receiver] = support::make_channel<trovo::CanFrame>();
     start_live_capture(app, std::move(receiver), [&] { ++repaints; });

@@ -19,6 +19,7 @@ using testing::IsEmpty;
 using testing::UnorderedElementsAre;
 
 constexpr std::uint32_t engine_key = 0x123;
+constexpr SeriesKey speed_key = SeriesKey::values_of(NodeId::signal(engine_key, 0));
 constexpr std::uint32_t eec1_key = 0x98FEF100;  // extended 0x18FEF100
 constexpr std::uint32_t unknown_key = 0x555;
 
@@ -105,7 +106,7 @@ private:
 TEST_F(LiveStep, WithoutCaptureDoesNothing) {
     app.live_receiver.reset();
     app.live_data.reset();
-    app.tree = {MessageNode{"0x1  FromFile", {}, 1}};
+    app.tree = {MessageNode{"0x1  FromFile", {}, NodeId::message(1)}};
     step();
     EXPECT_EQ(repaints, 0);
     EXPECT_THAT(labels_of(app.tree), ElementsAre("0x1  FromFile"));
@@ -119,8 +120,8 @@ TEST_F(LiveStep, QuietChannelKeepsRedrawingAndChangesNothing) {
     for (const Case c : {Case{"silent bus", false}, Case{"reader ended", true}}) {
         SCOPED_TRACE(c.what);
         // What a decoded file put on screen stays until live frames arrive.
-        app.tree = {MessageNode{"0x1  FromFile", {}, 1}};
-        app.plots = {PlotGroup{{SignalSeries{"Speed", "km/h", {{0.5, 7.0}}, signal_node_id(engine_key, 0), 1.0, {}}}, 0}};
+        app.tree = {MessageNode{"0x1  FromFile", {}, NodeId::message(1)}};
+        app.plots = {PlotGroup{{SignalSeries{"Speed", "km/h", {{0.5, 7.0}}, speed_key, 1.0, {}}}, PlotId{0}}};
         if (c.reader_ended) sender.reset();
         repaints = 0;
         for (int i = 0; i < 3; ++i) step();
@@ -134,7 +135,7 @@ TEST_F(LiveStep, QuietChannelKeepsRedrawingAndChangesNothing) {
 }
 
 TEST_F(LiveStep, FirstFrameOfAKnownMessageShowsInTheTreeInTheSameStep) {
-    app.tree = {MessageNode{"0x1  FromFile", {}, 1}};
+    app.tree = {MessageNode{"0x1  FromFile", {}, NodeId::message(1)}};
     push({frame(0.1, eec1_key), frame(0.2, engine_key)});
     step();
 
@@ -142,8 +143,8 @@ TEST_F(LiveStep, FirstFrameOfAKnownMessageShowsInTheTreeInTheSameStep) {
     ASSERT_EQ(app.tree.size(), 2u);
     ASSERT_EQ(app.tree[0].children.size(), 2u);
     EXPECT_EQ(app.tree[0].children[1].name, "Temp");
-    EXPECT_EQ(app.tree[0].children[1].id, signal_node_id(engine_key, 1));
-    EXPECT_EQ(app.tree[1].id, eec1_key);
+    EXPECT_EQ(app.tree[0].children[1].id, NodeId::signal(engine_key, 1));
+    EXPECT_EQ(app.tree[1].id, NodeId::message(eec1_key));
     EXPECT_THAT(app.live_data->unknown_ids, IsEmpty());
     EXPECT_EQ(app.live_data->metadata.at(eec1_key).id, eec1_key);
 }
@@ -181,11 +182,11 @@ TEST_F(LiveStep, UnknownMessageIsKeptButNeverLookedUpAgain) {
 }
 
 TEST_F(LiveStep, PlottedSeriesFollowTheNewFramesOfTheirMessage) {
-    const std::uint64_t speed = signal_node_id(engine_key, 0);
-    const std::uint64_t elsewhere = signal_node_id(0x777, 0);
+    const SeriesKey speed = speed_key;
+    const SeriesKey elsewhere = SeriesKey::values_of(NodeId::signal(0x777, 0));
     app.plots = {PlotGroup{{SignalSeries{"Speed", "km/h", {}, speed, 0.0, {}},
                             SignalSeries{"Other", "V", {{0.5, 7.0}}, elsewhere, 1.0, {}}},
-                           0}};
+                           PlotId{0}}};
     push({frame(1, engine_key, 100), frame(3, engine_key, 200)});
     step();
     const auto& series = app.plots[0].series;

@@ -47,10 +47,5 @@ TEST(LegendLabel, ShowsTheHoveredValueAndTheUnit) {
     for (const auto& c : cases) EXPECT_EQ(legend_label("EngineSpeed", c.unit, c.points, c.hover), c.expected);
 }
 
-TEST(EmptyPlotLabel, NumbersPlotsFromOne) {
-    EXPECT_EQ(empty_plot_label(0), "Plot 1 [empty]");
-    EXPECT_EQ(empty_plot_label(1), "Plot 2 [empty]");
-}
-
 }  // namespace
 }  // namespace trovoplotter

@@ -13,24 +13,26 @@ namespace {
 
 using Kind = DropPosition::Kind;
 
-constexpr std::uint64_t root = 1;
-constexpr std::uint64_t plot_node(std::uint64_t id) { return id | plot_node_flag; }
-constexpr std::uint64_t key(std::uint16_t n) { return signal_node_id(0x500, n); }
+constexpr NodeId root = NodeId::plot_list_root();
+constexpr NodeId plot_node(std::uint64_t id) { return NodeId::plot(PlotId{id}); }
+// The node of series n of the fixtures, and its key.
+constexpr NodeId key(std::uint16_t n) { return NodeId::signal(0x500, n); }
+constexpr SeriesKey series_key(std::uint16_t n) { return SeriesKey::values_of(key(n)); }
 
 // Plots given as (id, series numbers).
 std::vector<PlotGroup> plots_of(const std::vector<std::pair<std::uint64_t, std::vector<std::uint16_t>>>& def) {
     std::vector<PlotGroup> plots;
     for (const auto& [id, numbers] : def) {
         PlotGroup& g = plots.emplace_back();
-        g.id = id;
-        for (std::uint16_t n : numbers) g.series.push_back(testing::series(key(n), "V"));
+        g.id = PlotId{id};
+        for (std::uint16_t n : numbers) g.series.push_back(testing::series(series_key(n), "V"));
     }
     return plots;
 }
 
 using testing::layout;
 
-MovePlotNodes move(std::vector<std::uint64_t> dragged, std::uint64_t target, Kind kind, std::uint64_t node = 0) {
+MovePlotNodes move(std::vector<NodeId> dragged, NodeId target, Kind kind, NodeId node = {}) {
     return MovePlotNodes{std::move(dragged), target, DropPosition{kind, node}};
 }
 
@@ -44,7 +46,7 @@ struct Case {
 void run_cases(const std::vector<Case>& cases) {
     for (const Case& c : cases) {
         std::vector<PlotGroup> plots = c.plots;
-        std::uint64_t next_plot_id = 10;
+        PlotId next_plot_id{10};
         execute_plot_list_actions(plots, next_plot_id, c.actions);
         EXPECT_EQ(layout(plots), c.expected) << c.what;
     }
@@ -118,12 +120,13 @@ TEST(MoveAction, SeriesMoveOnlyIntoPlots) {
 
 TEST(MoveAction, DelaySeriesIsItsOwnEntry) {
     std::vector<PlotGroup> plots = plots_of({{0, {1, 1}}, {1, {2}}});
-    std::uint64_t next_plot_id = 2;
-    plots[0].series[1].key = delay_key(key(1));
-    execute_plot_list_actions(plots, next_plot_id, {move({delay_key(key(1))}, plot_node(1), Kind::AtStart)});
+    PlotId next_plot_id{2};
+    const SeriesKey delay = SeriesKey::delay_of(key(1));
+    plots[0].series[1].key = delay;
+    execute_plot_list_actions(plots, next_plot_id, {move({NodeId::series(delay)}, plot_node(1), Kind::AtStart)});
     ASSERT_EQ(layout(plots), "0:1|1:1,2");
-    EXPECT_EQ(plots[0].series[0].key, key(1));
-    EXPECT_EQ(plots[1].series[0].key, delay_key(key(1)));
+    EXPECT_EQ(plots[0].series[0].key, series_key(1));
+    EXPECT_EQ(plots[1].series[0].key, delay);
 }
 
 TEST(PlotListActions, NewAndRemove) {
@@ -131,23 +134,23 @@ TEST(PlotListActions, NewAndRemove) {
         {"new plot appended with the next id", three, {NewPlot{}}, "0:0,1|1:2|2:3,4|10:"},
         {"only one empty plot is created", three, {NewPlot{}, NewPlot{}}, "0:0,1|1:2|2:3,4|10:"},
         {"no new plot while one is empty", plots_of({{0, {}}, {1, {2}}}), {NewPlot{}}, "0:|1:2"},
-        {"remove plot with its series", three, {RemovePlot{1}}, "0:0,1|2:3,4"},
-        {"remove plot leaves other empty plots", plots_of({{0, {}}, {1, {2}}, {2, {}}}), {RemovePlot{1}}, "0:|2:"},
-        {"remove unknown plot", three, {RemovePlot{plot_node(1)}}, "0:0,1|1:2|2:3,4"},
-        {"remove signal prunes", plots_of({{0, {}}, {1, {2}}, {2, {3}}}), {RemoveSignal{key(3)}}, "0:|1:2"},
+        {"remove plot with its series", three, {RemovePlot{PlotId{1}}}, "0:0,1|2:3,4"},
+        {"remove plot leaves other empty plots", plots_of({{0, {}}, {1, {2}}, {2, {}}}), {RemovePlot{PlotId{1}}}, "0:|2:"},
+        {"remove unknown plot", three, {RemovePlot{PlotId{7}}}, "0:0,1|1:2|2:3,4"},
+        {"remove signal prunes", plots_of({{0, {}}, {1, {2}}, {2, {3}}}), {RemoveSignal{series_key(3)}}, "0:|1:2"},
         {"actions run in queue order", three,
-         {RemovePlot{0}, move({key(2)}, plot_node(0), Kind::AtEnd), NewPlot{}}, "1:|2:3,4"},
+         {RemovePlot{PlotId{0}}, move({key(2)}, plot_node(0), Kind::AtEnd), NewPlot{}}, "1:|2:3,4"},
     });
 }
 
 TEST(PlotListActions, NewPlotCountsIds) {
     std::vector<PlotGroup> plots;
-    std::uint64_t next_plot_id = 3;
+    PlotId next_plot_id{3};
     execute_plot_list_actions(plots, next_plot_id, {NewPlot{}});
-    execute_plot_list_actions(plots, next_plot_id, {RemovePlot{3}, NewPlot{}});
+    execute_plot_list_actions(plots, next_plot_id, {RemovePlot{PlotId{3}}, NewPlot{}});
     ASSERT_EQ(plots.size(), 1u);
-    EXPECT_EQ(plots[0].id, 4u);  // ids are never reused
-    EXPECT_EQ(next_plot_id, 5u);
+    EXPECT_EQ(plots[0].id, PlotId{4});  // ids are never reused
+    EXPECT_EQ(next_plot_id, PlotId{5});
 }
 
 }  // namespace

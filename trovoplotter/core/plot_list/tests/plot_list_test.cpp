@@ -16,15 +16,15 @@ using testing::series;
 
 std::vector<SignalSeries> with_units(const std::vector<std::string>& units) {
     std::vector<SignalSeries> list;
-    for (std::size_t i = 0; i < units.size(); ++i) list.push_back(series(signal_node_id(1, static_cast<std::uint16_t>(i)), units[i]));
+    for (std::size_t i = 0; i < units.size(); ++i) list.push_back(series(testing::values_key(1, static_cast<std::uint16_t>(i)), units[i]));
     return list;
 }
 
 PlotGroup group(std::uint64_t id, const std::vector<std::string>& units, std::uint16_t first_index = 0) {
     PlotGroup g;
-    g.id = id;
+    g.id = PlotId{id};
     for (std::size_t i = 0; i < units.size(); ++i) {
-        g.series.push_back(series(signal_node_id(0x500, static_cast<std::uint16_t>(first_index + i)), units[i]));
+        g.series.push_back(series(testing::values_key(0x500, static_cast<std::uint16_t>(first_index + i)), units[i]));
     }
     return g;
 }
@@ -49,6 +49,13 @@ TEST(MajorityUnit, MostCommonUnitWithLaterFirstAppearanceWinningTies) {
     for (const Case& c : cases) {
         EXPECT_EQ(majority_unit(with_units(c.units)), c.expected) << ::testing::PrintToString(c.units);
     }
+}
+
+TEST(PlotLabel, NumbersPlotsFromOneWithTheirMajorityUnit) {
+    EXPECT_EQ(plot_label(0, {}), "Plot 1 [empty]");
+    EXPECT_EQ(plot_label(1, {}), "Plot 2 [empty]");
+    EXPECT_EQ(plot_label(2, with_units({"V", "A", "A"})), "Plot 3 [A]");
+    EXPECT_EQ(plot_label(0, with_units({""})), "Plot 1 []");
 }
 
 TEST(AddSignalAuto, PlacesByMajorityUnit) {
@@ -77,21 +84,21 @@ TEST(AddSignalAuto, PlacesByMajorityUnit) {
     };
     for (const Case& c : cases) {
         std::vector<PlotGroup> plots = c.plots;
-        std::uint64_t next_id = c.next_id;
-        add_signal_auto(plots, next_id, series(signal_node_id(0x500, 99), c.unit));
+        PlotId next_id{c.next_id};
+        add_signal_auto(plots, next_id, series(testing::values_key(0x500, 99), c.unit));
         EXPECT_EQ(layout(plots), c.expected_layout) << c.what;
-        EXPECT_EQ(next_id, c.expected_next_id) << c.what;
+        EXPECT_EQ(next_id.value, c.expected_next_id) << c.what;
     }
 }
 
 TEST(RemoveSignal, RemovesFirstMatchAndKeepsOnlyTheFirstEmptyPlot) {
-    const std::uint64_t k0 = signal_node_id(0x500, 0);
-    const std::uint64_t k1 = signal_node_id(0x500, 1);
-    const std::uint64_t absent = signal_node_id(0x600, 0);
+    const SeriesKey k0 = testing::values_key(0x500, 0);
+    const SeriesKey k1 = testing::values_key(0x500, 1);
+    const SeriesKey absent = testing::values_key(0x600, 0);
     struct Case {
         const char* what;
         std::vector<PlotGroup> plots;
-        std::uint64_t key;
+        SeriesKey key;
         std::string expected_layout;
     } const cases[] = {
         {"keeps the order of the rest", {group(0, {"V", "V", "V"})}, k1, "0:0,2"},
@@ -100,7 +107,7 @@ TEST(RemoveSignal, RemovesFirstMatchAndKeepsOnlyTheFirstEmptyPlot) {
          {group(0, {}), group(1, {"V"}, 1)}, k1, "0:"},
         {"unknown key still prunes", {group(0, {}), group(1, {"V"}), group(2, {}), group(3, {"A"}, 1)}, absent,
          "0:|1:0|3:1"},
-        {"delay key differs from its signal key", {group(0, {"V"})}, delay_key(k0), "0:0"},
+        {"delay key differs from its signal key", {group(0, {"V"})}, SeriesKey::delay_of(NodeId::signal(0x500, 0)), "0:0"},
         {"only the first of two equal keys", {group(0, {"V"}), group(1, {"V"})}, k0, "0:|1:0"},
     };
     for (const Case& c : cases) {
@@ -117,17 +124,18 @@ TEST(RefreshSeries, ReplacesFoundSeriesAndKeepsTheRest) {
     trovo::DataSet new_set;
     add_message(new_set, m, {{"Speed2", "mph"}, {"Volt", "V"}}, {{5, 7}, {6, 8}, {7, 9}});
 
-    const std::uint64_t speed = signal_node_id(m, 0);
-    const std::uint64_t missing_message = signal_node_id(0x999, 0);
-    const std::uint64_t missing_signal = signal_node_id(m, 5);
+    const NodeId speed = NodeId::signal(m, 0);
+    const SeriesKey missing_message = testing::values_key(0x999, 0);
+    const SeriesKey missing_signal = testing::values_key(m, 5);
     std::vector<PlotGroup> plots(2);
-    plots[0].id = 4;
-    plots[1].id = 9;
-    plots[0].series.push_back(series(speed, "km/h", "Speed"));
-    plots[0].series.push_back(series(delay_key(speed), "s", "Speed \xCE\x94t"));
+    plots[0].id = PlotId{4};
+    plots[1].id = PlotId{9};
+    plots[0].series.push_back(series(SeriesKey::values_of(speed), "km/h", "Speed"));
+    plots[0].series.push_back(series(SeriesKey::delay_of(speed), "s", "Speed \xCE\x94t"));
     plots[1].series.push_back(series(missing_message, "A", "Gone"));
     plots[1].series.push_back(series(missing_signal, "A", "GoneToo"));
-    plots[1].series.push_back(series(0x200, "x", "NotASignal"));  // bit 63 clear: left alone
+    // A key that names no signal (a message node's bits) is left alone.
+    plots[1].series.push_back(series(SeriesKey::from_node(NodeId::message(0x200)), "x", "NotASignal"));
     for (PlotGroup& g : plots) {
         for (SignalSeries& s : g.series) s.points = {{-1, -1}};
     }
@@ -142,7 +150,7 @@ TEST(RefreshSeries, ReplacesFoundSeriesAndKeepsTheRest) {
     EXPECT_EQ(value.points[2].value, 9);
     EXPECT_EQ(value.gap_threshold, 10);
     const SignalSeries& delay = plots[0].series[1];
-    EXPECT_EQ(delay.key, delay_key(speed));
+    EXPECT_EQ(delay.key, SeriesKey::delay_of(speed));
     EXPECT_EQ(delay.name, "Speed2 \xCE\x94t");
     ASSERT_EQ(delay.points.size(), 2u);
     EXPECT_EQ(delay.points[0].time, 6);

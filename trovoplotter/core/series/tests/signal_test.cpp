@@ -26,7 +26,7 @@ constexpr double inf = std::numeric_limits<double>::infinity();
 double single_value(const SignalDef& def, std::uint64_t data) {
     trovo::DataSet set;
     add_message(set, key, {def}, {{0.5, data}});
-    const auto series = compute_signal(set, key, 0, 42);
+    const auto series = compute_signal(set, NodeId::signal(key, 0));
     EXPECT_TRUE(series.has_value());
     if (!series || series->points.size() != 1) return std::nan("");
     return series->points[0].value;
@@ -119,7 +119,7 @@ TEST(ComputeSignal, MatchesBitByBitModelForEveryLayout) {
 
     for (std::size_t index = 0; index < layouts.size(); ++index) {
         const Layout& l = layouts[index];
-        const auto series = compute_signal(set, key, index, 1);
+        const auto series = compute_signal(set, NodeId::signal(key, static_cast<std::uint16_t>(index)));
         ASSERT_TRUE(series.has_value());
         ASSERT_EQ(series->points.size(), frames.size());
         for (std::size_t f = 0; f < frames.size(); ++f) {
@@ -150,11 +150,11 @@ TEST(ComputeSignal, CopiesNamesTimesAndKey) {
     trovo::DataSet set;
     add_message(set, key, {{"Other", "A"}, {"Speed", "km/h", 0, 8, ByteOrder::LittleEndian, ValueType::Unsigned, 0.5}},
                 {{1.25, 2}, {1.5, 4}, {1.5, 6}, {9.0, 8}});
-    const auto series = compute_signal(set, key, 1, 0xDEADBEEF);
+    const auto series = compute_signal(set, NodeId::signal(key, 1));
     ASSERT_TRUE(series.has_value());
     EXPECT_EQ(series->name, "Speed");
     EXPECT_EQ(series->unit, "km/h");
-    EXPECT_EQ(series->key, 0xDEADBEEFu);  // stored as given, not checked
+    EXPECT_EQ(series->key, SeriesKey::values_of(NodeId::signal(key, 1)));
     ASSERT_EQ(series->points.size(), 4u);
     const double times[] = {1.25, 1.5, 1.5, 9.0};
     const double values[] = {1, 2, 3, 4};
@@ -168,7 +168,7 @@ TEST(ComputeSignal, CopiesNamesTimesAndKey) {
 TEST(ComputeSignal, OneFrameGivesOnePointAndNoGaps) {
     trovo::DataSet set;
     add_message(set, key, {{"x", "V"}}, {{3.0, 9}});
-    const auto series = compute_signal(set, key, 0, 1);
+    const auto series = compute_signal(set, NodeId::signal(key, 0));
     ASSERT_TRUE(series.has_value());
     ASSERT_EQ(series->points.size(), 1u);
     EXPECT_EQ(series->gap_threshold, inf);
@@ -179,7 +179,7 @@ TEST(ComputeSignal, MultiplexedSignalHasAPointPerFrame) {
     trovo::DataSet set;
     add_message(set, key, {{"Mux", "", 0, 8}, muxed}, {{0, payload({0, 10})}, {1, payload({1, 20})}, {2, payload({0, 30})}});
     set.metadata[key].signals[1].signal.multiplexer = {dbc::Multiplexer::Kind::Multiplexed, 0};
-    const auto series = compute_signal(set, key, 1, 1);
+    const auto series = compute_signal(set, NodeId::signal(key, 1));
     ASSERT_TRUE(series.has_value());
     ASSERT_EQ(series->points.size(), 3u);
     EXPECT_EQ(series->points[1].value, 20);
@@ -198,7 +198,7 @@ TEST(ComputeSignal, NoResultWhenSignalOrFramesAreMissing) {
         const char* what;
         const trovo::DataSet* set;
         std::uint32_t message;
-        std::size_t index;
+        std::uint16_t index;
     } const cases[] = {
         {"empty data set", &empty, key, 0},
         {"message without frames", &without_frames, key, 0},
@@ -208,8 +208,10 @@ TEST(ComputeSignal, NoResultWhenSignalOrFramesAreMissing) {
         {"index far out", &full, key, 65535},
     };
     for (const Case& c : cases) {
-        EXPECT_FALSE(compute_signal(*c.set, c.message, c.index, 1).has_value()) << c.what;
-        EXPECT_FALSE(compute_delay_signal(*c.set, c.message, c.index, 1).has_value()) << c.what;
+        const NodeId node = NodeId::signal(c.message, c.index);
+        EXPECT_FALSE(compute_signal(*c.set, node).has_value()) << c.what;
+        EXPECT_FALSE(compute_delay_signal(*c.set, node).has_value()) << c.what;
+        EXPECT_FALSE(compute_series(*c.set, SeriesKey::values_of(node)).has_value()) << c.what;
     }
 }
 
@@ -229,11 +231,11 @@ TEST(ComputeDelaySignal, StepsBetweenConsecutiveFrames) {
         std::vector<std::pair<double, std::uint64_t>> frames;
         for (double t : c.times) frames.push_back({t, 0});
         add_message(set, key, {{"First", "V"}, {"Rpm", "1/min"}}, frames);
-        const auto series = compute_delay_signal(set, key, 1, 77);
+        const auto series = compute_delay_signal(set, NodeId::signal(key, 1));
         ASSERT_TRUE(series.has_value()) << c.what;
         EXPECT_EQ(series->name, "Rpm \xCE\x94t") << c.what;
         EXPECT_EQ(series->unit, "s") << c.what;
-        EXPECT_EQ(series->key, 77u) << c.what;
+        EXPECT_EQ(series->key, SeriesKey::delay_of(NodeId::signal(key, 1))) << c.what;
         ASSERT_EQ(series->points.size(), c.points.size()) << c.what;
         for (std::size_t i = 0; i < c.points.size(); ++i) {
             EXPECT_EQ(series->points[i].time, c.points[i].first) << c.what << " point " << i;

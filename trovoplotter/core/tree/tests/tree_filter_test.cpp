@@ -68,9 +68,11 @@ TEST(FilterMatches, SubsequenceOverCodePointsFoldingAsciiOnly) {
 
 std::vector<MessageNode> sample_tree() {
     return {
-        {"0x100  EngineData", {{"Rpm", 0x8000000001000000}, {"Temp", 0x8000000001000001}}, 0x100},
-        {"0x20  Body", {{"Door0x1", 0x8000000000200000}, {"Light", 0x8000000000200001}, {"X01", 0x8000000000200002}}, 0x20},
-        {"0x300  Brake", {{"Pressure", 0x8000000003000000}}, 0x300},
+        {"0x100  EngineData", {{"Rpm", NodeId::signal(0x100, 0)}, {"Temp", NodeId::signal(0x100, 1)}}, NodeId::message(0x100)},
+        {"0x20  Body",
+         {{"Door0x1", NodeId::signal(0x20, 0)}, {"Light", NodeId::signal(0x20, 1)}, {"X01", NodeId::signal(0x20, 2)}},
+         NodeId::message(0x20)},
+        {"0x300  Brake", {{"Pressure", NodeId::signal(0x300, 0)}}, NodeId::message(0x300)},
     };
 }
 
@@ -78,7 +80,7 @@ std::vector<MessageNode> sample_tree() {
 std::vector<std::string> shown(const std::vector<VisibleMessage>& visible) {
     std::vector<std::string> lines;
     for (const VisibleMessage& m : visible) {
-        std::string line = std::to_string(m.message->id) + ":";
+        std::string line = std::to_string(m.message->id.raw()) + ":";
         for (const SignalNode* s : m.signals) line += " " + s->name;
         lines.push_back(line);
     }

@@ -53,7 +53,7 @@ TEST(BuildTree, OrdersByUnsignedKeyAndLabelsWithDbcNames) {
     };
     ASSERT_EQ(tree.size(), std::size(expected));
     for (std::size_t i = 0; i < tree.size(); ++i) {
-        EXPECT_EQ(tree[i].id, expected[i].id) << i;
+        EXPECT_EQ(tree[i].id.raw(), expected[i].id) << i;
         EXPECT_EQ(tree[i].label, expected[i].label) << i;
     }
     EXPECT_TRUE(tree[3].children.empty());
@@ -67,12 +67,12 @@ TEST(BuildTree, SignalNodesCarryNamesAndIds) {
     const auto tree = build_tree(database, set);
     ASSERT_EQ(tree.size(), 2u);
     ASSERT_EQ(tree[0].children.size(), 3u);
-    EXPECT_EQ(tree[0].id, 0x123u);
+    EXPECT_EQ(tree[0].id.raw(), 0x123u);
     EXPECT_EQ(tree[0].children[0].name, "First");
     EXPECT_EQ(tree[0].children[2].name, "Third");
-    EXPECT_EQ(tree[0].children[2].id, 0x8000000001230002u);
+    EXPECT_EQ(tree[0].children[2].id.raw(), 0x8000000001230002u);
     ASSERT_EQ(tree[1].children.size(), 1u);
-    EXPECT_EQ(tree[1].children[0].id, 0x800098FEF1000000u);
+    EXPECT_EQ(tree[1].children[0].id.raw(), 0x800098FEF1000000u);
     EXPECT_EQ(tree[1].label, "0x98FEF100  ?");
 }
 
