@@ -62,13 +62,14 @@ public:
         ImGui::SetNextWindowSize(ImVec2(300, 600));
         ImGui::Begin("side panel", nullptr, ImGuiWindowFlags_NoDecoration);
         std::vector<trovoplotter::TreeRequest> requests;
-        trovoplotter::show_signals_tab(filter, tree, requests);
+        trovoplotter::show_signals_tab(filter, view_, tree, requests);
         ImGui::End();
         ImGui::Render();
     }
 
 private:
     ImGuiContext* context_ = nullptr;
+    widgets::TreeView view_;  // kept from frame to frame, as the window keeps it
 };
 
 void run_frames(benchmark::State& state, const std::vector<trovoplotter::MessageNode>& tree, std::string filter) {

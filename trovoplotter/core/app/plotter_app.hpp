@@ -37,8 +37,6 @@ struct PendingJob {
     std::size_t index = 0;  // position in asc_files
 };
 
-enum class SidePanelTab { Signals = 0, Files = 1 };
-
 struct PlotterApp {
     // Fields that own memory or other resources, released in this order.
     DbcHandle dbc;
@@ -48,16 +46,12 @@ struct PlotterApp {
     std::map<std::string, DataSetHandle> decode_cache;  // key: the path's bytes
     std::optional<PendingJob> pending_job;
     std::vector<MessageNode> tree;
-    std::string filter_text;
     std::vector<PlotGroup> plots;
     std::optional<support::Receiver<trovo::CanFrame>> live_receiver;
     std::optional<trovo::DataSet> live_data;
     // Plain values.
     std::optional<std::size_t> selected_file;
-    std::optional<double> hover_time;
-    std::optional<double> data_end_time;
     PlotId next_plot_id;
-    SidePanelTab tab = SidePanelTab::Signals;
     // Why the last decode failed (or another failure the user must see), shown above the plots
     // until dismissed or until the next data set is shown.
     std::optional<std::string> message;

@@ -68,6 +68,7 @@ struct AppWindow::State {
     std::string ini_path;  // ImGui keeps a pointer to it
     ImFont* heading_font = nullptr;
     bool imgui_backends = false;
+    ViewState view;
 };
 
 std::unique_ptr<AppWindow> AppWindow::open() {
@@ -189,7 +190,7 @@ void AppWindow::draw_frame(PlotterApp& app, FileDialog& dialog) {
         dropped = requests_for_dropped_files(dropped_paths);
         dropped_paths.clear();
     }
-    run_frame(app, FrameInputs{dialog, repaint_handle(), std::move(dropped), state_->heading_font});
+    run_frame(app, state_->view, FrameInputs{dialog, repaint_handle(), std::move(dropped), state_->heading_font});
 
     ImGui::Render();
     int width = 0, height = 0;

@@ -39,7 +39,7 @@ std::vector<NodeId> node_ids(const std::vector<std::uint64_t>& raw) {
 }  // namespace
 
 // Actions are built in place: GCC 12 warns (falsely) about converting temporaries into the variant.
-void show_plot_list(const std::vector<PlotGroup>& plots, std::vector<PlotListAction>& actions) {
+void show_plot_list(const std::vector<PlotGroup>& plots, widgets::TreeView& view, std::vector<PlotListAction>& actions) {
     if (ImGui::Button("+ New plot")) actions.emplace_back(std::in_place_type<NewPlot>);
 
     ImGui::BeginChild("plot_list_area", ImVec2(0.0f, 0.0f));
@@ -59,9 +59,6 @@ void show_plot_list(const std::vector<PlotGroup>& plots, std::vector<PlotListAct
     const widgets::TreeNodeOptions plot_options{.accepts_drops = true, .activatable = true, .context_menu = &plot_menu};
     const widgets::TreeNodeOptions series_options{.accepts_drops = false, .activatable = true, .context_menu = &series_menu};
 
-    // The node list is rebuilt every frame; keeping its memory saves tens of thousands of fresh
-    // allocations (and page faults) per frame for a large database.
-    static thread_local widgets::TreeView view;
     view.clear();
     view.begin_directory(NodeId::plot_list_root().raw(), "Plots", {.accepts_drops = true});
     for (std::size_t i = 0; i < plots.size(); ++i) {

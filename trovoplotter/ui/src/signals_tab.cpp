@@ -13,7 +13,7 @@
 
 namespace trovoplotter {
 
-void show_signals_tab(std::string& filter_text, const std::vector<MessageNode>& tree,
+void show_signals_tab(std::string& filter_text, widgets::TreeView& view, const std::vector<MessageNode>& tree,
                       std::vector<TreeRequest>& requests) {
     ImGui::SetNextItemWidth(-FLT_MIN);
     ImGui::InputTextWithHint("##filter", "Filter messages/signals", &filter_text);
@@ -27,9 +27,6 @@ void show_signals_tab(std::string& filter_text, const std::vector<MessageNode>& 
     };
     const widgets::TreeNodeOptions signal_options{.context_menu = &delay_menu};
 
-    // The node list is rebuilt every frame; keeping its memory saves tens of thousands of fresh
-    // allocations (and page faults) per frame for a large database.
-    static thread_local widgets::TreeView view;
     view.clear();
     for (const VisibleMessage& shown : visible_tree(tree, filter_text)) {
         view.begin_directory(shown.message->id.raw(), shown.message->label);

@@ -25,7 +25,7 @@ protected:
         log_ = dir_ / "run.asc";
         std::ofstream(log_, std::ios::binary) << "date Tue Mar 14 09:12:40 pm 2023\r\n"
                                                  "   0.010000 1  291  Rx   D 8 160 15 40 50 25 2 0 0\r\n";
-        ui.app.tab = SidePanelTab::Files;
+        ui.view.tab = SidePanelTab::Files;
         ui.frame();
     }
     void TearDown() override {

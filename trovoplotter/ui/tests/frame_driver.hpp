@@ -58,7 +58,7 @@ public:
 
     void frame(std::vector<FileRequest> dropped = {}) {
         ImGui::NewFrame();
-        run_frame(app, FrameInputs{dialog, repaint, std::move(dropped), nullptr});
+        run_frame(app, view, FrameInputs{dialog, repaint, std::move(dropped), nullptr});
         ImGui::Render();
     }
 
@@ -142,6 +142,7 @@ public:
     }
 
     PlotterApp app;
+    ViewState view;
     FakeDialog dialog;
     RepaintHandle repaint;
 

@@ -64,7 +64,7 @@ protected:
             tree_origin = ImVec2(top.x, top.y + ImGui::GetFrameHeightWithSpacing());
             std::vector<PlotListAction> frame_actions;
             ImGui::LogToBuffer();
-            show_plot_list(app.plots, frame_actions);
+            show_plot_list(app.plots, view, frame_actions);
             drawn_text = GImGui->LogBuffer.c_str();
             ImGui::LogFinish();
             actions.insert(actions.end(), frame_actions.begin(), frame_actions.end());
@@ -93,6 +93,7 @@ protected:
 
     HeadlessImGui imgui;
     PlotterApp app;
+    widgets::TreeView view;
     ImVec2 new_plot_button;
     ImVec2 tree_origin;
     std::string drawn_text;

@@ -7,6 +7,7 @@
 #include <trovoplotter/core/app/plotter_app.hpp>
 #include <trovoplotter/core/tree/tree.hpp>
 #include <trovoplotter/ui/signals_tab.hpp>
+#include <trovoplotter/ui/view_state.hpp>
 #include <widgets/tree_view.hpp>
 
 #include <gmock/gmock.h>
@@ -77,7 +78,7 @@ protected:
             field = ImVec2(tree_origin.x + 40.0f, tree_origin.y - ImGui::GetFrameHeightWithSpacing() / 2);
             std::vector<TreeRequest> frame_requests;
             ImGui::LogToBuffer();
-            show_signals_tab(app.filter_text, app.tree, frame_requests);
+            show_signals_tab(view.filter_text, view.signal_tree, app.tree, frame_requests);
             drawn_text = GImGui->LogBuffer.c_str();
             ImGui::LogFinish();
             execute_tree_requests(app, frame_requests);  // as the frame loop does, after the side panel
@@ -102,6 +103,7 @@ protected:
 
     HeadlessImGui imgui;
     PlotterApp app;
+    ViewState view;
     ImVec2 tree_origin;
     ImVec2 field;
     std::string drawn_text;
@@ -170,7 +172,7 @@ TEST_F(SignalsTabTest, FilterDecidesWhatIsShownAndClicked) {
     for (const Case& test : cases) {
         SCOPED_TRACE(test.filter);
         imgui.reset();
-        app.filter_text = test.filter;
+        view.filter_text = test.filter;
         imgui.frame();
         for (const auto& text : test.shown) EXPECT_THAT(drawn_text, ::testing::HasSubstr(text));
         for (const auto& text : test.hidden) EXPECT_THAT(drawn_text, ::testing::Not(::testing::HasSubstr(text)));
@@ -185,11 +187,11 @@ TEST_F(SignalsTabTest, TypingGoesIntoTheFilterTextAndNothingCanBeDragged) {
     imgui.frame();
     ImGui::GetIO().AddInputCharacter('p');
     imgui.frame();
-    EXPECT_EQ(app.filter_text, "Rp");
+    EXPECT_EQ(view.filter_text, "Rp");
     EXPECT_THAT(drawn_text, ::testing::HasSubstr("EngineRpm"));
     EXPECT_THAT(drawn_text, ::testing::Not(::testing::HasSubstr("CoolantTemp")));
 
-    app.filter_text.clear();
+    view.filter_text.clear();
     imgui.frame();
     imgui.drag(row(1), row(3));  // the press selects, the drop does nothing
     EXPECT_THAT(take_requests(), ::testing::ElementsAre(IsRequest(TreeRequestKind::ToggleSignal, rpm)));
