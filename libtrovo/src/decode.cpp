@@ -8,7 +8,7 @@
 #include <libtrovo/parse_chunk.hpp>
 
 #include "file_mapping.hpp"
-#include "usable_processors.hpp"
+#include <support/usable_processors.hpp>
 #include <support/utf8.hpp>
 
 #include <unistd.h>
@@ -86,7 +86,7 @@ std::string describe(std::exception_ptr exception) {
 support::Result<DataSet> decode_file(const std::filesystem::path& path, const dbc::Database& dbc,
                                      const DecodeOptions& options) {
     using support::fail;
-    const std::size_t threads = usable_processors();
+    const std::size_t threads = support::usable_processors();
     if (threads == 0) return fail("cannot determine the number of usable processors");
 
     auto opened = FileMapping::open(path);

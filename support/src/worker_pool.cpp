@@ -1,22 +1,16 @@
 // The fork-join pool: one mutex for its bookkeeping; pieces run outside it.
 #include <support/worker_pool.hpp>
 
-#include <sched.h>
+#include <support/usable_processors.hpp>
 
+#include <algorithm>
 #include <chrono>
+#include <system_error>
 #include <utility>
 
 namespace support {
 
 namespace {
-
-std::size_t usable_processor_count() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<std::size_t>(CPU_COUNT(&set));
-    const unsigned hardware = std::thread::hardware_concurrency();
-    return hardware > 0 ? hardware : 1;
-}
 
 // Calls `ready` until it returns true or about a tenth of a millisecond has passed.
 template <class Ready>
@@ -38,7 +32,13 @@ void spin_until(const Ready& ready) {
 
 WorkerPool::WorkerPool(std::size_t workers) {
     workers_.reserve(workers);
-    for (std::size_t i = 0; i < workers; ++i) workers_.emplace_back([this] { work(); });
+    for (std::size_t i = 0; i < workers; ++i) {
+        try {
+            workers_.emplace_back([this] { work(); });
+        } catch (const std::system_error&) {
+            break;  // fewer helpers: the caller takes every piece they leave
+        }
+    }
 }
 
 WorkerPool::~WorkerPool() {
@@ -51,7 +51,7 @@ WorkerPool::~WorkerPool() {
 }
 
 WorkerPool& WorkerPool::shared() {
-    static WorkerPool pool(usable_processor_count() - 1);
+    static WorkerPool pool(std::max<std::size_t>(usable_processors(), 1) - 1);
     return pool;
 }
 

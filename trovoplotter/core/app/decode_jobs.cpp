@@ -4,23 +4,21 @@
 
 #include <libtrovo/decode.hpp>
 #include <support/utf8.hpp>
+#include <trovoplotter/core/app/detached_thread.hpp>
+#include <trovoplotter/core/app/report.hpp>
 #include <trovoplotter/core/plot_list/plot_list.hpp>
 #include <trovoplotter/core/tree/tree.hpp>
 
-#include <cstdlib>
 #include <exception>
-#include <iostream>
-#include <system_error>
-#include <thread>
+#include <string>
 #include <utility>
 
 namespace trovoplotter {
 namespace {
 
 [[noreturn]] void invalid_position(const char* operation, std::size_t position, std::size_t size) {
-    std::cerr << "internal error: " << operation << " called with file position " << position << " of "
-              << size << '\n';
-    std::abort();
+    fatal(std::string(operation) + " called with file position " + std::to_string(position) + " of " +
+          std::to_string(size));
 }
 
 // The job's thread: everything it uses is its own (the DBC by shared reference), and it touches
@@ -29,7 +27,7 @@ void run_decode_job(support::Sender<DecodeResult> sender, std::filesystem::path 
                     RepaintHandle repaint) {
     std::optional<DecodeResult> result;
     try {
-        auto decoded = trovo::decode(path, *dbc);
+        auto decoded = trovo::decode(path, *dbc, trovo::DecodeOptions{.reports = &report_sink()});
         if (decoded) {
             result.emplace(DataSetHandle(std::make_shared<const trovo::DataSet>(std::move(decoded).value())));
         } else {
@@ -38,7 +36,7 @@ void run_decode_job(support::Sender<DecodeResult> sender, std::filesystem::path 
     } catch (const std::exception& e) {
         result.emplace(support::fail("decoding " + path.string() + " failed: " + e.what()));
     }
-    if (!result->ok()) std::cerr << result->error() << '\n';
+    if (!result->ok()) report(result->error());
     sender.send(std::move(*result));
     // Wake the frame loop so it takes the result over at once, even when the send failed.
     if (repaint) repaint();
@@ -56,12 +54,9 @@ void start_or_use_cached(PlotterApp& app, std::size_t position, const RepaintHan
         return;
     }
     auto [sender, receiver] = support::make_channel<DecodeResult>();
-    try {
-        std::thread(run_decode_job, std::move(sender), path, std::move(job_dbc), repaint).detach();
-    } catch (const std::system_error&) {
-        std::cerr << "failed to spawn thread\n";
-        std::exit(EXIT_FAILURE);
-    }
+    start_detached("decode job", [sender = std::move(sender), path, job_dbc = std::move(job_dbc), repaint]() mutable {
+        run_decode_job(std::move(sender), std::move(path), std::move(job_dbc), std::move(repaint));
+    });
     // Replacing an earlier job closes its channel: that job runs on, but its result is lost.
     app.pending_job = PendingJob{std::move(receiver), std::move(path), position};
 }

@@ -3,13 +3,14 @@
 
 #include <trovoplotter/core/app/decode_jobs.hpp>
 #include <trovoplotter/core/app/load_dbc.hpp>
+#include <trovoplotter/core/app/report.hpp>
 
 #include <utility>
 
 namespace trovoplotter {
 
 void apply_command_line(PlotterApp& app, const CommandLine& line, const RepaintHandle& repaint,
-                        const OpenLiveCapture& open_live, std::ostream& errors) {
+                        const OpenLiveCapture& open_live) {
     if (!line.positional.empty()) load_dbc(app, line.positional[0]);  // failure is silent
 
     if (!line.interface) {
@@ -23,12 +24,12 @@ void apply_command_line(PlotterApp& app, const CommandLine& line, const RepaintH
 
     // With an interface the log argument is ignored.
     if (!app.dbc) {
-        errors << "Cannot start live CAN: no DBC loaded.\n";
+        report("Cannot start live CAN: no DBC loaded.");
         return;
     }
     auto opened = open_live(*line.interface);
     if (!opened) {
-        errors << "Failed to open CAN interface '" << *line.interface << "': " << opened.error() << '\n';
+        report("Failed to open CAN interface '" + *line.interface + "': " + opened.error());
         return;
     }
     start_live_capture(app, std::move(opened).value(), repaint);

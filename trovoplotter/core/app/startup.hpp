@@ -8,7 +8,6 @@
 #include <trovoplotter/core/app/plotter_app.hpp>
 
 #include <functional>
-#include <ostream>
 #include <string>
 
 namespace trovoplotter {
@@ -19,9 +18,9 @@ using OpenLiveCapture =
     std::function<support::Result<support::Receiver<trovo::CanFrame>>(const std::string& interface)>;
 
 // Loads the DBC named first, then either lists, selects and decodes the log named second, or,
-// with an interface, starts live capture. The two live capture failures are written to `errors`.
+// with an interface, starts live capture. The two live capture failures are reported.
 void apply_command_line(PlotterApp& app, const CommandLine& line, const RepaintHandle& repaint,
-                        const OpenLiveCapture& open_live, std::ostream& errors);
+                        const OpenLiveCapture& open_live);
 
 // Makes the record follow a live capture: an empty live data set, no file shown.
 void start_live_capture(PlotterApp& app, support::Receiver<trovo::CanFrame> receiver,

@@ -1,13 +1,12 @@
 // Opening a SocketCAN interface and the reader thread that feeds the live frame channel.
 #include <trovoplotter/core/live/can_live.hpp>
 
+#include <trovoplotter/core/app/detached_thread.hpp>
+
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <system_error>
-#include <thread>
 #include <utility>
 
 #include <net/if.h>
@@ -96,12 +95,9 @@ void run_reader(int fd, support::Sender<trovo::CanFrame> sender, std::chrono::st
 support::Receiver<trovo::CanFrame> spawn_reader_on_fd(int fd) {
     auto [sender, receiver] = support::make_channel<trovo::CanFrame>();
     const auto start = std::chrono::steady_clock::now();
-    try {
-        std::thread(run_reader, fd, std::move(sender), start).detach();
-    } catch (const std::system_error& error) {
-        std::fprintf(stderr, "failed to spawn thread: %s\n", error.code().message().c_str());
-        std::abort();
-    }
+    start_detached("live CAN reader", [fd, sender = std::move(sender), start]() mutable {
+        run_reader(fd, std::move(sender), start);
+    });
     return std::move(receiver);
 }
 

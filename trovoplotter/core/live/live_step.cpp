@@ -2,6 +2,7 @@
 #include <trovoplotter/core/live/live_step.hpp>
 
 #include <libtrovo/message_metadata.hpp>
+#include <trovoplotter/core/app/report.hpp>
 #include <trovoplotter/core/plot_list/plot_list.hpp>
 #include <trovoplotter/core/tree/tree.hpp>
 
@@ -26,7 +27,7 @@ void report_metadata_failure(PlotterApp& app, std::uint32_t key, const std::stri
     if (std::find(reported.begin(), reported.end(), reason) != reported.end()) return;
     reported.push_back(reason);
     std::string text = "Live capture: message " + hex_key(key) + " cannot be decoded: " + reason;
-    std::fprintf(stderr, "%s\n", text.c_str());
+    report(text);
     app.message = std::move(text);
 }
 

@@ -2,6 +2,7 @@
 #include <trovoplotter/ui/app_window.hpp>
 
 #include <trovoplotter/core/app/file_requests.hpp>
+#include <trovoplotter/core/app/report.hpp>
 #include <trovoplotter/ui/fonts.hpp>
 #include <trovoplotter/ui/frame_loop.hpp>
 #include <trovoplotter/ui/settings_store.hpp>
@@ -19,7 +20,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <iostream>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -74,7 +74,7 @@ struct AppWindow::State {
 std::unique_ptr<AppWindow> AppWindow::open() {
     glfwSetErrorCallback(remember_glfw_error);
     if (!glfwInit()) {
-        std::cerr << "trovoplotter: cannot open a window: " << last_glfw_error << '\n';
+        report("trovoplotter: cannot open a window: " + last_glfw_error);
         return nullptr;
     }
     std::unique_ptr<AppWindow> app_window(new AppWindow);
@@ -103,7 +103,7 @@ std::unique_ptr<AppWindow> AppWindow::open() {
     s.window = glfwCreateWindow(s.geometry.width.value_or(default_width), s.geometry.height.value_or(default_height),
                                 "trovoplotter", nullptr, nullptr);
     if (!s.window) {
-        std::cerr << "trovoplotter: cannot open a window: " << last_glfw_error << '\n';
+        report("trovoplotter: cannot open a window: " + last_glfw_error);
         return nullptr;  // the destructor releases ImGui and GLFW
     }
     if (s.geometry.x && s.geometry.y) glfwSetWindowPos(s.window, *s.geometry.x, *s.geometry.y);
@@ -118,7 +118,7 @@ std::unique_ptr<AppWindow> AppWindow::open() {
 
     ImGui_ImplGlfw_InitForOpenGL(s.window, true);
     if (!ImGui_ImplOpenGL3_Init("#version 330 core")) {
-        std::cerr << "trovoplotter: cannot set up OpenGL 3.3 rendering\n";
+        report("trovoplotter: cannot set up OpenGL 3.3 rendering");
         ImGui_ImplGlfw_Shutdown();
         return nullptr;
     }

@@ -27,7 +27,7 @@ protected:
         const auto line = parse_command_line(arguments);
         EXPECT_TRUE(line.ok());
         Outcome outcome;
-        std::ostringstream errors;
+        ::testing::internal::CaptureStderr();
         apply_command_line(
             app, *line, RepaintHandle{},
             [&](const std::string& name) -> support::Result<support::Receiver<trovo::CanFrame>> {
@@ -36,10 +36,20 @@ protected:
                 auto [sender, receiver] = support::make_channel<trovo::CanFrame>();
                 senders_.push_back(std::move(sender));
                 return std::move(receiver);
-            },
-            errors);
-        outcome.errors = errors.str();
+            });
+        outcome.errors = own_lines(::testing::internal::GetCapturedStderr());
         return outcome;
+    }
+
+    // Without the lines a decode job started by the start-up may report from its own thread
+    // meanwhile (the tiny log's header and "base" lines are skipped lines to the decoder).
+    static std::string own_lines(const std::string& captured) {
+        std::istringstream lines(captured);
+        std::string kept;
+        for (std::string line; std::getline(lines, line);) {
+            if (!line.starts_with("Couldn't parse line: ")) kept += line + "\n";
+        }
+        return kept;
     }
 
     std::vector<support::Sender<trovo::CanFrame>> senders_;

@@ -1,5 +1,5 @@
 // Affinity and cgroup quota, as a container or taskset would restrict us.
-#include "usable_processors.hpp"
+#include <support/usable_processors.hpp>
 
 #include <sched.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-namespace trovo {
+namespace support {
 
 namespace {
 
@@ -41,4 +41,4 @@ std::size_t usable_processors() {
     return quota != 0 && quota < count ? quota : count;
 }
 
-}  // namespace trovo
+}  // namespace support
