@@ -2,6 +2,7 @@
 #include <trovoplotter/core/series/thinning_index.hpp>
 
 #include <algorithm>
+#include <cassert>
 #include <optional>
 
 namespace trovoplotter {
@@ -16,6 +17,7 @@ using PairMask = long long __attribute__((vector_size(16)));
 Pair values_of(const SeriesPoint* p) { return Pair{p[0].value, p[1].value}; }
 
 void scan(RangeExtremes& fold, std::span<const SeriesPoint> points, std::size_t begin, std::size_t end) {
+    assert(begin <= end && end <= points.size());
     fold = fold_points(fold, points.data() + begin, points.data() + end);
 }
 
@@ -53,9 +55,11 @@ void fold_block_run(RangeExtremes& fold, const ThinningIndex::Block* begin, cons
 
 // Folds points [begin, end) using whole blocks of the coarsest of the first `level_count` levels
 // that fit, and finer levels (at last the points) for what is left at the edges. Visits positions
-// in ascending order.
+// in ascending order. An empty range folds nothing: a range of whole blocks leaves empty edges at
+// every level, and then it must not touch the points (the caller may not even have them).
 void fold_range(RangeExtremes& fold, const ThinningIndex& index, std::span<const SeriesPoint> points,
                 std::size_t level_count, std::size_t begin, std::size_t end) {
+    if (begin >= end) return;
     while (level_count > 0 && index.levels[level_count - 1].block_size > end - begin) --level_count;
     if (level_count == 0) {
         scan(fold, points, begin, end);
@@ -126,6 +130,7 @@ RangeExtremes fold_one_by_one(RangeExtremes fold, const SeriesPoint* begin, cons
 }  // namespace
 
 RangeExtremes fold_points(RangeExtremes fold, const SeriesPoint* begin, const SeriesPoint* end) {
+    assert(begin <= end);
     if (end - begin < worth_a_vector_pass) return fold_one_by_one(fold, begin, end);
     const std::optional<ValueBounds> bounds = value_bounds(begin, end);
     if (!bounds) return fold_one_by_one(fold, begin, end);
@@ -136,6 +141,7 @@ RangeExtremes fold_points(RangeExtremes fold, const SeriesPoint* begin, const Se
 }
 
 RangeExtremes fold_points_before(const SeriesPoint* begin, const SeriesPoint* end, RangeExtremes fold) {
+    assert(begin < end);
     std::optional<ValueBounds> bounds;
     if (end - begin >= worth_a_vector_pass) bounds = value_bounds(begin, end);
     if (!bounds) {
@@ -198,6 +204,7 @@ ThinningIndex build_thinning_index(std::span<const SeriesPoint> points, Thinning
 
 RangeExtremes fold_blocks(RangeExtremes fold, const ThinningIndex& index, std::size_t first_block,
                           std::size_t end_block) {
+    assert(!index.levels.empty() && first_block <= end_block && end_block <= index.levels.front().blocks.size());
     const std::size_t base = index.levels.front().block_size;
     // A run shorter than two coarser blocks holds at most one of them: the finest blocks in one
     // vector pass cost less than stepping through the levels.
@@ -213,6 +220,7 @@ RangeExtremes fold_blocks(RangeExtremes fold, const ThinningIndex& index, std::s
 
 RangeExtremes range_extremes(const ThinningIndex& index, std::span<const SeriesPoint> points, std::size_t begin,
                              std::size_t end) {
+    assert(begin < end && end <= points.size());
     RangeExtremes fold(points[begin]);
     const std::size_t level_count = index.point_count == points.size() ? index.levels.size() : 0;
     fold_range(fold, index, points, level_count, begin + 1, end);
@@ -220,6 +228,7 @@ RangeExtremes range_extremes(const ThinningIndex& index, std::span<const SeriesP
 }
 
 RangeExtremes range_extremes_scan(std::span<const SeriesPoint> points, std::size_t begin, std::size_t end) {
+    assert(begin < end && end <= points.size());
     RangeExtremes fold(points[begin]);
     for (std::size_t i = begin + 1; i < end; ++i) fold.take(points[i]);
     return fold;

@@ -91,9 +91,9 @@ struct RangeExtremes {
     }
 };
 
-// `fold` with the points [begin, end) folded in: the same answer as taking them one by one, but
-// the smallest and largest values are found with vector instructions first and only the point
-// holding each is looked up afterwards.
+// `fold` with the points [begin, end) folded in (begin <= end): the same answer as taking them
+// one by one, but the smallest and largest values are found with vector instructions first and only
+// the point holding each is looked up afterwards.
 RangeExtremes fold_points(RangeExtremes fold, const SeriesPoint* begin, const SeriesPoint* end);
 
 // The same for points [begin, end) that lie before everything `fold` has taken (begin < end):
@@ -109,12 +109,13 @@ RangeExtremes range_extremes(const ThinningIndex& index, std::span<const SeriesP
                              std::size_t begin, std::size_t end);
 
 // `fold` with the whole finest blocks [first_block, end_block) folded in, using the coarsest blocks
-// that fit. Requires index.levels to be non-empty. (By value, so a caller's running fold stays in
-// registers.)
+// that fit; it reads the index only, never the points. Requires index.levels to be non-empty and
+// first_block <= end_block <= the number of finest blocks. (By value, so a caller's running fold
+// stays in registers.)
 RangeExtremes fold_blocks(RangeExtremes fold, const ThinningIndex& index, std::size_t first_block,
                           std::size_t end_block);
 
-// The same answer by a plain scan of the points.
+// The same answer by a plain scan of the points (begin < end <= points.size()).
 RangeExtremes range_extremes_scan(std::span<const SeriesPoint> points, std::size_t begin, std::size_t end);
 
 }  // namespace trovoplotter

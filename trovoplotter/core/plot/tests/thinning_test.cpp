@@ -1,5 +1,7 @@
 // Thinning to two points per column: the plain rule on small fixtures, and the indexed form against
 // the plain one over random series, ranges and widths.
+#include <trovoplotter/core/testing/point_fixture.hpp>
+
 #include <trovoplotter/core/plot/plot_columns.hpp>
 #include <trovoplotter/core/plot/thinning.hpp>
 #include <trovoplotter/core/series/thinning_index.hpp>
@@ -17,26 +19,10 @@
 namespace trovoplotter {
 namespace {
 
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-constexpr double inf = std::numeric_limits<double>::infinity();
-
-// Bit-exact comparison, so that NaN values, -0.0 and "which of two equal points" are all checked.
-testing::AssertionResult same_points(const std::vector<SeriesPoint>& actual, const std::vector<SeriesPoint>& expected) {
-    const auto same = [](const SeriesPoint& a, const SeriesPoint& b) {
-        return std::bit_cast<std::uint64_t>(a.time) == std::bit_cast<std::uint64_t>(b.time) &&
-               std::bit_cast<std::uint64_t>(a.value) == std::bit_cast<std::uint64_t>(b.value);
-    };
-    for (std::size_t i = 0; i < std::min(actual.size(), expected.size()); ++i) {
-        if (!same(actual[i], expected[i])) {
-            return testing::AssertionFailure() << "point " << i << " is (" << actual[i].time << ", " << actual[i].value
-                                               << "), expected (" << expected[i].time << ", " << expected[i].value << ")";
-        }
-    }
-    if (actual.size() != expected.size()) {
-        return testing::AssertionFailure() << actual.size() << " points, expected " << expected.size();
-    }
-    return testing::AssertionSuccess();
-}
+using testing::nan;
+using testing::inf;
+using testing::random_series;
+using testing::same_points;
 
 struct PlainCase {
     const char* what;
@@ -87,30 +73,6 @@ TEST(ThinPlain, FollowsTheColumnRule) {
     }
 }
 
-// Random series with the awkward parts made common: runs of equal times, a handful of distinct
-// values (so ties are frequent), NaN runs and both zeros.
-std::vector<SeriesPoint> random_series(std::mt19937_64& rng, std::size_t n) {
-    std::vector<SeriesPoint> points(n);
-    std::uniform_int_distribution<int> pick(0, 99);
-    const bool few_values = pick(rng) < 50;
-    const int nan_share = pick(rng) < 30 ? pick(rng) : 0;
-    double time = std::uniform_real_distribution<double>(-50.0, 50.0)(rng);
-    for (SeriesPoint& p : points) {
-        const int step = pick(rng);
-        if (step >= 20) time += step < 97 ? 0.01 * (step - 10) : 3.0;  // equal times 1 in 5, rare holes
-        p.time = time;
-        if (pick(rng) < nan_share) {
-            p.value = nan;
-        } else if (few_values) {
-            static constexpr double values[] = {-1.0, -0.0, 0.0, 1.0, 2.5};
-            p.value = values[pick(rng) % 5];
-        } else {
-            p.value = std::normal_distribution<double>(0.0, 100.0)(rng);
-        }
-    }
-    return points;
-}
-
 double random_width(std::mt19937_64& rng, std::size_t n) {
     std::uniform_int_distribution<int> pick(0, 99);
     const int kind = pick(rng);
@@ -159,7 +121,7 @@ TEST(ThinIndexed, GivesExactlyThePlainPoints) {
             const PointRange slice = visible_slice(points, x0, x1);
             const std::span<const SeriesPoint> visible(points.data() + slice.begin, slice.size());
 
-            SCOPED_TRACE(testing::Message() << "trial " << trial << " n " << n << " x0 " << x0 << " x1 " << x1
+            SCOPED_TRACE(::testing::Message() << "trial " << trial << " n " << n << " x0 " << x0 << " x1 " << x1
                                             << " width " << width << " shape " << shape.base_block << "/"
                                             << shape.fan_out);
             const auto plain = thin_plain(visible, x0, span, columns);
@@ -176,79 +138,16 @@ TEST(ThinIndexed, GivesExactlyThePlainPoints) {
     EXPECT_GT(thinned, 2500) << thinned;
 }
 
-TEST(ThinningIndex, AnswersRangesLikeAScan) {
-    std::mt19937_64 rng(7);
-    const ThinningIndexShape shapes[] = {{}, {2, 2}, {3, 3}, {1, 2}, {4, 5}};
-    for (int trial = 0; trial < 300; ++trial) {
-        const std::size_t n = std::uniform_int_distribution<std::size_t>(1, 5000)(rng);
-        const std::vector<SeriesPoint> points = random_series(rng, n);
-        const ThinningIndex index = build_thinning_index(points, shapes[trial % std::size(shapes)]);
-        for (int query = 0; query < 50; ++query) {
-            std::size_t begin = std::uniform_int_distribution<std::size_t>(0, n - 1)(rng);
-            std::size_t end = std::uniform_int_distribution<std::size_t>(begin + 1, n)(rng);
-            if (query == 0) {
-                begin = 0;
-                end = n;
-            }
-            const RangeExtremes fast = range_extremes(index, points, begin, end);
-            const RangeExtremes slow = range_extremes_scan(points, begin, end);
-            ASSERT_TRUE(same_points({fast.min, fast.max}, {slow.min, slow.max}))
-                << "trial " << trial << " [" << begin << ", " << end << ")";
-        }
-    }
-}
-
-// The vector pass over a run of points must pick what taking them one by one picks, whether the
-// run comes after the fold or before it; the fold itself may hold NaN.
-TEST(ThinningIndex, FoldsRunsOfPointsLikeOneByOne) {
-    std::mt19937_64 rng(11);
-    const auto one_by_one = [](RangeExtremes fold, const SeriesPoint* begin, const SeriesPoint* end) {
-        for (const SeriesPoint* p = begin; p < end; ++p) fold.take(*p);
-        return fold;
-    };
-    for (int trial = 0; trial < 3000; ++trial) {
-        const std::size_t n = std::uniform_int_distribution<std::size_t>(2, 200)(rng);
-        const std::vector<SeriesPoint> points = random_series(rng, n);
-        const std::size_t split = std::uniform_int_distribution<std::size_t>(1, n - 1)(rng);
-        const SeriesPoint* const begin = points.data();
-        const SeriesPoint* const middle = begin + split;
-        const SeriesPoint* const end = begin + n;
-        const SeriesPoint start = trial % 4 == 0 ? SeriesPoint{-100.0, nan} : points.front();
-
-        const RangeExtremes after = fold_points(RangeExtremes(start), middle, end);
-        const RangeExtremes expected_after = one_by_one(RangeExtremes(start), middle, end);
-        ASSERT_TRUE(same_points({after.min, after.max}, {expected_after.min, expected_after.max}))
-            << "after, trial " << trial;
-
-        const RangeExtremes later = one_by_one(RangeExtremes(start), middle, end);
-        const RangeExtremes before = fold_points_before(begin, middle, later);
-        // As if the run came first, then the fold's start point, then the rest.
-        RangeExtremes expected_before = one_by_one(RangeExtremes(*begin), begin + 1, middle);
-        expected_before.take(start);
-        expected_before = one_by_one(expected_before, middle, end);
-        ASSERT_TRUE(same_points({before.min, before.max}, {expected_before.min, expected_before.max}))
-            << "before, trial " << trial;
-    }
-}
-
-TEST(ThinningIndex, IsSmallAndIgnoredWhenBuiltForOtherPoints) {
-    std::mt19937_64 rng(3);
-    std::vector<SeriesPoint> points = random_series(rng, 100000);
-    const ThinningIndex index = build_thinning_index(points);
-    EXPECT_LT(index.memory_bytes(), points.size() * sizeof(SeriesPoint) * 5 / 100);
-    EXPECT_FALSE(index.levels.empty());
-
+TEST(ThinIndexed, IgnoresAnIndexBuiltForOtherPoints) {
     // A stale index (the series grew and nobody rebuilt it) must not pick positions from the old
     // points.
+    std::mt19937_64 rng(3);
+    const ThinningIndex index = build_thinning_index(random_series(rng, 100000));
     const std::vector<SeriesPoint> longer = random_series(rng, 200000);
-    const RangeExtremes fast = range_extremes(index, longer, 0, longer.size());
-    const RangeExtremes slow = range_extremes_scan(longer, 0, longer.size());
-    EXPECT_TRUE(same_points({fast.min, fast.max}, {slow.min, slow.max}));
     const PointRange all{0, longer.size()};
     const double x0 = longer.front().time;
     const double span = (longer.back().time - x0) / 500.0;
     EXPECT_TRUE(same_points(thin_indexed(longer, index, all, x0, span, 500), thin_plain(longer, x0, span, 500)));
-    EXPECT_TRUE(build_thinning_index({}).levels.empty());
 }
 
 }  // namespace
