@@ -20,7 +20,7 @@ int run_decode(const Arguments& args) {
         std::fprintf(stderr, "%s\n", db.error().c_str());
         return 1;
     }
-    const auto decoded = trovo::decode(args[1], *db);
+    const auto decoded = trovo::decode(args[1], *db, decode_options());
     if (!decoded) {
         std::fprintf(stderr, "%s\n", decoded.error().c_str());
         return 1;

@@ -134,7 +134,7 @@ int run_export(const Arguments& args) {
         std::fprintf(stderr, "trovo: %s\n", dbc.error().c_str());
         return 1;
     }
-    const auto data = trovo::decode(asc_path, *dbc);
+    const auto data = trovo::decode(asc_path, *dbc, decode_options());
     if (!data) {
         std::fprintf(stderr, "trovo: %s\n", data.error().c_str());
         return 1;

@@ -20,7 +20,7 @@ int run_tree(const Arguments& args) {
         std::fprintf(stderr, "trovo: %s\n", dbc.error().c_str());
         return 1;
     }
-    const auto data = trovo::decode(args[1], *dbc);
+    const auto data = trovo::decode(args[1], *dbc, decode_options());
     if (!data) {
         std::fprintf(stderr, "trovo: %s\n", data.error().c_str());
         return 1;
@@ -29,9 +29,9 @@ int run_tree(const Arguments& args) {
 
     const auto tree = trovoplotter::build_tree(*dbc, *data);
     for (const trovoplotter::VisibleMessage& message : trovoplotter::visible_tree(tree, filter)) {
-        std::printf("%s\t0x%" PRIX64 "\n", message.message->label.c_str(), message.message->id);
+        std::printf("%s\t0x%" PRIX64 "\n", message.message->label.c_str(), message.message->id.raw());
         for (const trovoplotter::SignalNode* signal : message.signals) {
-            std::printf("  %s\t0x%" PRIX64 "\n", signal->name.c_str(), signal->id);
+            std::printf("  %s\t0x%" PRIX64 "\n", signal->name.c_str(), signal->id.raw());
         }
     }
     if (std::fflush(stdout) != 0) {
