@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstdint>
 
 namespace trovoplotter {
@@ -41,9 +42,10 @@ std::size_t first_block_at_or_beyond(std::span<const double> starts, std::size_t
         if (bound == limit || !(starts[bound - 1] < edge)) break;
         below = bound;
     }
+    const double* const first_start = starts.data();
     return static_cast<std::size_t>(
-        std::partition_point(starts.begin() + below, starts.begin() + bound, [edge](double t) { return t < edge; }) -
-        starts.begin());
+        std::partition_point(first_start + below, first_start + bound, [edge](double t) { return t < edge; }) -
+        first_start);
 }
 
 // The first position in [begin, end) whose time is at or beyond the edge, or `end`. Halving without
@@ -243,8 +245,10 @@ void thin_columns(std::vector<SeriesPoint>& out, std::span<const SeriesPoint> po
 
 std::vector<SeriesPoint> thin_indexed(std::span<const SeriesPoint> points, const ThinningIndex& index,
                                       PointRange slice, double x0, double span, std::uint64_t columns) {
-    if (fits_unthinned(slice.size(), columns)) return {points.begin() + slice.begin, points.begin() + slice.end};
-    if (!index.covers(points)) return thin_plain(points.subspan(slice.begin, slice.size()), x0, span, columns);
+    assert(slice.begin <= slice.end && slice.end <= points.size());
+    const std::span<const SeriesPoint> shown = points.subspan(slice.begin, slice.size());
+    if (fits_unthinned(slice.size(), columns)) return {shown.begin(), shown.end()};
+    if (!index.covers(points)) return thin_plain(shown, x0, span, columns);
     std::vector<SeriesPoint> out;
     out.reserve(2 * static_cast<std::size_t>(columns));
     thin_columns(out, points, index, slice, slice.begin, x0, span, 0, columns);
@@ -268,10 +272,11 @@ std::vector<SeriesPoint> thin_indexed(std::span<const SeriesPoint> points, const
         std::size_t next = slice.begin;
         if (first_column > 0) {
             const double edge = column_edge(x0, span, first_column - 1);
-            next = static_cast<std::size_t>(
-                std::partition_point(points.begin() + slice.begin, points.begin() + slice.end,
-                                     [edge](const SeriesPoint& p) { return p.time < edge; }) -
-                points.begin());
+            const std::span<const SeriesPoint> shown = points.subspan(slice.begin, slice.size());
+            next = slice.begin + static_cast<std::size_t>(
+                                     std::partition_point(shown.begin(), shown.end(),
+                                                          [edge](const SeriesPoint& p) { return p.time < edge; }) -
+                                     shown.begin());
         }
         parts[piece].reserve(2 * static_cast<std::size_t>(end_column - first_column));
         thin_columns(parts[piece], points, index, slice, next, x0, span, first_column, end_column);

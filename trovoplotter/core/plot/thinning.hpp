@@ -24,9 +24,10 @@ namespace trovoplotter {
 std::vector<SeriesPoint> thin_plain(std::span<const SeriesPoint> slice, double x0, double span,
                                     std::uint64_t columns);
 
-// The same points, in the same order, with column boundaries found by searching the (ascending)
-// times and each column's extremes answered by the series' thinning index: the cost grows with
-// the number of columns and only logarithmically with the number of points.
+// The same points, in the same order, for the `slice` of `points` (which must lie within them),
+// with column boundaries found by searching the (ascending) times and each column's extremes
+// answered by the series' thinning index: the cost grows with the number of columns and only
+// logarithmically with the number of points.
 std::vector<SeriesPoint> thin_indexed(std::span<const SeriesPoint> points, const ThinningIndex& index,
                                       PointRange slice, double x0, double span, std::uint64_t columns);
 

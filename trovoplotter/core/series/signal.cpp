@@ -1,5 +1,6 @@
 // Signal value and frame delay series: where payload bits become physical values.
 #include <trovoplotter/core/series/signal.hpp>
+
 #include <trovoplotter/core/series/gap_threshold.hpp>
 #include <trovoplotter/core/series/signal_bits.hpp>
 
@@ -9,16 +10,19 @@ namespace trovoplotter {
 
 namespace {
 
-const trovo::SignalMetadata* find_signal(const trovo::DataSet& data, NodeId signal_node) {
-    const auto message = data.metadata.find(signal_node.message_key());
-    if (message == data.metadata.end()) return nullptr;
-    if (signal_node.signal_index() >= message->second.signals.size()) return nullptr;
-    return &message->second.signals[signal_node.signal_index()];
-}
+// The definition of the signal a node names and its message's frames, both from the data set.
+struct SignalFrames {
+    const trovo::SignalMetadata& signal;
+    const trovo::FrameSequence& frames;
+};
 
-const trovo::FrameSequence* find_frames(const trovo::DataSet& data, std::uint32_t message_key) {
-    const auto frames = data.frames.find(message_key);
-    return frames == data.frames.end() ? nullptr : &frames->second;
+std::optional<SignalFrames> find_signal_frames(const trovo::DataSet& data, NodeId signal_node) {
+    const auto message = data.metadata.find(signal_node.message_key());
+    if (message == data.metadata.end()) return std::nullopt;
+    if (signal_node.signal_index() >= message->second.signals.size()) return std::nullopt;
+    const auto frames = data.frames.find(signal_node.message_key());
+    if (frames == data.frames.end()) return std::nullopt;
+    return SignalFrames{message->second.signals[signal_node.signal_index()], frames->second};
 }
 
 // The per-frame loop, instantiated per byte order and signedness so that its body holds only
@@ -77,35 +81,33 @@ void append_values(const trovo::FrameSequence& frames, const dbc::Signal& signal
 }
 
 std::optional<SignalSeries> compute_signal(const trovo::DataSet& data, NodeId signal_node) {
-    const trovo::SignalMetadata* signal = find_signal(data, signal_node);
-    if (!signal) return std::nullopt;
-    const trovo::FrameSequence* frames = find_frames(data, signal_node.message_key());
-    if (!frames) return std::nullopt;
+    const std::optional<SignalFrames> found = find_signal_frames(data, signal_node);
+    if (!found) return std::nullopt;
 
     // Reserved, not sized: sizing would write every fresh page twice.
     std::vector<SeriesPoint> points;
-    points.reserve(frames->size());
-    append_values(*frames, signal->signal, points);
-    return finished_series(signal->name, signal->unit, std::move(points), SeriesKey::values_of(signal_node));
+    points.reserve(found->frames.size());
+    append_values(found->frames, found->signal.signal, points);
+    return finished_series(found->signal.name, found->signal.unit, std::move(points),
+                           SeriesKey::values_of(signal_node));
 }
 
 std::optional<SignalSeries> compute_delay_signal(const trovo::DataSet& data, NodeId signal_node) {
-    const trovo::SignalMetadata* signal = find_signal(data, signal_node);
-    if (!signal) return std::nullopt;
-    const trovo::FrameSequence* frames = find_frames(data, signal_node.message_key());
-    if (!frames) return std::nullopt;
+    const std::optional<SignalFrames> found = find_signal_frames(data, signal_node);
+    if (!found) return std::nullopt;
 
+    const trovo::FrameSequence& frames = found->frames;
     std::vector<SeriesPoint> points;
-    if (frames->size() >= 2) {
-        points.reserve(frames->size() - 1);
-        for (std::size_t i = 1; i < frames->size(); ++i) {
-            const double later = (*frames)[i].time;
-            points.push_back({later, later - (*frames)[i - 1].time});
+    if (frames.size() >= 2) {
+        points.reserve(frames.size() - 1);
+        for (std::size_t i = 1; i < frames.size(); ++i) {
+            const double later = frames[i].time;
+            points.push_back({later, later - frames[i - 1].time});
         }
     }
 
     // The unit is constructed, not a literal: GCC 12 reports a false overlap for assigning one.
-    return finished_series(signal->name + " \u0394t", std::string("s"), std::move(points),
+    return finished_series(found->signal.name + " \u0394t", std::string("s"), std::move(points),
                            SeriesKey::delay_of(signal_node));
 }
 
