@@ -57,7 +57,7 @@ TEST(SeriesLines, AMillionPointsIn500ColumnsDrawAtMost1000) {
 TEST(SeriesLines, APlotsLinesAreItsSeriesLinesInOrder) {
     std::vector<SignalSeries> series;
     for (int k = 0; k < 9; ++k) {
-        std::vector<SeriesPoint> points(20000 + 7000 * k);
+        std::vector<SeriesPoint> points(static_cast<std::size_t>(20000 + 7000 * k));
         for (std::size_t i = 0; i < points.size(); ++i) {
             points[i] = {static_cast<double>(i) * (1e-3 + 1e-4 * k), std::sin(static_cast<double>(i) * 1e-2 * (k + 1))};
         }

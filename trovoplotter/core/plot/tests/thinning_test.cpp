@@ -98,7 +98,7 @@ TEST(ThinIndexed, GivesExactlyThePlainPoints) {
                               : pick(rng) < 90 ? std::uniform_int_distribution<std::size_t>(5, 3000)(rng)
                                                : std::uniform_int_distribution<std::size_t>(3000, 60000)(rng);
         const std::vector<SeriesPoint> points = random_series(rng, n);
-        const ThinningIndexShape shape = shapes[trial % std::size(shapes)];
+        const ThinningIndexShape shape = shapes[static_cast<std::size_t>(trial) % std::size(shapes)];
         const ThinningIndex index = build_thinning_index(points, shape);
 
         // Ranges from well before the data to well after, sometimes on point times exactly.

@@ -22,7 +22,7 @@ TEST(ThinningIndex, AnswersRangesLikeAScan) {
     for (int trial = 0; trial < 300; ++trial) {
         const std::size_t n = std::uniform_int_distribution<std::size_t>(1, 5000)(rng);
         const std::vector<SeriesPoint> points = random_series(rng, n);
-        const ThinningIndex index = build_thinning_index(points, shapes[trial % std::size(shapes)]);
+        const ThinningIndex index = build_thinning_index(points, shapes[static_cast<std::size_t>(trial) % std::size(shapes)]);
         for (int query = 0; query < 50; ++query) {
             std::size_t begin = std::uniform_int_distribution<std::size_t>(0, n - 1)(rng);
             std::size_t end = std::uniform_int_distribution<std::size_t>(begin + 1, n)(rng);
