@@ -4,6 +4,7 @@
 #include <support/usable_processors.hpp>
 
 #include <algorithm>
+#include <cassert>
 #include <chrono>
 #include <system_error>
 #include <utility>
@@ -11,6 +12,10 @@
 namespace support {
 
 namespace {
+
+// The pool whose piece this thread is running: a piece that calls run on its own pool would wait
+// for itself.
+thread_local const WorkerPool* pool_of_running_piece = nullptr;
 
 // Calls `ready` until it returns true or about a tenth of a millisecond has passed.
 template <class Ready>
@@ -57,6 +62,7 @@ WorkerPool& WorkerPool::shared() {
 
 void WorkerPool::run(std::size_t count, const std::function<void(std::size_t)>& piece) {
     if (count == 0) return;
+    assert(pool_of_running_piece != this && "a piece must not call run on its own pool");
     const std::lock_guard one_run(run_mutex_);
     std::unique_lock lock(mutex_);
     piece_ = &piece;
@@ -83,11 +89,13 @@ void WorkerPool::take_pieces(std::unique_lock<std::mutex>& lock) {
         const std::function<void(std::size_t)>& piece = *piece_;
         lock.unlock();
         std::exception_ptr error;
+        const WorkerPool* const outer = std::exchange(pool_of_running_piece, this);
         try {
             piece(i);
         } catch (...) {
             error = std::current_exception();
         }
+        pool_of_running_piece = outer;
         lock.lock();
         if (error && !error_) error_ = error;
         if (--unfinished_ == 0) done_.notify_all();
