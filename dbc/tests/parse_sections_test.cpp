@@ -168,9 +168,8 @@ TEST(ParseSections, RarelyUsedSections) {
     ASSERT_EQ(db.signal_groups.size(), 1u);
     EXPECT_EQ(db.signal_groups[0].signals, (std::vector<std::string>{"Speed", "Gear"}));
     ASSERT_EQ(db.extended_multiplexing.size(), 1u);
-    using Range = std::pair<std::uint64_t, std::uint64_t>;
     EXPECT_EQ(db.extended_multiplexing[0].ranges,
-              (std::vector<Range>{{0, 0}, {3, 5}, {7, 9}}));
+              (std::vector<dbc::RawRange>{{0, 0}, {3, 5}, {7, 9}}));
     EXPECT_TRUE(db.attribute_definitions.empty());
 }
 

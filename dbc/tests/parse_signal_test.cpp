@@ -23,7 +23,7 @@ dbc::Signal make(std::string name, Kind kind, std::uint64_t switch_value, std::u
                  double minimum, double maximum, std::string unit,
                  std::vector<std::string> receivers) {
     return dbc::Signal{std::move(name), Multiplexer{kind, switch_value}, start, size, order, type,
-                       factor, offset, minimum, maximum, std::move(unit), std::move(receivers)};
+                       factor, offset, minimum, maximum, std::move(unit), std::move(receivers), std::nullopt};
 }
 
 const SignalCase signal_cases[] = {
