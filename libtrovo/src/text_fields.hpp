@@ -4,10 +4,24 @@
 
 #include "fixed_decimal.hpp"
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
 namespace trovo {
+
+// The value of a hexadecimal digit, -1 for any other byte.
+inline int hex_digit(char c) {
+    static constexpr auto table = [] {
+        std::array<signed char, 256> t{};
+        for (int i = 0; i < 256; ++i) {
+            t[static_cast<std::size_t>(i)] = static_cast<signed char>(
+                i >= '0' && i <= '9' ? i - '0' : i >= 'A' && i <= 'F' ? i - 'A' + 10 : i >= 'a' && i <= 'f' ? i - 'a' + 10 : -1);
+        }
+        return t;
+    }();
+    return table[static_cast<unsigned char>(c)];
+}
 
 class LineFields {
 public:
@@ -64,11 +78,8 @@ public:
     }
 
     static int digit_value(char c, bool hex) {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (!hex) return -1;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        return -1;
+        const int v = hex_digit(c);
+        return hex || v < 10 ? v : -1;
     }
 
     // Case-insensitive comparison with an ASCII keyword written in lower case.

@@ -33,19 +33,47 @@ public:
     RunReader(const Layout& layout, const dbc::Database& dbc, const DecodeOptions& options)
         : layout_(layout), dbc_(dbc), options_(options), stream_(layout) {}
 
-    // Reads the objects that start in [entry, end) of the stream.
+    // Reads the objects that start in [entry, end) of the stream. Objects inside the current
+    // container are read in place; only one that runs on into the next is joined first.
     support::Result<Run> read(std::uint64_t entry, std::uint64_t end) {
         Run run;
         run.entry = entry;
         FrameFiler filer(run.output, dbc_, options_);
         std::uint64_t at = entry;
-        std::size_t counted = stream_.container_at(entry);  // containers reported as progress
+        std::size_t current = stream_.container_at(entry);
+        std::string_view view;  // the current container's content
+        std::uint64_t base = 0;  // its offset in the stream
+        const auto enter = [&](std::size_t i) -> std::optional<std::string> {
+            current = i;
+            if (i >= layout_.containers.size()) {
+                view = {};
+                base = layout_.stream_size;
+                return std::nullopt;
+            }
+            auto content = stream_.content(i);
+            if (!content) return content.error();
+            view = *content;
+            base = layout_.containers[i].stream_offset;
+            return note_progress(i);
+        };
+        if (auto failure = enter(current)) return support::fail(*failure);
         while (at < end) {
-            if (auto failure = note_progress(at, end, counted)) return support::fail(*failure);
-            auto header = stream_.read(at, object_header_size);
-            if (!header) return support::fail(header.error());
-            if (!*header) break;  // padding at the end of the stream
-            const std::string_view h = **header;
+            if (at >= base + view.size()) {
+                std::size_t i = current;
+                while (i < layout_.containers.size() && at >= layout_.containers[i].stream_offset + layout_.containers[i].content_size) ++i;
+                if (auto failure = enter(i)) return support::fail(*failure);
+                if (i >= layout_.containers.size()) break;
+            }
+            const std::size_t offset = static_cast<std::size_t>(at - base);
+            std::string_view h;
+            if (offset + object_header_size <= view.size()) {
+                h = view.substr(offset, object_header_size);
+            } else {
+                auto joined = stream_.read(at, object_header_size);
+                if (!joined) return support::fail(joined.error());
+                if (!*joined) break;  // padding at the end of the stream
+                h = **joined;
+            }
             if (h.substr(0, 4) != "LOBJ") {
                 if (at + object_header_size > layout_.stream_size ||
                     h.find_first_not_of('\0') == std::string_view::npos) {
@@ -62,10 +90,16 @@ public:
                                      std::to_string(container_offset(at)));
             }
             if (size > layout_.stream_size - at) break;  // cut off with the file; noted once
-            if (const std::size_t needed = needed_bytes(type, header_size); needed > 0) {
-                auto object = stream_.read(at, std::min<std::size_t>(needed, size));
-                if (!object) return support::fail(object.error());
-                const ParsedTextLine parsed = parse_object(**object, type, size);
+            if (const std::size_t needed = std::min<std::size_t>(needed_bytes(type, header_size), size); needed > 0) {
+                std::string_view object;
+                if (offset + needed <= view.size()) {
+                    object = view.substr(offset, needed);
+                } else {
+                    auto joined = stream_.read(at, needed);
+                    if (!joined) return support::fail(joined.error());
+                    object = **joined;
+                }
+                const ParsedTextLine parsed = parse_object(object, type, size);
                 switch (parsed.kind) {
                     case LineKind::Frame:
                         if (auto failure = filer.add(parsed.frame)) return support::fail(*failure);
@@ -117,16 +151,11 @@ private:
         return i < layout_.containers.size() ? layout_.containers[i].file_offset : 0;
     }
 
-    std::optional<std::string> note_progress(std::uint64_t at, std::uint64_t end, std::size_t& counted) {
+    // Counts a container's stored bytes as parsed when a run enters it, and hears a cancel.
+    std::optional<std::string> note_progress(std::size_t container) {
         DecodeProgress* progress = options_.progress;
         if (progress == nullptr) return std::nullopt;
-        const std::size_t now = at < end ? stream_.container_at(at) : layout_.containers.size();
-        if (now == counted) return std::nullopt;
-        std::uint64_t bytes = 0;
-        for (; counted < now && counted < layout_.containers.size(); ++counted) {
-            bytes += layout_.containers[counted].stored_size;
-        }
-        progress->bytes_parsed.fetch_add(bytes, std::memory_order_relaxed);
+        progress->bytes_parsed.fetch_add(layout_.containers[container].stored_size, std::memory_order_relaxed);
         if (progress->cancel.load(std::memory_order_relaxed)) return std::string(cancelled_reason);
         return std::nullopt;
     }

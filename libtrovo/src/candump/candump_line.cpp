@@ -1,4 +1,4 @@
-// candump -l lines, field by field.
+// candump -l lines in one pass over the bytes.
 #include "candump_line.hpp"
 
 namespace trovo::candump {
@@ -7,77 +7,101 @@ namespace {
 
 constexpr std::uint32_t error_flag = 0x20000000u;
 
-int hex(char c) { return LineFields::digit_value(c, true); }
+bool blank(char c) { return LineFields::blank(c); }
+
+// "(seconds.fraction)" at p; p moves past the closing parenthesis.
+bool stamp_at(const char*& p, const char* end, std::int64_t& nanoseconds) {
+    if (p == end || *p != '(') return false;
+    const char* q = p + 1;
+    FixedDecimal stamp;
+    if (!parse_fixed_decimal(q, end, stamp) || q == end || *q != ')' || !fixed_to_nanoseconds(stamp, nanoseconds)) {
+        return false;
+    }
+    p = q + 1;
+    return true;
+}
 
 }  // namespace
 
 bool line_time(std::string_view line, std::int64_t& nanoseconds) {
-    LineFields fields(line);
-    fields.skip_blanks();
-    if (fields.peek() != '(') return false;
-    fields.advance(1);
-    const char* p = fields.position();
-    FixedDecimal stamp;
-    if (!parse_fixed_decimal(p, fields.end(), stamp) || p == fields.end() || *p != ')') return false;
-    return fixed_to_nanoseconds(stamp, nanoseconds);
+    const char* p = line.data();
+    const char* end = p + line.size();
+    while (p < end && blank(*p)) ++p;
+    return stamp_at(p, end, nanoseconds);
 }
 
 ParsedTextLine LineParser::parse(std::string_view line) const {
     ParsedTextLine out;
-    LineFields fields(line);
-    if (fields.at_end()) {
+    const char* p = line.data();
+    const char* end = p + line.size();
+    while (p < end && blank(*p)) ++p;
+    if (p == end) {
         out.kind = LineKind::Ignored;
         return out;
     }
     std::int64_t stamp = 0;
-    if (!line_time(line, stamp)) return out;
-    fields.word();  // the time stamp, read above
-    if (fields.word().empty()) return out;  // the interface
-    const std::string_view frame = fields.word();
-    const std::string_view direction = fields.word();
-    if (!(direction.empty() || direction == "R" || direction == "T") || !fields.at_end()) return out;
+    if (!stamp_at(p, end, stamp) || p == end || !blank(*p)) return out;
+    while (p < end && blank(*p)) ++p;
+    const char* interface = p;
+    while (p < end && !blank(*p)) ++p;  // the interface
+    if (p == interface) return out;
+    while (p < end && blank(*p)) ++p;
 
-    const std::size_t hash = frame.find('#');
+    // The identifier: three hex digits standard, eight extended.
     std::uint32_t id = 0;
-    if (hash == std::string_view::npos || (hash != 3 && hash != 8) ||
-        !LineFields::parse_number(frame.substr(0, hash), true, 8, id)) {
-        return out;
-    }
-    const bool extended = hash == 8;
+    const char* id_start = p;
+    for (int d; p < end && (d = hex_digit(*p)) >= 0 && p - id_start < 8; ++p) id = id << 4 | static_cast<unsigned>(d);
+    const std::ptrdiff_t digits = p - id_start;
+    if ((digits != 3 && digits != 8) || p == end || *p != '#') return out;
+    ++p;
+    const bool extended = digits == 8;
     const double time = nanoseconds_to_seconds(stamp - first_);
-    if (extended && (id & error_flag) != 0) {
+
+    bool fd = false;
+    bool error = extended && (id & error_flag) != 0;
+    bool remote = false;
+    if (p < end && *p == '#') {
+        if (p + 1 == end || hex_digit(p[1]) < 0) return out;  // the FD flags digit
+        fd = true;
+        p += 2;
+    } else if (p < end && *p == 'R') {
+        ++p;
+        if (p < end && *p >= '0' && *p <= '8') ++p;  // its length
+        remote = true;
+    }
+    std::uint64_t data = 0;
+    unsigned count = 0;
+    while (p < end && !blank(*p)) {
+        if (remote) return out;
+        if (*p == '.') {  // candump accepts a dot between bytes
+            ++p;
+            continue;
+        }
+        if (*p == '_' && !fd && count == 8) {  // a classic frame's raw DLC above 8
+            if (end - p < 2 || hex_digit(p[1]) < 9 || (end - p > 2 && !blank(p[2]))) return out;
+            p += 2;
+            break;
+        }
+        const int high = hex_digit(*p);
+        const int low = p + 1 < end ? hex_digit(p[1]) : -1;
+        if (high < 0 || low < 0) return out;
+        if (count < 8) data |= std::uint64_t(static_cast<unsigned>(high << 4 | low)) << (8 * count);
+        ++count;
+        p += 2;
+    }
+    while (p < end && blank(*p)) ++p;
+    if (p < end && (*p == 'R' || *p == 'T')) ++p;  // the direction
+    while (p < end && blank(*p)) ++p;
+    if (p != end) return out;
+
+    if (error) {
         out.kind = LineKind::ErrorFrame;
         out.error.time = time;
         return out;
     }
-    std::string_view rest = frame.substr(hash + 1);
-    bool fd = false;
-    if (!rest.empty() && rest[0] == '#') {
-        if (rest.size() < 2 || hex(rest[1]) < 0) return out;  // the FD flags digit
-        fd = true;
-        rest.remove_prefix(2);
-    } else if (!rest.empty() && rest[0] == 'R') {
-        // Remote frame, maybe with its length digit: not stored.
-        if (rest.size() > 2 || (rest.size() == 2 && (rest[1] < '0' || rest[1] > '8'))) return out;
+    if (remote) {
         out.kind = LineKind::Remote;
         return out;
-    }
-    std::uint64_t data = 0;
-    unsigned count = 0;
-    std::size_t i = 0;
-    while (i < rest.size()) {
-        if (rest[i] == '.') {  // candump accepts a dot between bytes
-            ++i;
-            continue;
-        }
-        if (rest[i] == '_' && !fd && count == 8) {  // a classic frame's raw DLC above 8
-            if (i + 2 != rest.size() || hex(rest[i + 1]) < 9) return out;
-            break;
-        }
-        if (i + 1 >= rest.size() || hex(rest[i]) < 0 || hex(rest[i + 1]) < 0) return out;
-        if (count < 8) data = with_byte(data, count, static_cast<std::uint32_t>(hex(rest[i]) * 16 + hex(rest[i + 1])));
-        ++count;
-        i += 2;
     }
     if (count > 8) {
         if (!fd || count > 64) return out;
@@ -85,11 +109,7 @@ ParsedTextLine LineParser::parse(std::string_view line) const {
         return out;
     }
     out.kind = LineKind::Frame;
-    out.frame.time = time;
-    out.frame.data = data;
-    out.frame.id = message_key(id, extended);
-    out.frame.channel = 0;
-    out.frame.dlc = static_cast<std::uint8_t>(count);
+    out.frame = {time, data, message_key(id, extended), 0, static_cast<std::uint8_t>(count)};
     return out;
 }
 

@@ -26,12 +26,10 @@ public:
     ParsedTextLine parse(std::string_view line) const;
 
 private:
-    ParsedTextLine version_1(const std::string_view* words, std::size_t count, double time) const;
-    ParsedTextLine version_2(const std::string_view* words, std::size_t count, double time) const;
+    ParsedTextLine version_1(LineFields& fields) const;
+    ParsedTextLine version_2(LineFields& fields) const;
 
     Layout layout_;
-    // Version 2: where each column stands (npos when the file has none).
-    std::size_t type_ = 0, bus_ = 0, id_ = 0, length_ = 0, data_ = 0;
 };
 
 }  // namespace trovo::trc
