@@ -18,7 +18,12 @@
 
 #include <unistd.h>
 
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <string>
 #include <string_view>
 #include <utility>
@@ -58,6 +63,44 @@ inline std::string_view next_line(std::string_view text, std::size_t& pos) {
     return line;
 }
 
+// Finds the line feeds of a chunk 64 bytes at a time (SSE2, the baseline of x86-64): one compare
+// per 16 bytes instead of a library call per line.
+class LineFeeds {
+public:
+    LineFeeds(const char* begin, const char* end) : block_(begin), end_(end) { load(); }
+
+    // The next line feed at or after p, or nullptr when there is none before the end.
+    const char* next(const char* p) {
+        for (;;) {
+            if (block_ + 64 > end_) return static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end_ - p)));
+            std::uint64_t mask = bits_;
+            if (p > block_) mask &= p - block_ >= 64 ? 0 : ~std::uint64_t{0} << (p - block_);
+            if (mask != 0) return block_ + std::countr_zero(mask);
+            block_ += 64;
+            load();
+        }
+    }
+
+private:
+    void load() {
+        bits_ = 0;
+        if (block_ + 64 > end_) return;
+#if defined(__SSE2__)
+        const __m128i lf = _mm_set1_epi8('\n');
+        for (int i = 0; i < 4; ++i) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block_ + 16 * i));
+            bits_ |= std::uint64_t(static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf)))) << (16 * i);
+        }
+#else
+        for (int i = 0; i < 64; ++i) bits_ |= std::uint64_t(block_[i] == '\n') << i;
+#endif
+    }
+
+    const char* block_;
+    const char* end_;
+    std::uint64_t bits_ = 0;
+};
+
 // Runs parser.parse(line) -> ParsedTextLine over every line of the chunk (the last one may lack a
 // line feed) and files what it finds. Reports go to the options' sink, progress to its watcher.
 template <class Parser>
@@ -73,6 +116,7 @@ support::Result<FrameOutput> parse_text_chunk(std::string_view chunk, Parser& pa
     const char* reported = begin;
     const char* next_progress = progress != nullptr && chunk.size() > progress_stride ? begin + progress_stride : end;
     const char* p = begin;
+    LineFeeds line_feeds(begin, end);
     while (p < end) {
         if (p >= next_progress) {
             progress->bytes_parsed.fetch_add(static_cast<std::uint64_t>(p - reported), std::memory_order_relaxed);
@@ -80,8 +124,8 @@ support::Result<FrameOutput> parse_text_chunk(std::string_view chunk, Parser& pa
             next_progress = static_cast<std::size_t>(end - p) > progress_stride ? p + progress_stride : end;
             if (progress->cancel.load(std::memory_order_relaxed)) return support::fail(std::string(cancelled_reason));
         }
-        const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
-        const char* line_end = lf != nullptr ? static_cast<const char*>(lf) : end;
+        const char* lf = line_feeds.next(p);
+        const char* line_end = lf != nullptr ? lf : end;
         const std::string_view line = line_at(p, line_end);
         const ParsedTextLine parsed = parser.parse(line);
         switch (parsed.kind) {

@@ -115,7 +115,7 @@ std::string file_header() {
     std::string h = "LOGG";
     put<std::uint32_t>(h, 144);
     h.append(32, '\0');
-    for (std::uint16_t part : {2023, 3, 2, 14, 21, 12, 40, 500}) put(h, part);
+    for (int part : {2023, 3, 2, 14, 21, 12, 40, 500}) put(h, static_cast<std::uint16_t>(part));
     h.resize(144, '\0');
     return h;
 }

@@ -66,8 +66,8 @@ public:
         put<std::uint64_t>(header, uncompressed_);
         put<std::uint32_t>(header, objects_);
         put<std::uint32_t>(header, 0);
-        for (std::uint16_t part : {2023, 3, 2, 14, 21, 12, 40, 0}) put<std::uint16_t>(header, part);  // start
-        for (std::uint16_t part : {2023, 3, 2, 14, 21, 12, 40, 0}) put<std::uint16_t>(header, part);  // stop
+        for (int part : {2023, 3, 2, 14, 21, 12, 40, 0}) put(header, static_cast<std::uint16_t>(part));  // start
+        for (int part : {2023, 3, 2, 14, 21, 12, 40, 0}) put(header, static_cast<std::uint16_t>(part));  // stop
         header.resize(file_header_size, '\0');
         std::fseek(out_, 0, SEEK_SET);
         std::fwrite(header.data(), 1, header.size(), out_);

@@ -19,6 +19,28 @@ bool identifier(std::string_view w, bool hex, std::uint32_t& key) {
 }
 
 bool data_bytes(LineFields& fields, bool hex, unsigned count, std::uint64_t& data) {
+    if (hex) {
+        // The common case: two hex digits each, blank-separated.
+        const char* p = fields.position();
+        const char* end = fields.end();
+        for (unsigned i = 0; i < count; ++i) {
+            while (p < end && LineFields::blank(*p)) ++p;
+            const int high = p < end ? hex_digit(*p) : -1;
+            if (high < 0) return false;
+            int value = high;
+            ++p;
+            if (p < end && !LineFields::blank(*p)) {
+                const int low = hex_digit(*p);
+                if (low < 0) return false;
+                value = value << 4 | low;
+                ++p;
+                if (p < end && !LineFields::blank(*p)) return false;
+            }
+            data |= std::uint64_t(static_cast<unsigned>(value)) << (8 * i);
+        }
+        fields.advance(static_cast<std::size_t>(p - fields.position()));
+        return true;
+    }
     for (unsigned i = 0; i < count; ++i) {
         std::uint32_t byte = 0;
         if (!fields.number(hex, hex ? 2 : 3, byte) || byte > 255) return false;
