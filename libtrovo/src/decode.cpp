@@ -54,6 +54,28 @@ support::Result<DateTime> decimal_header_date(std::string_view text) {
     return *start_time;
 }
 
+// True when the decimal dialect's header check must fail, known from the first 64 KiB: there is
+// no carriage return in them, and two of their lines hold ASCII text. The header (everything
+// before the first carriage return) would then hold a line feed between two pieces of text, which
+// no date matches. Spares files with bare line feeds a scan of all their pages for a carriage
+// return before another reader starts.
+bool decimal_header_fails_early(std::string_view text) {
+    const std::string_view window = text.substr(0, 64 * 1024);
+    if (window.find('\r') != std::string_view::npos) return false;
+    int lines_with_text = 0;
+    bool text_in_line = false;
+    for (const char c : window) {
+        if (c == '\n') {
+            text_in_line = false;
+        } else if (!text_in_line && static_cast<unsigned char>(c) < 0x80 && c != ' ' && c != '\t' && c != '\v' &&
+                   c != '\f') {
+            text_in_line = true;
+            if (++lines_with_text == 2) return true;
+        }
+    }
+    return false;
+}
+
 support::Result<DataSet> decode_decimal(std::string_view text, std::size_t threads,
                                         const DateTime& start_time, const dbc::Database& dbc,
                                         const DecodeOptions& options) {
@@ -97,15 +119,17 @@ support::Result<DataSet> decode_file(const std::filesystem::path& path, const db
     // The decimal dialect keeps every file it reads today; the other readers get what it refuses
     // at its header or line ends, or a file whose first frame lines are another tool's.
     if (blf::looks_like(text)) return blf::decode(text, threads, dbc, options);
-    const auto decimal_date = decimal_header_date(text);
-    if (decimal_date) {
-        if (vector_asc::frames_come_first(text)) return vector_asc::decode(text, threads, dbc, options);
-        return decode_decimal(text, threads, *decimal_date, dbc, options);
+    if (!decimal_header_fails_early(text)) {
+        const auto decimal_date = decimal_header_date(text);
+        if (decimal_date) {
+            if (vector_asc::frames_come_first(text)) return vector_asc::decode(text, threads, dbc, options);
+            return decode_decimal(text, threads, *decimal_date, dbc, options);
+        }
     }
     if (candump::looks_like(text)) return candump::decode(text, threads, dbc, options);
     if (trc::looks_like(text)) return trc::decode(text, threads, dbc, options);
     if (vector_asc::looks_like(text)) return vector_asc::decode(text, threads, dbc, options);
-    return fail(decimal_date.error());
+    return fail(decimal_header_date(text).error());
 }
 
 }  // namespace

@@ -229,6 +229,8 @@ support::Result<DataSet> decode(std::string_view text, std::size_t threads, cons
         reports.report("the file ends inside the object at byte " + std::to_string(layout.truncated_at) +
                        "; it is skipped");
     }
+    // Headers and a container read twice are not counted as runs go: the whole file is done.
+    if (options.progress != nullptr) options.progress->bytes_parsed.store(text.size());
     finish_frames(data, options);
     data.format = LogFormat::Blf;
     data.start_time = layout.start_time;

@@ -85,7 +85,7 @@ std::optional<DateTime> parse_date_line(std::string_view line) {
 Header read_header(std::string_view text) {
     Header header;
     std::size_t pos = 0;
-    while (pos < text.size()) {
+    for (int n = 0; n < 4096 && pos < text.size(); ++n) {
         LineFields fields(next_line(text, pos));
         fields.skip_blanks();
         const char first = fields.peek();

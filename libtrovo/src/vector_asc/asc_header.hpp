@@ -21,7 +21,7 @@ struct Header {
     bool has_base = false;  // a "base hex|dec" line came before the first time stamp
 };
 
-// Reads the lines before the first line that starts with a time stamp.
+// Reads the lines before the first line that starts with a time stamp (among the first 4096).
 Header read_header(std::string_view text);
 
 }  // namespace trovo::vector_asc
