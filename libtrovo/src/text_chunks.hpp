@@ -86,6 +86,8 @@ private:
     void load() {
         bits_ = 0;
         if (block_ + 64 > end_) return;
+        // The parsers outrun the hardware's own fetching of the mapped text: ask for it ahead.
+        if (end_ - block_ > 4096) __builtin_prefetch(block_ + 4096);
 #if defined(__SSE2__)
         const __m128i lf = _mm_set1_epi8('\n');
         for (int i = 0; i < 4; ++i) {

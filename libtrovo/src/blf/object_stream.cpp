@@ -2,6 +2,7 @@
 #include "object_stream.hpp"
 
 #include <algorithm>
+#include <string>
 
 namespace trovo::blf {
 
@@ -26,8 +27,17 @@ support::Result<std::string_view> ObjectStream::content(std::size_t i) {
     for (const Inflated& slot : inflated_) {
         if (slot.container == i) return std::string_view(slot.bytes.get(), c.content_size);
     }
+    // The zlib wrapper is read here and the deflate stream inflated raw: the Adler-32 sum it
+    // would check costs a tenth of the decode, and damage shows anyway as an inflate error or a
+    // content of another size.
+    const auto* wrapper = reinterpret_cast<const unsigned char*>(c.stored);
+    if (c.stored_size < 2 || (wrapper[0] & 0x0F) != 8 || (wrapper[0] >> 4) > 7 || (wrapper[0] * 256 + wrapper[1]) % 31 != 0 ||
+        (wrapper[1] & 0x20) != 0) {
+        return support::fail("the log container at byte " + std::to_string(c.file_offset) +
+                             " is damaged (no zlib stream header)");
+    }
     if (!zlib_ready_) {
-        if (inflateInit(&zlib_) != Z_OK) return support::fail("cannot start zlib");
+        if (inflateInit2(&zlib_, -15) != Z_OK) return support::fail("cannot start zlib");
         zlib_ready_ = true;
     } else if (inflateReset(&zlib_) != Z_OK) {
         return support::fail("cannot restart zlib");
@@ -39,8 +49,8 @@ support::Result<std::string_view> ObjectStream::content(std::size_t i) {
         slot.bytes.reset(new char[c.content_size]);
         slot.capacity = c.content_size;
     }
-    zlib_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(c.stored));
-    zlib_.avail_in = static_cast<uInt>(c.stored_size);
+    zlib_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(c.stored + 2));
+    zlib_.avail_in = static_cast<uInt>(c.stored_size - 2);
     zlib_.next_out = reinterpret_cast<Bytef*>(slot.bytes.get());
     zlib_.avail_out = static_cast<uInt>(c.content_size);
     const int status = inflate(&zlib_, Z_FINISH);
