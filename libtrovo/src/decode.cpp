@@ -97,10 +97,7 @@ support::Result<DataSet> decode_decimal(std::string_view text, std::size_t threa
     finish_frames(data, options);
     data.format = LogFormat::AscDecimal;
     data.start_time = start_time;
-    data.threads = plan.threads;
-    data.page_size = plan.page_size;
-    data.pages_per_thread = plan.pages_per_thread;
-    data.chunk_size = plan.chunk_size;
+    record_plan(data, plan);
     return data;
 }
 

@@ -1,6 +1,7 @@
 // Joining the workers' outputs into one data set, and what every reader does once all are in.
 #pragma once
 
+#include <libtrovo/chunk_plan.hpp>
 #include <libtrovo/data_set.hpp>
 #include <libtrovo/decode_options.hpp>
 
@@ -13,5 +14,13 @@ void merge_into(DataSet& data, FrameOutput&& output);
 // Sorts every message's frames by time and says once, through the reports, how many CAN FD frames
 // were too long to keep.
 void finish_frames(DataSet& data, const DecodeOptions& options);
+
+// Keeps how the file was cut in the data set.
+inline void record_plan(DataSet& data, const ChunkPlan& plan) {
+    data.threads = plan.threads;
+    data.page_size = plan.page_size;
+    data.pages_per_thread = plan.pages_per_thread;
+    data.chunk_size = plan.chunk_size;
+}
 
 }  // namespace trovo

@@ -47,6 +47,27 @@ struct ParsedTextLine {
     ErrorFrameRecord error;
 };
 
+inline ParsedTextLine line_of_kind(LineKind kind) {
+    ParsedTextLine out;
+    out.kind = kind;
+    return out;
+}
+
+inline ParsedTextLine frame_line(double time, std::uint32_t key, std::uint32_t channel, unsigned length,
+                                 std::uint64_t data) {
+    ParsedTextLine out;
+    out.kind = LineKind::Frame;
+    out.frame = {time, data, key, static_cast<std::uint8_t>(channel), static_cast<std::uint8_t>(length)};
+    return out;
+}
+
+inline ParsedTextLine error_frame_line(double time, std::uint32_t channel, std::uint8_t ecc = 0) {
+    ParsedTextLine out;
+    out.kind = LineKind::ErrorFrame;
+    out.error = {time, static_cast<std::uint8_t>(channel), ecc};
+    return out;
+}
+
 // A line without its line feed and without a carriage return before it.
 inline std::string_view line_at(const char* start, const char* line_feed) {
     const char* end = line_feed;
@@ -187,10 +208,7 @@ support::Result<DataSet> decode_text_chunks(std::string_view text, LogFormat for
     if (failure) return support::fail(*failure);
     finish_frames(data, options);
     data.format = format;
-    data.threads = plan.threads;
-    data.page_size = plan.page_size;
-    data.pages_per_thread = plan.pages_per_thread;
-    data.chunk_size = plan.chunk_size;
+    record_plan(data, plan);
     return data;
 }
 

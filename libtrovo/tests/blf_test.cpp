@@ -4,12 +4,12 @@
 #include "blf/blf_reader.hpp"
 
 #include "blf_builder.hpp"
+#include "collected_reports.hpp"
 #include "test_dbc.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -18,17 +18,7 @@ namespace {
 
 using namespace testing_blf;
 
-class Reports final : public ReportSink {
-public:
-    void report(std::string_view line) override {
-        const std::lock_guard lock(mutex_);
-        lines.emplace_back(line);
-    }
-    std::vector<std::string> lines;
-
-private:
-    std::mutex mutex_;
-};
+using Reports = testing_reports::CollectedReports;
 
 struct Decoded {
     support::Result<DataSet> data;

@@ -2,6 +2,7 @@
 // it reads, the other readers get what it refuses or a file whose first frames are another tool's.
 #include <libtrovo/decode.hpp>
 
+#include "collected_reports.hpp"
 #include "test_dbc.hpp"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -19,17 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class Reports final : public ReportSink {
-public:
-    void report(std::string_view) override {
-        const std::lock_guard lock(mutex_);
-        ++count;
-    }
-    std::size_t count = 0;
-
-private:
-    std::mutex mutex_;
-};
+using Reports = testing_reports::CollectedReports;
 
 TEST(FormatDetection, FromTheContent) {
     struct Case {

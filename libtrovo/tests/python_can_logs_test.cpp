@@ -2,6 +2,7 @@
 // decode frame for frame to what python-can itself reads back from them.
 #include <libtrovo/decode.hpp>
 
+#include "collected_reports.hpp"
 #include "test_dbc.hpp"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <mutex>
 #include <sstream>
 #include <vector>
 
@@ -23,17 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class NoReports final : public ReportSink {
-public:
-    void report(std::string_view line) override {
-        const std::lock_guard lock(mutex_);
-        lines.emplace_back(line);
-    }
-    std::vector<std::string> lines;
-
-private:
-    std::mutex mutex_;
-};
+using NoReports = testing_reports::CollectedReports;
 
 struct Expected {
     double time;

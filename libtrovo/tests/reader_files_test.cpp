@@ -3,6 +3,7 @@
 #include <libtrovo/decode.hpp>
 
 #include "blf_builder.hpp"
+#include "collected_reports.hpp"
 #include "test_dbc.hpp"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <vector>
 
 namespace trovo {
@@ -19,17 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class Reports final : public ReportSink {
-public:
-    void report(std::string_view line) override {
-        const std::lock_guard lock(mutex_);
-        lines.emplace_back(line);
-    }
-    std::vector<std::string> lines;
-
-private:
-    std::mutex mutex_;
-};
+using Reports = testing_reports::CollectedReports;
 
 class ReaderFiles : public ::testing::Test {
 protected:

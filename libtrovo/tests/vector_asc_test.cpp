@@ -3,12 +3,12 @@
 #include "vector_asc/vector_asc_line.hpp"
 #include "vector_asc/vector_asc_reader.hpp"
 
+#include "collected_reports.hpp"
 #include "test_dbc.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -110,17 +110,7 @@ TEST(VectorAscHeader, DatesInEveryClockAndLanguage) {
     for (const Case& c : cases) EXPECT_EQ(parse_date_line(c.line), c.date) << c.line;
 }
 
-class CollectedReports final : public ReportSink {
-public:
-    void report(std::string_view line) override {
-        const std::lock_guard lock(mutex_);
-        lines.emplace_back(line);
-    }
-    std::vector<std::string> lines;
-
-private:
-    std::mutex mutex_;
-};
+using CollectedReports = testing_reports::CollectedReports;
 
 TEST(VectorAscFile, RelativeTimeStampsAddUpExactlyAcrossChunks) {
     // 0.000100 s apart: summed in floating point the last time would drift off 10.0.

@@ -40,6 +40,17 @@ std::uint64_t data_of(const char* p, unsigned length) {
     return data;
 }
 
+// A frame of either CAN FD object: remote frames and more than 8 bytes are not stored; without
+// the extended data length flag the frame is a classic one of at most 8 bytes.
+ParsedTextLine fd_frame(double time, bool remote, bool extended_length, unsigned dlc, std::uint32_t key,
+                        std::uint32_t channel, const char* data, std::size_t available) {
+    if (remote) return line_of_kind(LineKind::Remote);
+    const unsigned length = extended_length ? fd_length_of_dlc(dlc) : std::min(dlc, 8u);
+    if (length > 8) return line_of_kind(LineKind::LongFd);
+    if (available < length) return line_of_kind(LineKind::Unusable);
+    return frame_line(time, key, channel, length, data_of(data, length));
+}
+
 }  // namespace
 
 std::size_t needed_bytes(std::uint32_t type, std::uint16_t header_size) {
@@ -78,43 +89,17 @@ ParsedTextLine parse_object(std::string_view object, std::uint32_t type, std::ui
                          static_cast<std::uint8_t>(field<std::uint16_t>(p)), static_cast<std::uint8_t>(length)};
             return out;
         }
-        case can_fd_message: {
+        case can_fd_message:
             if (available < 20) return out;
-            const std::uint8_t fd_flags = static_cast<std::uint8_t>(p[13]);
-            if ((static_cast<std::uint8_t>(p[2]) & 0x80) != 0) {
-                out.kind = LineKind::Remote;
-                return out;
-            }
-            const unsigned dlc = static_cast<std::uint8_t>(p[3]);
-            const unsigned length = (fd_flags & 1u) != 0 ? fd_length_of_dlc(dlc) : std::min(dlc, 8u);
-            if (length > 8) {
-                out.kind = LineKind::LongFd;
-                return out;
-            }
-            if (available < 20 + length) return out;
-            out.kind = LineKind::Frame;
-            out.frame = {time, data_of(p + 20, length), key_of(field<std::uint32_t>(p + 4)),
-                         static_cast<std::uint8_t>(field<std::uint16_t>(p)), static_cast<std::uint8_t>(length)};
-            return out;
-        }
+            return fd_frame(time, (static_cast<std::uint8_t>(p[2]) & 0x80) != 0, (p[13] & 1) != 0,
+                            static_cast<std::uint8_t>(p[3]), key_of(field<std::uint32_t>(p + 4)),
+                            field<std::uint16_t>(p), p + 20, available - 20);
         case can_fd_message_64: {
             if (available < 40) return out;
             const std::uint32_t fd_flags = field<std::uint32_t>(p + 12);
-            if ((fd_flags & 0x10u) != 0) {
-                out.kind = LineKind::Remote;
-                return out;
-            }
-            const unsigned dlc = static_cast<std::uint8_t>(p[1]);
-            const unsigned length = (fd_flags & 0x1000u) != 0 ? fd_length_of_dlc(dlc) : std::min(dlc, 8u);
-            if (length > 8) {
-                out.kind = LineKind::LongFd;
-                return out;
-            }
-            if (available < 40 + length) return out;
-            out.kind = LineKind::Frame;
-            out.frame = {time, data_of(p + 40, length), key_of(field<std::uint32_t>(p + 4)),
-                         static_cast<std::uint8_t>(p[0]), static_cast<std::uint8_t>(length)};
-            return out;
+            return fd_frame(time, (fd_flags & 0x10u) != 0, (fd_flags & 0x1000u) != 0, static_cast<std::uint8_t>(p[1]),
+                            key_of(field<std::uint32_t>(p + 4)), static_cast<std::uint8_t>(p[0]), p + 40,
+                            available - 40);
         }
         default: out.kind = LineKind::Ignored; return out;
     }

@@ -28,27 +28,6 @@ bool data_bytes(LineFields& fields, unsigned count, std::uint64_t& data) {
     return true;
 }
 
-ParsedTextLine frame(double time, std::uint32_t key, std::uint32_t bus, unsigned length, std::uint64_t data) {
-    ParsedTextLine out;
-    out.kind = LineKind::Frame;
-    out.frame = {time, data, key, static_cast<std::uint8_t>(bus), static_cast<std::uint8_t>(length)};
-    return out;
-}
-
-ParsedTextLine error_frame(double time, std::uint32_t bus) {
-    ParsedTextLine out;
-    out.kind = LineKind::ErrorFrame;
-    out.error.time = time;
-    out.error.channel = static_cast<std::uint8_t>(bus);
-    return out;
-}
-
-ParsedTextLine of_kind(LineKind kind) {
-    ParsedTextLine out;
-    out.kind = kind;
-    return out;
-}
-
 // A time offset in milliseconds, as seconds.
 bool offset_seconds(std::string_view w, double& seconds) {
     const char* p = w.data();
@@ -65,7 +44,7 @@ LineParser::LineParser(Layout layout) : layout_(std::move(layout)) {}
 
 ParsedTextLine LineParser::parse(std::string_view line) const {
     LineFields fields(line);
-    if (fields.at_end() || fields.peek() == ';') return of_kind(LineKind::Ignored);
+    if (fields.at_end() || fields.peek() == ';') return line_of_kind(LineKind::Ignored);
     return layout_.version < 20 ? version_1(fields) : version_2(fields);
 }
 
@@ -77,28 +56,28 @@ ParsedTextLine LineParser::version_1(LineFields& fields) const {
     if (number.size() < 2 || number.back() != ')' ||
         !LineFields::parse_number(number.substr(0, number.size() - 1), false, 10, index) ||
         !offset_seconds(fields.word(), time)) {
-        return of_kind(LineKind::Unusable);
+        return line_of_kind(LineKind::Unusable);
     }
-    if (layout_.version >= 12 && !fields.number(false, 3, bus)) return of_kind(LineKind::Unusable);
+    if (layout_.version >= 12 && !fields.number(false, 3, bus)) return line_of_kind(LineKind::Unusable);
     if (layout_.version >= 11) {
         const std::string_view type = fields.word();
-        if (type == "Warng") return of_kind(LineKind::Ignored);
-        if (type == "Error") return error_frame(time, bus);
-        if (type != "Rx" && type != "Tx") return of_kind(LineKind::Unusable);
+        if (type == "Warng") return line_of_kind(LineKind::Ignored);
+        if (type == "Error") return error_frame_line(time, bus);
+        if (type != "Rx" && type != "Tx") return line_of_kind(LineKind::Unusable);
     }
     const std::string_view id_word = fields.word();
-    if (id_word == "FFFFFFFF") return of_kind(LineKind::Ignored);  // bus state information
+    if (id_word == "FFFFFFFF") return line_of_kind(LineKind::Ignored);  // bus state information
     if (layout_.version >= 13) fields.word();                       // reserved
     if (!identifier(id_word, key) || !fields.number(false, 1, length) || length > 8) {
-        return of_kind(LineKind::Unusable);
+        return line_of_kind(LineKind::Unusable);
     }
     fields.skip_blanks();
     const std::string_view rest(fields.position(), static_cast<std::size_t>(fields.end() - fields.position()));
-    if (rest.starts_with("RTR")) return of_kind(LineKind::Remote);
-    if (rest.starts_with("ERROR")) return error_frame(time, bus);
+    if (rest.starts_with("RTR")) return line_of_kind(LineKind::Remote);
+    if (rest.starts_with("ERROR")) return error_frame_line(time, bus);
     std::uint64_t data = 0;
-    if (!data_bytes(fields, length, data)) return of_kind(LineKind::Unusable);
-    return frame(time, key, bus, length, data);
+    if (!data_bytes(fields, length, data)) return line_of_kind(LineKind::Unusable);
+    return frame_line(time, key, bus, length, data);
 }
 
 ParsedTextLine LineParser::version_2(LineFields& fields) const {
@@ -118,39 +97,39 @@ ParsedTextLine LineParser::version_2(LineFields& fields) const {
         }
         switch (column) {
             case 'N':
-                if (!LineFields::parse_number(w, false, 10, index)) return of_kind(LineKind::Unusable);
+                if (!LineFields::parse_number(w, false, 10, index)) return line_of_kind(LineKind::Unusable);
                 break;
             case 'O':
-                if (!offset_seconds(w, time)) return of_kind(LineKind::Unusable);
+                if (!offset_seconds(w, time)) return line_of_kind(LineKind::Unusable);
                 has_time = true;
                 break;
             case 'T': type = w; break;
             case 'B':
-                if (!LineFields::parse_number(w, false, 3, bus)) return of_kind(LineKind::Unusable);
+                if (!LineFields::parse_number(w, false, 3, bus)) return line_of_kind(LineKind::Unusable);
                 break;
             case 'I':
-                if (!identifier(w, key)) return of_kind(LineKind::Unusable);
+                if (!identifier(w, key)) return line_of_kind(LineKind::Unusable);
                 has_id = true;
                 break;
             case 'L':
             case 'l':
-                if (!LineFields::parse_number(w, false, 2, length)) return of_kind(LineKind::Unusable);
+                if (!LineFields::parse_number(w, false, 2, length)) return line_of_kind(LineKind::Unusable);
                 has_length = true;
                 break;
             default: break;  // direction, reserved
         }
     }
-    if (!has_time) return of_kind(LineKind::Unusable);
-    if (type == "ER") return error_frame(time, bus);
-    if (type == "ST" || type == "EC" || type == "EV") return of_kind(LineKind::Ignored);
+    if (!has_time) return line_of_kind(LineKind::Unusable);
+    if (type == "ER") return error_frame_line(time, bus);
+    if (type == "ST" || type == "EC" || type == "EV") return line_of_kind(LineKind::Ignored);
     const bool fd = type == "FD" || type == "FB" || type == "FE" || type == "BI";
-    if ((!fd && type != "DT" && type != "RR") || !has_id || !has_length) return of_kind(LineKind::Unusable);
-    if (type == "RR") return of_kind(LineKind::Remote);
+    if ((!fd && type != "DT" && type != "RR") || !has_id || !has_length) return line_of_kind(LineKind::Unusable);
+    if (type == "RR") return line_of_kind(LineKind::Remote);
     // Whether the column holds the length or the code for it, above 8 it is more than 8 bytes.
-    if (length > 8) return of_kind(fd && length <= 64 ? LineKind::LongFd : LineKind::Unusable);
+    if (length > 8) return line_of_kind(fd && length <= 64 ? LineKind::LongFd : LineKind::Unusable);
     std::uint64_t data = 0;
-    if (!data_bytes(fields, length, data)) return of_kind(LineKind::Unusable);
-    return frame(time, key, bus, length, data);
+    if (!data_bytes(fields, length, data)) return line_of_kind(LineKind::Unusable);
+    return frame_line(time, key, bus, length, data);
 }
 
 }  // namespace trovo::trc

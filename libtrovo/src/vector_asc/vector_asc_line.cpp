@@ -101,12 +101,7 @@ ParsedTextLine LineParser::classic(LineFields& fields, std::string_view channel_
     std::uint32_t channel = 0;
     LineFields::parse_number(channel_word, false, 3, channel);
     const std::string_view id_word = fields.word();
-    if (LineFields::equals_lower(id_word, "errorframe")) {
-        out.kind = LineKind::ErrorFrame;
-        out.error.time = time;
-        out.error.channel = static_cast<std::uint8_t>(channel);
-        return out;
-    }
+    if (LineFields::equals_lower(id_word, "errorframe")) return error_frame_line(time, channel);
     std::string_view direction = fields.word();
     if (!is_direction(direction)) {
         direction = fields.word();  // after a symbolic name
@@ -140,12 +135,7 @@ ParsedTextLine LineParser::flexible_data_rate(LineFields& fields, double time) c
     const std::string_view direction = fields.word();
     if (!is_direction(direction)) return out;
     const std::string_view id_word = fields.word();
-    if (LineFields::equals_lower(id_word, "errorframe")) {
-        out.kind = LineKind::ErrorFrame;
-        out.error.time = time;
-        out.error.channel = static_cast<std::uint8_t>(channel);
-        return out;
-    }
+    if (LineFields::equals_lower(id_word, "errorframe")) return error_frame_line(time, channel);
     std::uint32_t key = 0;
     if (!identifier(id_word, settings_.hex, key)) return out;
     std::string_view brs = fields.word();
