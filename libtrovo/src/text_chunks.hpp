@@ -183,10 +183,15 @@ support::Result<DataSet> decode_text_chunks(std::string_view text, LogFormat for
     const long page = ::sysconf(_SC_PAGESIZE);
     if (page <= 0) return support::fail("cannot determine the memory page size");
     // A thread per line of a small file, as the decimal dialect plans it, costs more than it
-    // gains: small files get fewer threads, each at least this much text.
+    // gains: small files get fewer threads, each at least this much text, and the smallest one.
     constexpr std::size_t least_per_thread = 64 * 1024;
     threads = std::max<std::size_t>(1, std::min(threads, text.size() / least_per_thread));
-    const ChunkPlan plan = plan_chunks(text, threads, static_cast<std::size_t>(page));
+    ChunkPlan plan;
+    if (text.size() < least_per_thread) {
+        plan = {1, static_cast<std::size_t>(page), 0, 0, {0, text.size()}};
+    } else {
+        plan = plan_chunks(text, threads, static_cast<std::size_t>(page));
+    }
     const std::size_t chunks = plan.boundaries.size() - 1;
     using Parsed = std::pair<FrameOutput, Parser>;
     DataSet data;
