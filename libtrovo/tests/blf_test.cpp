@@ -49,7 +49,7 @@ TEST(BlfFile, ObjectTypesHeadersAndTimeUnits) {
     stream += object(73, 3'100'000'000, error_ext);
     stream += object(65, 3'200'000'000, std::string(100, 'x'));                            // another type: skipped
 
-    for (std::size_t threads : {1, 3}) {
+    for (const std::size_t threads : {1u, 3u}) {
         const Decoded d = run(packed(stream, 57), threads);
         ASSERT_TRUE(d.data.ok()) << d.data.error();
         const DataSet& data = *d.data;
@@ -100,8 +100,8 @@ TEST(BlfFile, AnyCutIntoContainersAndAnyThreadCountGiveTheSameFrames) {
         stream += object(1, i * 1000ull, can_message(1, 0, 2, 100 + i % 7, i));
         ++frames;
     }
-    for (std::size_t size : {100, 1000, 4000, 40000}) {
-        for (std::size_t threads : {1, 2, 5}) {
+    for (const std::size_t size : {100u, 1000u, 4000u, 40000u}) {
+        for (const std::size_t threads : {1u, 2u, 5u}) {
             SCOPED_TRACE(std::to_string(size) + " bytes per container, threads " + std::to_string(threads));
             const Decoded d = run(packed(stream, size), threads);
             ASSERT_TRUE(d.data.ok()) << d.data.error();
