@@ -118,6 +118,20 @@ TEST(BlfFile, AnyCutIntoContainersAndAnyThreadCountGiveTheSameFrames) {
     }
 }
 
+TEST(BlfFile, ObjectsOutsideContainers) {
+    // Older writers put objects at the top level; one of 102 bytes is followed by 2 of padding.
+    const std::string file = file_header() + object(101, 1000, fd64_message(3, 0x1000, 291, "\x01\x02\x03" + std::string(27, '\0'))) +
+                             container(object(1, 2000, can_message(1, 0, 1, 291, 9)), true) +
+                             object(1, 3000, can_message(1, 0, 1, 291, 10));
+    const Decoded d = run(file, 2);
+    ASSERT_TRUE(d.data.ok()) << d.data.error();
+    const FrameSequence& frames = d.data->frames.at(291);
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_EQ(frames[0].data, 0x030201u);
+    EXPECT_EQ(frames[1].data, 9u);
+    EXPECT_EQ(frames[2].data, 10u);
+}
+
 TEST(BlfFile, DamagedFilesFailWithTheReason) {
     const std::string frame = object(1, 1, can_message(1, 0, 1, 291, 1));
     std::string not_deflated = container(frame, false);

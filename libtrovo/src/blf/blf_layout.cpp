@@ -1,6 +1,7 @@
 // The BLF file header and the walk over top-level objects.
 #include "blf_layout.hpp"
 
+#include <algorithm>
 #include <string>
 
 namespace trovo::blf {
@@ -79,8 +80,9 @@ support::Result<Layout> read_layout(std::string_view text) {
                 return fail("a log container with unknown compression method " + std::to_string(method) + at_byte(pos));
             }
         } else {
+            // With its padding, so that the stream walks over it as over objects in a container.
             c.stored = object;
-            c.stored_size = c.content_size = size;
+            c.stored_size = c.content_size = static_cast<std::size_t>(std::min<std::uint64_t>(size + size % 4, n - pos));
         }
         c.stream_offset = layout.stream_size;
         layout.stream_size += c.content_size;
