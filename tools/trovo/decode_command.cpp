@@ -45,6 +45,7 @@ int run_decode(Arguments args) {
         error_frames.push_back({{"time", e.time}, {"channel", e.channel}, {"ecc", e.ecc}});
     }
     const nlohmann::ordered_json summary = {
+        {"format", trovo::format_name(data.format)},
         {"start_time", trovo::to_iso8601(data.start_time)},
         {"threads", data.threads},
         {"page_size", data.page_size},
