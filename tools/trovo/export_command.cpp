@@ -124,7 +124,8 @@ bool write_csv(const std::vector<Export>& exports) {
 
 }  // namespace
 
-int run_export(const Arguments& args) {
+int run_export(Arguments args) {
+    const trovo::DecodeOptions options = take_decode_options(args);
     if (args.size() < 3) return usage_error();
     const std::string& dbc_path = args[0];
     const std::string& asc_path = args[1];
@@ -134,7 +135,7 @@ int run_export(const Arguments& args) {
         std::fprintf(stderr, "trovo: %s\n", dbc.error().c_str());
         return 1;
     }
-    const auto data = trovo::decode(asc_path, *dbc, decode_options());
+    const auto data = trovo::decode(asc_path, *dbc, options);
     if (!data) {
         std::fprintf(stderr, "trovo: %s\n", data.error().c_str());
         return 1;

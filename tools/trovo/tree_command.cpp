@@ -13,14 +13,15 @@
 
 namespace trovo_cli {
 
-int run_tree(const Arguments& args) {
+int run_tree(Arguments args) {
+    const trovo::DecodeOptions options = take_decode_options(args);
     if (args.size() < 2 || args.size() > 3) return usage_error();
     const auto dbc = dbc::read_file(args[0]);
     if (!dbc) {
         std::fprintf(stderr, "trovo: %s\n", dbc.error().c_str());
         return 1;
     }
-    const auto data = trovo::decode(args[1], *dbc, decode_options());
+    const auto data = trovo::decode(args[1], *dbc, options);
     if (!data) {
         std::fprintf(stderr, "trovo: %s\n", data.error().c_str());
         return 1;
