@@ -86,8 +86,9 @@ void extract_into_reused_buffer(benchmark::State& state) {
     const trovo::DataSet& data = single_message_data();
     const trovo::FrameSequence& frames = data.frames.at(0x123);
     const auto& definition = data.metadata.at(0x123).signals[static_cast<std::size_t>(state.range(0))].signal;
+    // Filled once before timing, so that every page of the buffer has been touched.
     std::vector<SeriesPoint> points;
-    points.reserve(frames.size());
+    append_values(frames, definition, points);
     for (auto _ : state) {
         points.clear();
         append_values(frames, definition, points);
