@@ -1,5 +1,6 @@
-// The one record that holds the whole state of the running program. Only the user interface
-// thread touches it; other threads get their own references and channel ends.
+// The one record that holds the state of the running program; how the window shows it (tab,
+// filter, pointer) is the window's own. Only the user interface thread touches it; other threads
+// get their own references and channel ends.
 #pragma once
 
 #include <dbc/database.hpp>
