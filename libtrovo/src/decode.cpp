@@ -13,8 +13,8 @@
 #include "frame_merge.hpp"
 #include "ordered_workers.hpp"
 #include "trc/trc_reader.hpp"
-#include "usable_processors.hpp"
 #include "vector_asc/vector_asc_reader.hpp"
+#include <support/usable_processors.hpp>
 #include <support/utf8.hpp>
 
 #include <unistd.h>
@@ -104,7 +104,7 @@ support::Result<DataSet> decode_decimal(std::string_view text, std::size_t threa
 support::Result<DataSet> decode_file(const std::filesystem::path& path, const dbc::Database& dbc,
                                      const DecodeOptions& options) {
     using support::fail;
-    const std::size_t threads = usable_processors();
+    const std::size_t threads = support::usable_processors();
     if (threads == 0) return fail("cannot determine the number of usable processors");
 
     auto opened = FileMapping::open(path);

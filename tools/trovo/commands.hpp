@@ -16,7 +16,8 @@ using Arguments = std::vector<std::string>;
 // built-in one instead of failing.
 inline constexpr std::string_view default_attributes_flag = "--default-attributes";
 
-// Removes the decode flags from the arguments, wherever they stand, and returns what they ask.
+// Removes the decode flags from the arguments, wherever they stand, and returns what they ask; the
+// lines the decoder skips are reported on standard error.
 trovo::DecodeOptions take_decode_options(Arguments& args);
 
 int run_dump(const Arguments& args);

@@ -7,6 +7,7 @@ namespace trovo_cli {
 
 trovo::DecodeOptions take_decode_options(Arguments& args) {
     trovo::DecodeOptions options;
+    options.reports = &trovo::standard_error_reports();
     const auto removed = std::remove(args.begin(), args.end(), default_attributes_flag);
     if (removed != args.end()) options.missing_attributes = trovo::MissingAttributes::UseBuiltIns;
     args.erase(removed, args.end());

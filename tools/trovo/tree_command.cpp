@@ -4,7 +4,8 @@
 
 #include <dbc/reader.hpp>
 #include <libtrovo/decode.hpp>
-#include <trovoplotter/core/tree.hpp>
+#include <trovoplotter/core/tree/tree.hpp>
+#include <trovoplotter/core/tree/tree_filter.hpp>
 
 #include <cinttypes>
 #include <cstdio>
@@ -29,9 +30,9 @@ int run_tree(Arguments args) {
 
     const auto tree = trovoplotter::build_tree(*dbc, *data);
     for (const trovoplotter::VisibleMessage& message : trovoplotter::visible_tree(tree, filter)) {
-        std::printf("%s\t0x%" PRIX64 "\n", message.message->label.c_str(), message.message->id);
+        std::printf("%s\t0x%" PRIX64 "\n", message.message->label.c_str(), message.message->id.raw());
         for (const trovoplotter::SignalNode* signal : message.signals) {
-            std::printf("  %s\t0x%" PRIX64 "\n", signal->name.c_str(), signal->id);
+            std::printf("  %s\t0x%" PRIX64 "\n", signal->name.c_str(), signal->id.raw());
         }
     }
     if (std::fflush(stdout) != 0) {
