@@ -46,17 +46,22 @@ TEST_F(FilesTab, LoadDbcAsksForDbcFilesAndLoadsTheChoice) {
     EXPECT_TRUE(ui.app.dbc);
     EXPECT_EQ(ui.app.dbc_path, demo_dbc);
     ASSERT_EQ(ui.dialog.filters.size(), 2u);
-    EXPECT_EQ(ui.dialog.filters[0], std::make_pair(std::string("DBC files"), std::string("dbc")));
+    EXPECT_EQ(ui.dialog.filters[0], (std::vector<FileFilter>{{"DBC files", {"dbc"}}}));
 }
 
-TEST_F(FilesTab, AddAscAsksForAscFilesAndAddsOnePerClick) {
-    ui.dialog.answers = {log_, std::nullopt, log_};
-    for (int i = 0; i < 3; ++i) ui.click_label("tab_area", "Add ASC");
-    EXPECT_EQ(ui.app.asc_files.size(), 2u);
-    EXPECT_EQ(ui.app.selected_file, 0u) << "the first file added is selected";
+TEST_F(FilesTab, AddAscOffersEveryLogFormatAndAddsOnePerClick) {
+    const auto other = dir_ / "other.blf";
+    std::ofstream(other) << "";
+    ui.dialog.answers = {log_, std::nullopt, other, log_};
+    for (int i = 0; i < 4; ++i) ui.click_label("tab_area", "Add ASC");
+    EXPECT_EQ(ui.app.asc_files, (std::vector<std::filesystem::path>{log_, other}))
+        << "a file listed already is not listed twice";
+    EXPECT_EQ(ui.app.selected_file, 0u) << "the first file added is selected, and again when added again";
     EXPECT_FALSE(ui.app.pending_job) << "nothing decodes without a DBC";
-    ASSERT_EQ(ui.dialog.filters.size(), 3u);
-    EXPECT_EQ(ui.dialog.filters[0], std::make_pair(std::string("ASC files"), std::string("asc")));
+    ASSERT_EQ(ui.dialog.filters.size(), 4u);
+    EXPECT_EQ(ui.dialog.filters[0],
+              (std::vector<FileFilter>{{"CAN logs (*.asc *.blf *.trc *.log)", {"asc", "blf", "trc", "log"}},
+                                       {"All files", {}}}));
 }
 
 TEST_F(FilesTab, ClickingAnEntrySelectsIt) {

@@ -27,15 +27,15 @@ namespace trovoplotter::testing {
 // Answers each dialog with the next queued answer (nothing = cancelled) and records the filters.
 class FakeDialog : public FileDialog {
 public:
-    std::optional<std::filesystem::path> open(std::string_view filter_name, std::string_view extension) override {
-        filters.emplace_back(std::string(filter_name), std::string(extension));
+    std::optional<std::filesystem::path> open(std::span<const FileFilter> offered) override {
+        filters.emplace_back(offered.begin(), offered.end());
         if (answers.empty()) return std::nullopt;
         auto answer = std::move(answers.front());
         answers.pop_front();
         return answer;
     }
     std::deque<std::optional<std::filesystem::path>> answers;
-    std::vector<std::pair<std::string, std::string>> filters;
+    std::vector<std::vector<FileFilter>> filters;  // per dialog opened
 };
 
 class FrameDriver {
@@ -101,13 +101,14 @@ public:
 
     // Finds where an item of `window_name` is by moving the pointer over the window until ImGui
     // reports the item hovered; the items are found wherever the layout puts them.
-    ImVec2 locate(const char* window_name, ImGuiID item) {
+    // Only the first `reach` points of each row are searched.
+    ImVec2 locate(const char* window_name, ImGuiID item, float reach = 160.0f) {
         const ImGuiWindow* w = window(window_name);
         EXPECT_NE(w, nullptr) << window_name;
         if (!w) return {};
         const ImRect area = w->InnerRect;
         for (float y = area.Min.y + 2.0f; y < area.Max.y; y += 3.0f) {
-            for (float x = area.Min.x + 2.0f; x < area.Max.x && x < area.Min.x + 160.0f; x += 12.0f) {
+            for (float x = area.Min.x + 2.0f; x < area.Max.x && x < area.Min.x + reach; x += 12.0f) {
                 move_to(ImVec2(x, y));
                 if (ImGui::GetCurrentContext()->HoveredId == item) return ImVec2(x, y);
             }
@@ -128,7 +129,15 @@ public:
         return ImHashStr("##entry", 0, row);
     }
 
-    void click_item(const char* window_name, ImGuiID item) { click(locate(window_name, item)); }
+    // A button of the message line's row `row`.
+    static ImGuiID message_button(int row, const char* label) {
+        ImGuiWindow* w = window("central");
+        return w ? ImHashStr(label, 0, ImHashData(&row, sizeof row, w->ID)) : 0;
+    }
+
+    void click_item(const char* window_name, ImGuiID item, float reach = 160.0f) {
+        click(locate(window_name, item, reach));
+    }
     void click_label(const char* window_name, const char* label) { click_item(window_name, id_in(window_name, label)); }
 
     // Runs frames until the pending job is gone, as the window would while the spinner turns.

@@ -106,10 +106,10 @@ TEST_F(FrameLoop, FailingJobClearsTheModalAndLeavesAMessageUntilDismissed) {
 
     EXPECT_FALSE(FrameDriver::modal_open());
     EXPECT_FALSE(ui.app.active_data);
-    ASSERT_TRUE(ui.app.message);
+    ASSERT_EQ(ui.app.messages.size(), 1u);
     ui.frame();
-    ui.click_label("central", "Dismiss");
-    EXPECT_FALSE(ui.app.message);
+    ui.click_item("central", FrameDriver::message_button(0, "Dismiss"));
+    EXPECT_TRUE(ui.app.messages.empty());
 }
 
 TEST_F(FrameLoop, ModalBlocksThePointerForTheRestOfTheWindow) {

@@ -78,7 +78,7 @@ protected:
             field = ImVec2(tree_origin.x + 40.0f, tree_origin.y - ImGui::GetFrameHeightWithSpacing() / 2);
             std::vector<TreeRequest> frame_requests;
             ImGui::LogToBuffer();
-            show_signals_tab(view.filter_text, view.signal_tree, app.tree, frame_requests);
+            show_signals_tab(app, view.filter_text, view.signal_tree, frame_requests);
             drawn_text = GImGui->LogBuffer.c_str();
             ImGui::LogFinish();
             execute_tree_requests(app, frame_requests);  // as the frame loop does, after the side panel
@@ -112,33 +112,65 @@ protected:
 
 MATCHER_P2(IsRequest, kind, node_id, "") { return arg.kind == kind && arg.node_id == node_id; }
 
-TEST_F(SignalsTabTest, ASelectionChangeTogglesEverySelectedSignal) {
+TEST_F(SignalsTabTest, AClickTogglesExactlyTheSignalClicked) {
     imgui.click(row(1));
     EXPECT_THAT(take_requests(), ::testing::ElementsAre(IsRequest(TreeRequestKind::ToggleSignal, rpm)));
     ASSERT_THAT(plotted(), ::testing::ElementsAre(rpm));
     EXPECT_EQ(app.plots[0].series[0].points.size(), 5u);
     EXPECT_EQ(app.plots[0].series[0].name, "EngineRpm");
 
-    imgui.click(row(2));
+    // Ctrl and Shift neither widen the selection nor toggle what else is selected.
+    imgui.click(row(2), {.ctrl = true});
     EXPECT_THAT(take_requests(), ::testing::ElementsAre(IsRequest(TreeRequestKind::ToggleSignal, coolant)));
-    EXPECT_THAT(plotted(), ::testing::UnorderedElementsAre(rpm, coolant));
+    imgui.click(row(4), {.shift = true});
+    EXPECT_THAT(take_requests(), ::testing::ElementsAre(IsRequest(TreeRequestKind::ToggleSignal, pressure)));
+    EXPECT_THAT(plotted(), ::testing::UnorderedElementsAre(rpm, coolant, pressure));
 
-    imgui.click(row(2));  // the selection does not change: nothing is queued
-    EXPECT_TRUE(take_requests().empty());
+    // A click on the signal already selected toggles it again: unplotted, then plotted once more.
+    imgui.pause();
+    imgui.click(row(4));
+    EXPECT_THAT(take_requests(), ::testing::ElementsAre(IsRequest(TreeRequestKind::ToggleSignal, pressure)));
+    imgui.pause();
+    imgui.click(row(4));
+    EXPECT_THAT(take_requests(), ::testing::ElementsAre(IsRequest(TreeRequestKind::ToggleSignal, pressure)));
 
-    imgui.click(row(1));  // the second selection change of EngineRpm unplots it
-    EXPECT_THAT(take_requests(), ::testing::ElementsAre(IsRequest(TreeRequestKind::ToggleSignal, rpm)));
-    EXPECT_THAT(plotted(), ::testing::ElementsAre(coolant));
+    // The series removed elsewhere (the plot list) comes back with one click on its still-selected row.
+    app.plots.clear();
+    imgui.pause();
+    imgui.click(row(4));
+    EXPECT_THAT(take_requests(), ::testing::ElementsAre(IsRequest(TreeRequestKind::ToggleSignal, pressure)));
+    EXPECT_THAT(plotted(), ::testing::ElementsAre(pressure));
 
     imgui.click(row(0));  // a message node queues nothing
     imgui.click(row(3));
     EXPECT_TRUE(take_requests().empty());
+}
 
-    imgui.click(row(4), {.ctrl = true});  // the whole new selection: the message is skipped
+TEST_F(SignalsTabTest, ArrowKeysMoveWithoutTogglingAndEnterToggles) {
+    imgui.click(row(1));
+    take_requests();
+    imgui.key(ImGuiKey_DownArrow);
+    imgui.key(ImGuiKey_DownArrow);
+    imgui.key(ImGuiKey_DownArrow);
+    EXPECT_TRUE(take_requests().empty()) << "moving the selection plots nothing";
+    EXPECT_THAT(plotted(), ::testing::ElementsAre(rpm));
+    imgui.key(ImGuiKey_Enter);
     EXPECT_THAT(take_requests(), ::testing::ElementsAre(IsRequest(TreeRequestKind::ToggleSignal, pressure)));
-    imgui.click(row(1), {.ctrl = true});
-    EXPECT_THAT(take_requests(), ::testing::ElementsAre(IsRequest(TreeRequestKind::ToggleSignal, rpm),
-                                                        IsRequest(TreeRequestKind::ToggleSignal, pressure)));
+    // Shift does not extend the selection: only the message above is selected, and Enter on it
+    // toggles nothing.
+    imgui.key(ImGuiKey_UpArrow, {.shift = true});
+    imgui.key(ImGuiKey_Enter);
+    EXPECT_TRUE(take_requests().empty());
+}
+
+TEST_F(SignalsTabTest, SignalsShowTheirUnitsAndEmptyTreesSayWhy) {
+    EXPECT_THAT(drawn_text, ::testing::HasSubstr("rpm"));
+    EXPECT_THAT(drawn_text, ::testing::HasSubstr("degC"));
+    EXPECT_THAT(drawn_text, ::testing::HasSubstr("bar"));
+
+    view.filter_text = "nothing like it";
+    imgui.frame();
+    EXPECT_THAT(drawn_text, ::testing::HasSubstr("nothing like it"));
 }
 
 TEST_F(SignalsTabTest, ContextMenuQueuesAFrameDelayRequestOnly) {
