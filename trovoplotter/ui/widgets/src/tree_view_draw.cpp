@@ -67,7 +67,8 @@ void TreeViewFrame::draw_rows(std::optional<std::uint32_t> hovered_row, bool hel
         // Cut short with an ellipsis rather than run under the detail; the tooltip has the rest.
         // RenderTextEllipsis also logs the whole label, so ImGui's text logging (tests) sees it.
         const ImVec2 label_min(label_x, top + text_offset);
-        const ImVec2 label_max(std::max(label_x, label_right), top + text_offset + g.FontSize);
+        // The clip reaches the row's bottom, or descenders (g, p, y) are cut off.
+        const ImVec2 label_max(std::max(label_x, label_right), top + row_height_);
         ImGui::RenderTextEllipsis(draw_list, label_min, label_max, label_max.x, label_max.x, label,
                                   label + node.label_size, nullptr);
         if (node.detail_size > 0 && g.LogEnabled) {
