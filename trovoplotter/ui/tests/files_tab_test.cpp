@@ -3,6 +3,7 @@
 #include <trovoplotter/core/app/decode_jobs.hpp>
 #include <trovoplotter/core/app/load_dbc.hpp>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -87,6 +88,41 @@ TEST_F(FilesTab, CachedFileIsShownAtOnceWithoutModal) {
     EXPECT_FALSE(ui.app.pending_job);
     EXPECT_FALSE(FrameDriver::modal_open());
     EXPECT_EQ(ui.app.active_data, ui.app.decode_cache.at(log_.native()));
+}
+
+TEST_F(FilesTab, RightClickRemoveDropsALogAndItsCachedData) {
+    load_dbc(ui.app, demo_dbc);
+    const auto other = dir_ / "other.asc";
+    std::filesystem::copy_file(log_, other);
+    ui.frame({AddAsc{log_}, AddAsc{other}});
+    ui.frames_until_job_done();
+    ASSERT_TRUE(ui.app.decode_cache.contains(log_.native()));
+
+    ui.click(ui.locate("file_list", FrameDriver::file_entry_id(0)), 1);
+    ui.click(ui.locate_in_popup("Remove"));
+    EXPECT_EQ(ui.app.asc_files, (std::vector<std::filesystem::path>{other}));
+    EXPECT_FALSE(ui.app.decode_cache.contains(log_.native()));
+    EXPECT_FALSE(ui.app.active_data) << "the shown log went with it";
+    EXPECT_FALSE(ui.app.selected_file);
+}
+
+TEST_F(FilesTab, AFailedFileKeepsItsMarkAndReasonAfterTheMessageIsDismissed) {
+    const auto broken = dir_ / "broken.asc";
+    std::ofstream(broken) << "not a log\n";
+    load_dbc(ui.app, demo_dbc);
+    ::testing::internal::CaptureStderr();
+    ui.frame({AddAsc{broken}});
+    ui.frames_until_job_done();
+    ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(ui.app.messages.size(), 1u);
+    const std::string reason = ui.app.messages[0].text;
+    ui.app.messages.clear();
+
+    ui.move_to(ui.locate("file_list", FrameDriver::file_entry_id(0)));
+    const std::string drawn = ui.frame_text();
+    EXPECT_THAT(drawn, ::testing::HasSubstr(FrameDriver::on_screen("! broken.asc"))) << "the mark";
+    EXPECT_THAT(drawn, ::testing::HasSubstr(FrameDriver::on_screen(broken.string()))) << "the tooltip's full path";
+    EXPECT_THAT(drawn, ::testing::HasSubstr(FrameDriver::on_screen(reason))) << "and the reason";
 }
 
 }  // namespace

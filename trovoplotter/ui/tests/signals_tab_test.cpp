@@ -5,6 +5,7 @@
 #include <trovoplotter/core/tree/node_id.hpp>
 #include <trovoplotter/core/app/tree_requests.hpp>
 #include <trovoplotter/core/app/plotter_app.hpp>
+#include <trovoplotter/core/plot/series_colour.hpp>
 #include <trovoplotter/core/tree/tree.hpp>
 #include <trovoplotter/ui/signals_tab.hpp>
 #include <trovoplotter/ui/view_state.hpp>
@@ -15,6 +16,7 @@
 
 #include <imgui_internal.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -161,6 +163,46 @@ TEST_F(SignalsTabTest, ArrowKeysMoveWithoutTogglingAndEnterToggles) {
     imgui.key(ImGuiKey_UpArrow, {.shift = true});
     imgui.key(ImGuiKey_Enter);
     EXPECT_TRUE(take_requests().empty());
+}
+
+// Vertices drawn in `colour` that lie on the row around `y`.
+int vertices_in_colour_on_row(ImU32 colour, float y) {
+    int found = 0;
+    const ImDrawData* data = ImGui::GetDrawData();
+    for (int list = 0; list < data->CmdListsCount; ++list) {
+        for (const ImDrawVert& vertex : data->CmdLists[list]->VtxBuffer) {
+            if (vertex.col == colour && std::abs(vertex.pos.y - y) < widgets::tree_view_row_height() / 2) ++found;
+        }
+    }
+    return found;
+}
+
+TEST_F(SignalsTabTest, PlottedSignalsCarryTheirSeriesColour) {
+    imgui.click(row(2));
+    imgui.click(row(4));
+    imgui.frame();
+    // The colour of a series is that of its place in its plot.
+    const auto colour = [this](NodeId signal) {
+        for (const PlotGroup& plot : app.plots) {
+            for (std::size_t k = 0; k < plot.series.size(); ++k) {
+                if (plot.series[k].key.raw() != signal.raw()) continue;
+                const Srgb8 c = series_colour(k);
+                return IM_COL32(c.r, c.g, c.b, c.a);
+            }
+        }
+        ADD_FAILURE() << "not plotted";
+        return ImU32{0};
+    };
+    const ImU32 coolant_colour = colour(coolant);
+    EXPECT_GT(vertices_in_colour_on_row(coolant_colour, row(2).y), 0);
+    EXPECT_GT(vertices_in_colour_on_row(colour(pressure), row(4).y), 0);
+    EXPECT_EQ(vertices_in_colour_on_row(coolant_colour, row(1).y), 0) << "EngineRpm is not plotted";
+    EXPECT_EQ(vertices_in_colour_on_row(colour(pressure), row(1).y), 0);
+
+    imgui.pause();
+    imgui.click(row(2));  // unplotted: its swatch goes
+    imgui.frame();
+    EXPECT_EQ(vertices_in_colour_on_row(coolant_colour, row(2).y), 0);
 }
 
 TEST_F(SignalsTabTest, SignalsShowTheirUnitsAndEmptyTreesSayWhy) {
