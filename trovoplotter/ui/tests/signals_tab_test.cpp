@@ -227,6 +227,12 @@ TEST_F(SignalsTabTest, ContextMenuQueuesAFrameDelayRequestOnly) {
 
     imgui.click(row(0), {}, 1);  // messages have no menu
     EXPECT_TRUE(GImGui->OpenPopupStack.empty());
+
+    imgui.click(row(1), {}, 1);
+    ASSERT_FALSE(GImGui->OpenPopupStack.empty());
+    imgui.key(ImGuiKey_Escape);
+    EXPECT_TRUE(GImGui->OpenPopupStack.empty()) << "Escape closes the menu";
+    EXPECT_TRUE(take_requests().empty());
 }
 
 TEST_F(SignalsTabTest, FilterDecidesWhatIsShownAndClicked) {
