@@ -1,5 +1,7 @@
 #include "frame_driver.hpp"
 
+#include <trovoplotter/core/testing/app_fixture.hpp>
+
 #include <trovoplotter/core/app/decode_jobs.hpp>
 #include <trovoplotter/core/app/load_dbc.hpp>
 
@@ -9,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <random>
 #include <string>
 
 namespace trovoplotter {
@@ -18,23 +19,10 @@ namespace {
 using testing::FrameDriver;
 constexpr auto on_screen = FrameDriver::on_screen;
 
-const std::filesystem::path demo_dbc = std::filesystem::path(TROVO_EXAMPLES_DIR) / "demo.dbc";
+using testing::demo_dbc;
 
-class FrameLoop : public ::testing::Test {
+class FrameLoop : public testing::AppFixture {
 protected:
-    void SetUp() override {
-        std::random_device random;
-        dir_ = std::filesystem::temp_directory_path() / ("trovoplotter-frame-test-" + std::to_string(random()));
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
-    }
-    std::filesystem::path write(const std::string& name, const std::string& content) {
-        std::ofstream(dir_ / name, std::ios::binary) << content;
-        return dir_ / name;
-    }
     std::filesystem::path good_log() {
         return write("good.asc",
                      "date Tue Mar 14 09:12:40 pm 2023\r\n"
@@ -49,19 +37,6 @@ protected:
         return std::make_unique<support::Sender<DecodeResult>>(std::move(sender));
     }
 
-    // The example DBC without the attribute defaults decoding needs, as most real DBCs are.
-    std::filesystem::path dbc_without_defaults() {
-        std::ifstream in(demo_dbc);
-        std::string text;
-        for (std::string line; std::getline(in, line);) {
-            if (!line.starts_with("BA_DEF_DEF_ \"Frequency\"") && !line.starts_with("BA_DEF_DEF_ \"tv_")) {
-                text += line + "\n";
-            }
-        }
-        return write("no_defaults.dbc", text);
-    }
-
-    std::filesystem::path dir_;
     FrameDriver ui;
 };
 
@@ -156,7 +131,7 @@ TEST_F(FrameLoop, DbcThatDoesNotLoadIsReportedWithItsPlaceAndChangesNothingElse)
 }
 
 TEST_F(FrameLoop, MissingAttributeDefaultsOfferAButtonThatDecodesAgainWithBuiltIns) {
-    const auto dbc = dbc_without_defaults();
+    const auto dbc = write_dbc_without_defaults();
     const auto log = good_log();
     ::testing::internal::CaptureStderr();
     ui.frame({LoadDbc{dbc}, AddAsc{log}});
