@@ -21,6 +21,7 @@ bool wants_central_guide(const PlotterApp& app) {
 }
 
 void show_central_guide(const PlotterApp& app) {
+    if (app.pending_job) return;  // the decoding modal covers the area and says what happens
     ImGui::Dummy(ImVec2(0.0f, ImGui::GetFontSize()));
     ImGui::Indent(ImGui::GetFontSize());
     if (!app.dbc) {

@@ -190,6 +190,15 @@ TEST_F(FrameLoop, DecodingModalShowsProgressAndCancelKeepsTheShownLog) {
     EXPECT_EQ(ui.app.active_data, data);
 }
 
+TEST_F(FrameLoop, GuideAsksForWhatIsMissingAndKeepsQuietWhileALogDecodes) {
+    EXPECT_THAT(ui.frame_text(), HasSubstr(on_screen("To begin, load a CAN database (DBC):")));
+    load_dbc(ui.app, demo_dbc);
+    EXPECT_THAT(ui.frame_text(), HasSubstr(on_screen("Now add a CAN log")));
+    ui.app.asc_files = {good_log()};
+    auto job = hold_pending_job(ui.app, 0);
+    EXPECT_THAT(ui.frame_text(), Not(HasSubstr(on_screen("Now add a CAN log"))));
+}
+
 TEST_F(FrameLoop, LiveCaptureThatCannotStartSaysSoInTheStatusBar) {
     ui.app.live_status = LiveStatus{"can0", "No such device"};
     const std::string drawn = ui.frame_text();
