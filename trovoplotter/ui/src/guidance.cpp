@@ -29,6 +29,11 @@ void show_central_guide(const PlotterApp& app) {
         bullet("in the Files tab, with \"Load DBC\";");
         bullet("on the command line: trovoplotter FILE.dbc [LOG];");
         bullet("or drop a .dbc file on this window.");
+    } else if (app.selected_file) {
+        // Listed but not shown: its decode failed, and the message line says why.
+        ImGui::Text("Database: %s. The selected log could not be shown; the message above says why.",
+                    app.dbc_path ? dbc_display_name(*app.dbc_path).c_str() : "loaded");
+        ImGui::TextDisabled("Pick or add another log in the Files tab, or drop one on this window.");
     } else {
         ImGui::Text("Database: %s. Now add a CAN log (Vector ASC or BLF, PEAK trace, candump):",
                     app.dbc_path ? dbc_display_name(*app.dbc_path).c_str() : "loaded");
@@ -48,6 +53,7 @@ std::string empty_tree_reason(const PlotterApp& app, std::string_view filter_tex
     if (!app.dbc) return "No DBC loaded yet: load one in the Files tab.";
     if (app.live_data) return "Waiting for frames of messages that the DBC knows.";
     if (app.pending_job) return "Decoding...";
+    if (!app.active_data && app.selected_file) return "The selected log could not be decoded.";
     if (!app.active_data) return "No log shown yet: add one in the Files tab.";
     return "None of the log's messages is in the DBC.";
 }

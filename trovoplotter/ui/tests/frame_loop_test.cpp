@@ -140,6 +140,9 @@ TEST_F(FrameLoop, MissingAttributeDefaultsOfferAButtonThatDecodesAgainWithBuiltI
     ASSERT_EQ(ui.app.messages.size(), 1u);
     EXPECT_EQ(ui.app.messages[0].action, MessageAction::DecodeWithDefaultAttributes);
     EXPECT_FALSE(ui.app.active_data);
+    const std::string drawn = ui.frame_text();
+    EXPECT_THAT(drawn, HasSubstr(on_screen("The selected log could not be shown; the message above says why.")));
+    EXPECT_THAT(drawn, HasSubstr(on_screen("The selected log could not be decoded."))) << "the tree's empty state";
 
     ui.frame();
     ui.click_item("central", FrameDriver::message_button(0, "Decode with default attributes"), 400.0f);

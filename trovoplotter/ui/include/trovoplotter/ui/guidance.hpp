@@ -11,8 +11,8 @@ namespace trovoplotter {
 // True when the central area has nothing to plot from and shows the guide instead of the plots.
 bool wants_central_guide(const PlotterApp& app);
 
-// In the central area: how to load a DBC, or, with one, how to add a log (nothing while a log
-// decodes).
+// In the central area: how to load a DBC, or, with one, how to add a log, or that the selected
+// log could not be shown (nothing while a log decodes).
 void show_central_guide(const PlotterApp& app);
 
 // Why the tree shows no row: no DBC, no log yet, a log none of whose messages the DBC knows,
