@@ -88,6 +88,7 @@ void show_central_area(PlotterApp& app, ViewState& view, const RepaintHandle& re
     if (choice.action == MessageAction::DecodeWithDefaultAttributes) {
         execute_file_requests(app, {UseDefaultAttributes{true}}, repaint);
     }
+    if ((choice.dismissed || choice.action != MessageAction::None) && repaint) repaint();
 }
 
 }  // namespace
@@ -124,10 +125,14 @@ void run_frame(PlotterApp& app, ViewState& view, FrameInputs inputs) {
     ImGui::EndChild();
     widgets::end_side_panel();
 
+    const bool requested = !tree_requests.empty() || !plot_list_actions.empty() || !held.empty() || !file_requests.empty();
     execute_tree_requests(app, tree_requests);
     execute_plot_list_actions(app.plots, app.next_plot_id, plot_list_actions);
     execute_file_requests(app, held, inputs.repaint);
     if (!hold_if_slow(app, view, file_requests, inputs.repaint)) execute_file_requests(app, file_requests, inputs.repaint);
+    // The side panel was drawn before the requests changed the record (a swatch, the plot list):
+    // one more frame shows it as it now is, even when no input follows.
+    if (requested && inputs.repaint) inputs.repaint();
 
     // 5. The central panel.
     ImGui::BeginChild("central", ImGui::GetContentRegionAvail(), false,

@@ -202,6 +202,25 @@ TEST_F(FrameLoop, GuideAsksForWhatIsMissingAndKeepsQuietWhileALogDecodes) {
     EXPECT_THAT(ui.frame_text(), Not(HasSubstr(on_screen("Now add a CAN log"))));
 }
 
+TEST_F(FrameLoop, AFrameWhoseRequestsChangedTheRecordAsksForOneMore) {
+    int repaints = 0;
+    ui.repaint = [&repaints] { ++repaints; };
+    ui.frame();
+    ui.frame();
+    EXPECT_EQ(repaints, 0) << "an idle window sleeps";
+    // Dropped files are executed after the side panel has listed the files: the next frame
+    // must show them even if no input follows.
+    ::testing::internal::CaptureStderr();
+    ui.frame({LoadDbc{dir_ / "missing.dbc"}});
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_GE(repaints, 1);
+    repaints = 0;
+    ui.frame();
+    ui.click_item("central", FrameDriver::message_button(0, "Dismiss"));
+    EXPECT_TRUE(ui.app.messages.empty());
+    EXPECT_GE(repaints, 1) << "the message line was drawn before the message went";
+}
+
 TEST_F(FrameLoop, LiveCaptureThatCannotStartSaysSoInTheStatusBar) {
     ui.app.live_status = LiveStatus{"can0", "No such device"};
     const std::string drawn = ui.frame_text();
