@@ -205,6 +205,26 @@ TEST_F(SignalsTabTest, PlottedSignalsCarryTheirSeriesColour) {
     EXPECT_EQ(vertices_in_colour_on_row(coolant_colour, row(2).y), 0);
 }
 
+// Whether a tooltip was drawn in the last frame.
+bool tooltip_shown() {
+    for (const ImGuiWindow* window : GImGui->Windows) {
+        if ((window->Flags & ImGuiWindowFlags_Tooltip) && window->Active) return true;
+    }
+    return false;
+}
+
+TEST_F(SignalsTabTest, RowsShowATooltipWhileThePointerIsOnThem) {
+    for (const int index : {0, 1, 4}) {
+        imgui.move_to(row(index));
+        EXPECT_TRUE(tooltip_shown()) << "row " << index;
+    }
+    imgui.move_to(ImVec2(tree_origin.x + 100.0f, tree_origin.y + 20.0f * widgets::tree_view_row_height()));
+    EXPECT_FALSE(tooltip_shown()) << "below the last row";
+    imgui.click(row(1), {}, 1);
+    imgui.move_to(row(1));
+    EXPECT_FALSE(tooltip_shown()) << "not over the open context menu";
+}
+
 TEST_F(SignalsTabTest, SignalsShowTheirUnitsAndEmptyTreesSayWhy) {
     EXPECT_THAT(drawn_text, ::testing::HasSubstr("rpm"));
     EXPECT_THAT(drawn_text, ::testing::HasSubstr("degC"));

@@ -7,13 +7,6 @@
 
 namespace widgets::detail {
 
-namespace {
-
-// How long the pointer rests on a row before its tooltip shows, in seconds.
-constexpr float tooltip_delay = 0.4f;
-
-}  // namespace
-
 void TreeViewFrame::draw_rows(std::optional<std::uint32_t> hovered_row, bool held) {
     if (rows_.empty()) return;
     const ImGuiContext& g = *GImGui;
@@ -96,13 +89,9 @@ void TreeViewFrame::draw_context_menu() {
 }
 
 void TreeViewFrame::draw_row_tooltip(std::optional<std::uint32_t> hovered_row) {
-    const float now = static_cast<float>(ImGui::GetTime());
-    const auto node = hovered_row ? std::optional<std::uint64_t>(nodes_[rows_[*hovered_row]].id) : std::nullopt;
-    if (node != state_.hover_node()) {
-        state_.set_hover(node, now);
-        return;
-    }
-    if (!hovered_row || now - state_.hover_since() < tooltip_delay) return;
+    // At once, as ImGui's own tooltips: the window draws only on input, so a delayed tooltip
+    // would wait for the next move of the pointer.
+    if (!hovered_row) return;
     if (ImGui::IsPopupOpen(ImHashStr("##context_menu", 0, view_id_), ImGuiPopupFlags_None)) return;
     const Node& hovered = nodes_[rows_[*hovered_row]];
     if (!hovered.tooltip) return;

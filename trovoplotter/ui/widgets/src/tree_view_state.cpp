@@ -30,9 +30,7 @@ TreeViewState::TreeViewState(ImGuiStorage* storage, ImGuiID view_id)
       menu_key_(key_of("##menu_node", view_id)),
       press_node_key_(key_of("##press_node", view_id)),
       press_flags_key_(key_of("##press_flags", view_id)),
-      focus_key_(key_of("##focus", view_id)),
-      hover_key_(key_of("##hover_node", view_id)),
-      hover_since_key_(key_of("##hover_since", view_id)) {}
+      focus_key_(key_of("##focus", view_id)) {}
 
 ImGuiID TreeViewState::slot(std::uint64_t node, ImGuiID seed) const { return ImHashData(&node, sizeof node, seed); }
 

@@ -46,14 +46,6 @@ public:
     bool focused() const { return storage_->GetInt(focus_key_, 0) != 0; }
     void set_focused(bool focused) { storage_->SetInt(focus_key_, focused ? 1 : 0); }
 
-    // The node under the pointer and since when (ImGui time) it has been there.
-    std::optional<std::uint64_t> hover_node() const { return get_node(hover_key_); }
-    float hover_since() const { return storage_->GetFloat(hover_since_key_, 0.0f); }
-    void set_hover(std::optional<std::uint64_t> node, float since) {
-        set_node(hover_key_, node);
-        storage_->SetFloat(hover_since_key_, since);
-    }
-
 private:
     ImGuiID slot(std::uint64_t node, ImGuiID seed) const;
     int check(std::uint64_t node) const;
@@ -75,8 +67,6 @@ private:
     ImGuiID press_node_key_;
     ImGuiID press_flags_key_;
     ImGuiID focus_key_;
-    ImGuiID hover_key_;
-    ImGuiID hover_since_key_;
 };
 
 }  // namespace widgets::detail

@@ -23,7 +23,7 @@
 // double click counts once), and with Enter; keys only move the selection.
 //
 // Each row may carry a colour swatch before its label, a dim detail text at its right end (the
-// label is cut short with an ellipsis before it) and a tooltip shown while the pointer rests on it.
+// label is cut short with an ellipsis before it) and a tooltip shown while the pointer is on it.
 #pragma once
 
 #include <imgui.h>
