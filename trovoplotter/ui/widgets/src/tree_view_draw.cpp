@@ -17,6 +17,8 @@ void TreeViewFrame::draw_rows(std::optional<std::uint32_t> hovered_row, bool hel
     const bool dragging = press_ && press_->dragging;
     const ImU32 text_color = ImGui::GetColorU32(ImGuiCol_Text);
     const ImU32 detail_color = ImGui::GetColorU32(ImGuiCol_TextDisabled);
+    // The disabled grey is lost on a highlighted row: dimmed text reads there.
+    const ImU32 highlighted_detail_color = ImGui::GetColorU32(ImGuiCol_Text, 0.7f);
     const float text_offset = std::floor((row_height_ - g.FontSize) * 0.5f);
     const float swatch_size = std::floor(g.FontSize * 0.6f);
     const float right = origin_.x + width_ - g.Style.FramePadding.x;
@@ -53,7 +55,8 @@ void TreeViewFrame::draw_rows(std::optional<std::uint32_t> hovered_row, bool hel
             const char* detail = labels_.data() + node.detail_begin;
             const float detail_width = ImGui::CalcTextSize(detail, detail + node.detail_size).x;
             const float detail_x = std::max(label_x, right - detail_width);
-            draw_list->AddText(ImVec2(detail_x, top + text_offset), detail_color, detail, detail + node.detail_size);
+            draw_list->AddText(ImVec2(detail_x, top + text_offset), selected || hovered ? highlighted_detail_color : detail_color,
+                               detail, detail + node.detail_size);
             label_right = detail_x - g.Style.ItemSpacing.x;
         }
         const char* label = labels_.data() + node.label_begin;
