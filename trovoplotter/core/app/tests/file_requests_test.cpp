@@ -66,7 +66,7 @@ protected:
         testing::AppFixture::SetUp();
         for (const char* name : {"a.asc", "b.asc", "c.asc"}) files.push_back(write(name, tiny_log));
         app = app_with_files({files[0], files[1], files[2]});
-        for (int i = 0; i < 2; ++i) app.decode_cache[files[i].native()] = std::make_shared<const trovo::DataSet>();
+        for (std::size_t i = 0; i < 2; ++i) app.decode_cache[files[i].native()] = std::make_shared<const trovo::DataSet>();
         app.failed_files[files[2].native()] = "Cannot decode c.asc";
         app.selected_file = 1;
         activate_decoded(app, 1);
