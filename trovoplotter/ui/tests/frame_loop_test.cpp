@@ -4,6 +4,8 @@
 
 #include <trovoplotter/core/app/decode_jobs.hpp>
 #include <trovoplotter/core/app/load_dbc.hpp>
+#include <trovoplotter/core/app/tree_requests.hpp>
+#include <trovoplotter/core/tree/node_id.hpp>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -219,6 +221,37 @@ TEST_F(FrameLoop, AFrameWhoseRequestsChangedTheRecordAsksForOneMore) {
     ui.click_item("central", FrameDriver::message_button(0, "Dismiss"));
     EXPECT_TRUE(ui.app.messages.empty());
     EXPECT_GE(repaints, 1) << "the message line was drawn before the message went";
+}
+
+TEST_F(FrameLoop, ShowingALogWhosePlottedSeriesTakeLongShowsTheBusySignFirst) {
+    const auto small = good_log();
+    const auto big = write("big.asc", "");
+    load_dbc(ui.app, demo_dbc);
+    ui.app.asc_files = {small, big};
+    ui.frame({SelectFile{0}});
+    ui.frames_until_job_done();
+    execute_tree_requests(ui.app, {{TreeRequestKind::ToggleSignal, NodeId::signal(291, 0)}});
+    ASSERT_EQ(ui.app.plots.size(), 1u);
+    // The same message, with enough frames that recomputing its series holds the frame back.
+    auto large = std::make_shared<trovo::DataSet>(*ui.app.active_data);
+    auto& frames = large->frames.at(291);
+    frames.resize(busy_sign_frames, frames.front());
+    for (std::size_t i = 0; i < frames.size(); ++i) frames[i].time = 0.001 * static_cast<double>(i);
+    ui.app.decode_cache[big.native()] = std::move(large);
+
+    int repaints = 0;
+    ui.repaint = [&repaints] { ++repaints; };
+    ui.frame({SelectFile{1}});
+    EXPECT_THAT(FrameDriver::screen_text(), HasSubstr(on_screen("Showing big.asc...")));
+    EXPECT_EQ(ui.app.shown_file, 0u) << "the work waits for the next frame";
+    EXPECT_GE(repaints, 1) << "which must come without input";
+    ui.frame();
+    EXPECT_EQ(ui.app.shown_file, 1u);
+    EXPECT_EQ(ui.app.plots[0].series[0].points.size(), busy_sign_frames);
+    EXPECT_THAT(FrameDriver::screen_text(), Not(HasSubstr(on_screen("Showing big.asc..."))));
+
+    ui.frame({SelectFile{0}});  // a small log is shown at once
+    EXPECT_EQ(ui.app.shown_file, 0u);
 }
 
 TEST_F(FrameLoop, LiveCaptureThatCannotStartSaysSoInTheStatusBar) {
