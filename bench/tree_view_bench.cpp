@@ -2,6 +2,7 @@
 // 5,000 messages of 10 signals each, every directory open, in a side panel 600 points tall. To
 // read the split as ratios measured in the same run: the same frame with an empty tree (ImGui's
 // own cost), the filter alone, and building the tree view's node list without drawing it.
+#include <trovoplotter/core/app/plotter_app.hpp>
 #include <trovoplotter/core/tree/node_id.hpp>
 #include <trovoplotter/core/tree/tree.hpp>
 #include <trovoplotter/core/tree/tree_filter.hpp>
@@ -34,7 +35,7 @@ const std::vector<trovoplotter::MessageNode>& big_tree() {
             nodes[m].id = trovoplotter::NodeId::message(0x100 + m);
             for (std::uint16_t s = 0; s < signals_per_message; ++s)
                 nodes[m].children.push_back({std::string(names[s]) + "_" + std::to_string(m),
-                                             trovoplotter::NodeId::signal(0x100 + m, s)});
+                                             trovoplotter::NodeId::signal(0x100 + m, s), "unit"});
         }
         return nodes;
     }();
@@ -56,13 +57,13 @@ public:
     }
     ~Headless() { ImGui::DestroyContext(context_); }
 
-    void frame(const std::vector<trovoplotter::MessageNode>& tree, std::string& filter) {
+    void frame(const trovoplotter::PlotterApp& app, std::string& filter) {
         ImGui::NewFrame();
         ImGui::SetNextWindowPos(ImVec2(0, 0));
         ImGui::SetNextWindowSize(ImVec2(300, 600));
         ImGui::Begin("side panel", nullptr, ImGuiWindowFlags_NoDecoration);
         std::vector<trovoplotter::TreeRequest> requests;
-        trovoplotter::show_signals_tab(filter, view_, tree, requests);
+        trovoplotter::show_signals_tab(app, filter, view_, requests);
         ImGui::End();
         ImGui::Render();
     }
@@ -73,9 +74,11 @@ private:
 };
 
 void run_frames(benchmark::State& state, const std::vector<trovoplotter::MessageNode>& tree, std::string filter) {
+    trovoplotter::PlotterApp app;
+    app.tree = tree;
     Headless ui;
-    for (int i = 0; i < 3; ++i) ui.frame(tree, filter);
-    for (auto _ : state) ui.frame(tree, filter);
+    for (int i = 0; i < 3; ++i) ui.frame(app, filter);
+    for (auto _ : state) ui.frame(app, filter);
     state.counters["frames_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 

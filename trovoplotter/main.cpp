@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
     const auto line = parse_command_line(arguments);
     if (!line) {
         report("trovoplotter: " + line.error());
+        std::cerr << usage_text();
         return 2;
     }
     if (line->help) {
@@ -43,6 +44,8 @@ int main(int argc, char** argv) {
     if (!window) return 1;
 
     auto app = std::make_unique<PlotterApp>();
+    // The choice made in the window last time; --default-attributes turns it on for this run.
+    if (window->remembered_default_attributes()) app->missing_attributes = trovo::MissingAttributes::UseBuiltIns;
     apply_command_line(*app, *line, window->repaint_handle(), spawn_reader);
 
     GtkFileDialog dialog;

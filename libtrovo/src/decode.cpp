@@ -19,6 +19,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -134,6 +135,7 @@ support::Result<DataSet> decode_file(const std::filesystem::path& path, const db
 support::Result<DataSet> decode(const std::filesystem::path& path, const dbc::Database& dbc,
                                 const DecodeOptions& options) {
     support::Result<DataSet> result = support::fail("");
+    const auto start = std::chrono::steady_clock::now();
     try {
         result = decode_file(path, dbc, options);
     } catch (const std::bad_alloc&) {
@@ -141,7 +143,10 @@ support::Result<DataSet> decode(const std::filesystem::path& path, const dbc::Da
     } catch (const std::exception& e) {
         result = support::fail(e.what());
     }
-    if (result) return result;
+    if (result) {
+        result->decode_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return result;
+    }
     return support::fail("Cannot decode \"" + path.string() + "\": " + result.error());
 }
 

@@ -30,8 +30,9 @@ void finish_frames(DataSet& data, const DecodeOptions& options) {
     for (auto& [key, frames] : data.frames) sort_by_time(frames);
     if (data.skipped_fd_frames > 0) {
         ReportSink& reports = options.reports != nullptr ? *options.reports : standard_error_reports();
-        reports.report(std::to_string(data.skipped_fd_frames) +
-                       " CAN FD frames with more than 8 data bytes were skipped");
+        data.notes.push_back(std::to_string(data.skipped_fd_frames) +
+                             " CAN FD frames with more than 8 data bytes were skipped");
+        reports.report(data.notes.back());
     }
 }
 

@@ -83,6 +83,7 @@ TEST(BlfFile, ObjectTypesHeadersAndTimeUnits) {
         EXPECT_EQ(data.error_frames[1].channel, 4);
         EXPECT_EQ(data.error_frames[1].ecc, 0xA2);
         EXPECT_EQ(d.reports, std::vector<std::string>{"2 CAN FD frames with more than 8 data bytes were skipped"});
+        EXPECT_EQ(data.notes, d.reports) << "the note is kept for the window too";
     }
 }
 

@@ -157,6 +157,8 @@ TEST(VectorAscFile, UnusableLinesAreReportedAndLongFdFramesCountedOnce) {
     std::sort(reports.lines.begin(), reports.lines.end());
     EXPECT_EQ(reports.lines, (std::vector<std::string>{"3 CAN FD frames with more than 8 data bytes were skipped",
                                                         "Couldn't parse line: 'garbage line'"}));
+    EXPECT_EQ(data->notes, std::vector<std::string>{"3 CAN FD frames with more than 8 data bytes were skipped"})
+        << "a skipped line is no note about the whole file";
 }
 
 }  // namespace

@@ -17,6 +17,13 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; [ -f "$work/stderr" ] && sed 's/^/  app stderr: /' "$work/stderr" | tail -n 20 >&2; exit 1; }
 
+# A word that looks like an option but is none is a usage error, before any window opens.
+status=0
+"$app" --version2 "$examples/demo.dbc" >"$work/stdout" 2>"$work/stderr" || status=$?
+[ "$status" -eq 2 ] || fail "exit status $status for an unknown option"
+grep -q "unknown option '--version2'" "$work/stderr" || fail "the unknown option is not named"
+grep -q '^Usage: trovoplotter' "$work/stderr" || fail "no usage on standard error"
+
 # -noreset: by default the server resets when its last client leaves, and a program started right
 # after the previous one ended could find no server to connect to.
 Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &

@@ -13,10 +13,15 @@ support::Result<CommandLine> parse_command_line(std::span<const std::string_view
         }
     }
     CommandLine line;
+    bool options_ended = false;
     std::size_t i = 1;
     while (i < arguments.size()) {
         const std::string_view argument = arguments[i];
-        if (argument == "-c" || argument == "--can") {
+        if (options_ended || !argument.starts_with('-')) {
+            line.positional.emplace_back(argument);
+        } else if (argument == "--") {
+            options_ended = true;
+        } else if (argument == "-c" || argument == "--can") {
             // The next argument is the interface name even when it starts with a dash.
             if (i + 1 < arguments.size()) {
                 line.interface = std::string(arguments[i + 1]);
@@ -25,13 +30,14 @@ support::Result<CommandLine> parse_command_line(std::span<const std::string_view
             }
             i += 2;
             continue;
-        }
-        if (argument == "-h" || argument == "--help") {
+        } else if (argument == "-h" || argument == "--help") {
             line.help = true;
         } else if (argument == "--version") {
             line.version = true;
+        } else if (argument == "--default-attributes") {
+            line.default_attributes = true;
         } else {
-            line.positional.emplace_back(argument);
+            return support::fail("unknown option '" + std::string(argument) + "'");
         }
         ++i;
     }
@@ -39,16 +45,21 @@ support::Result<CommandLine> parse_command_line(std::span<const std::string_view
 }
 
 std::string usage_text() {
-    return "Usage: trovoplotter [FILE.dbc [FILE.asc]] [-c|--can INTERFACE]\n"
+    return "Usage: trovoplotter [OPTIONS] [--] [FILE.dbc [LOG]]\n"
            "\n"
            "Plots the signals of a CAN log decoded with a DBC database.\n"
            "\n"
            "  FILE.dbc               the CAN database to load\n"
-           "  FILE.asc               a log in the decimal ASC format, decoded and shown at once\n"
+           "  LOG                    a log (ASC, BLF, PEAK trace or candump), decoded and shown\n"
            "  -c, --can INTERFACE    capture live from a SocketCAN interface (needs FILE.dbc;\n"
-           "                         FILE.asc is then ignored)\n"
+           "                         LOG is then ignored)\n"
+           "      --default-attributes\n"
+           "                         decode with built-in defaults for the attributes the DBC\n"
+           "                         lacks (Frequency 0, tv_shift 0, tv_scale 1,\n"
+           "                         tv_decimal_places 0)\n"
            "  -h, --help             print this help and exit\n"
-           "      --version          print the version and exit\n";
+           "      --version          print the version and exit\n"
+           "  --                     every later word is a file name\n";
 }
 
 }  // namespace trovoplotter

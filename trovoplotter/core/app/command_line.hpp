@@ -1,4 +1,4 @@
-// The command line: a DBC file, an ASC file and "-c"/"--can" INTERFACE, in any order.
+// The command line: a DBC file, a log file and "-c"/"--can" INTERFACE, in any order.
 #pragma once
 
 #include <support/result.hpp>
@@ -16,10 +16,12 @@ struct CommandLine {
     std::optional<std::string> interface;  // the last "-c"/"--can" wins; one in last place clears it
     bool help = false;
     bool version = false;
+    bool default_attributes = false;  // --default-attributes
 };
 
 // `arguments` includes the program name, which is skipped. Fails on an argument that is not
-// valid UTF-8, naming its position.
+// valid UTF-8, naming its position, and on a word that starts with '-' but is no option (a
+// mistyped option is never taken for a file name); after "--" every word is a file name.
 support::Result<CommandLine> parse_command_line(std::span<const std::string_view> arguments);
 
 // The text printed for -h/--help.

@@ -3,8 +3,10 @@
 #include <trovoplotter/core/app/decode_jobs.hpp>
 
 #include <libtrovo/decode.hpp>
+#include <libtrovo/message_metadata.hpp>
 #include <support/utf8.hpp>
 #include <trovoplotter/core/app/detached_thread.hpp>
+#include <trovoplotter/core/app/display_name.hpp>
 #include <trovoplotter/core/app/report.hpp>
 #include <trovoplotter/core/plot_list/plot_list.hpp>
 #include <trovoplotter/core/tree/tree.hpp>
@@ -22,12 +24,16 @@ namespace {
 }
 
 // The job's thread: everything it uses is its own (the DBC by shared reference), and it touches
-// nothing of the record. Exactly one result is sent; if nobody listens any more, it is dropped.
+// nothing of the record. Exactly one result is sent unless the job was cancelled; if nobody
+// listens any more, it is dropped.
 void run_decode_job(support::Sender<DecodeResult> sender, std::filesystem::path path, DbcHandle dbc,
+                    trovo::MissingAttributes missing, std::shared_ptr<trovo::DecodeProgress> progress,
                     RepaintHandle repaint) {
     std::optional<DecodeResult> result;
     try {
-        auto decoded = trovo::decode(path, *dbc, trovo::DecodeOptions{.reports = &report_sink()});
+        const trovo::DecodeOptions options{
+            .missing_attributes = missing, .reports = &report_sink(), .progress = progress.get()};
+        auto decoded = trovo::decode(path, *dbc, options);
         if (decoded) {
             result.emplace(DataSetHandle(std::make_shared<const trovo::DataSet>(std::move(decoded).value())));
         } else {
@@ -36,10 +42,26 @@ void run_decode_job(support::Sender<DecodeResult> sender, std::filesystem::path 
     } catch (const std::exception& e) {
         result.emplace(support::fail("decoding " + path.string() + " failed: " + e.what()));
     }
+    // A cancelled job has nobody to tell, and the user knows why it stopped.
+    if (progress->cancel.load()) return;
     if (!result->ok()) report(result->error());
     sender.send(std::move(*result));
     // Wake the frame loop so it takes the result over at once, even when the send failed.
     if (repaint) repaint();
+}
+
+trovo::MissingAttributes choice(bool use_built_ins) {
+    return use_built_ins ? trovo::MissingAttributes::UseBuiltIns : trovo::MissingAttributes::Fail;
+}
+
+// The failure text decoding gives for this DBC's missing attribute defaults, if it lacks any.
+std::optional<std::string> missing_attributes_failure(const dbc::Database& dbc) {
+    // The defaults are checked for every key, known to the DBC or not.
+    const auto strict = trovo::build_message_metadata(dbc, 0, trovo::MissingAttributes::Fail);
+    if (strict.ok()) return std::nullopt;
+    const auto lenient = trovo::build_message_metadata(dbc, 0, trovo::MissingAttributes::UseBuiltIns);
+    if (!lenient.ok()) return std::nullopt;  // a mistyped attribute fails either way
+    return strict.error();
 }
 
 }  // namespace
@@ -54,11 +76,16 @@ void start_or_use_cached(PlotterApp& app, std::size_t position, const RepaintHan
         return;
     }
     auto [sender, receiver] = support::make_channel<DecodeResult>();
-    start_detached("decode job", [sender = std::move(sender), path, job_dbc = std::move(job_dbc), repaint]() mutable {
-        run_decode_job(std::move(sender), std::move(path), std::move(job_dbc), std::move(repaint));
+    auto progress = std::make_shared<trovo::DecodeProgress>();
+    start_detached("decode job", [sender = std::move(sender), path, job_dbc = std::move(job_dbc),
+                                  missing = app.missing_attributes, progress, repaint]() mutable {
+        run_decode_job(std::move(sender), std::move(path), std::move(job_dbc), missing, std::move(progress),
+                       std::move(repaint));
     });
-    // Replacing an earlier job closes its channel: that job runs on, but its result is lost.
-    app.pending_job = PendingJob{std::move(receiver), std::move(path), position};
+    // Replacing an earlier job closes its channel; its workers are told to stop.
+    abandon_pending_job(app);
+    app.pending_job = PendingJob{std::move(receiver), std::move(path), position, std::move(progress),
+                                 std::chrono::steady_clock::now()};
 }
 
 void activate_decoded(PlotterApp& app, std::size_t position) {
@@ -71,7 +98,26 @@ void activate_decoded(PlotterApp& app, std::size_t position) {
     app.tree = build_tree(*app.dbc, *data);
     refresh_series(app.plots, *data);
     app.active_data = std::move(data);
-    app.message.reset();
+    app.shown_file = position;
+    clear_messages(app.messages, MessageTopic::Log);
+    for (const std::string& note : app.active_data->notes) {
+        post_message(app.messages,
+                     AppMessage{MessageTopic::Log, display_name(app.asc_files[position]) + ": " + note, true});
+    }
+}
+
+std::size_t activation_cost(const PlotterApp& app, std::size_t position) {
+    if (!app.dbc || position >= app.asc_files.size()) return 0;
+    const auto cached = app.decode_cache.find(app.asc_files[position].native());
+    if (cached == app.decode_cache.end()) return 0;
+    std::size_t frames = 0;
+    for (const PlotGroup& plot : app.plots) {
+        for (const SignalSeries& series : plot.series) {
+            const auto found = cached->second->frames.find(series.key.message_key());
+            if (found != cached->second->frames.end()) frames += found->second.size();
+        }
+    }
+    return frames;
 }
 
 void take_decode_result(PlotterApp& app) {
@@ -87,15 +133,52 @@ void take_decode_result(PlotterApp& app) {
     if (status == support::ReceiveStatus::Disconnected) {
         // The job ended without a word (it cannot normally: even a failure is sent). Leave the
         // decoding state anyway, since the modal would otherwise block the window for good.
-        app.message = "Decoding " + support::utf8::to_lossy(path.native()) + " ended without a result.";
-        return;
+        result = support::fail("Decoding " + path.string() + " ended without a result.");
     }
     if (!result.ok()) {
-        app.message = support::utf8::to_lossy(result.error());
+        // The job has written the reason to standard error already.
+        const std::string reason = support::utf8::to_lossy(result.error());
+        app.failed_files.insert_or_assign(path.native(), reason);
+        const auto missing = app.dbc ? missing_attributes_failure(*app.dbc) : std::nullopt;
+        const bool defaults_help = app.missing_attributes == trovo::MissingAttributes::Fail && missing &&
+                                   reason.find(*missing) != std::string::npos;
+        post_message(app.messages,
+                     AppMessage{MessageTopic::Log, reason, false,
+                                defaults_help ? MessageAction::DecodeWithDefaultAttributes : MessageAction::None});
         return;
     }
+    app.failed_files.erase(path.native());
     app.decode_cache.insert_or_assign(path.native(), std::move(result).value());
     if (app.selected_file == index) activate_decoded(app, index);
+}
+
+void abandon_pending_job(PlotterApp& app) {
+    if (!app.pending_job) return;
+    if (app.pending_job->progress) app.pending_job->progress->cancel.store(true);
+    app.pending_job.reset();
+}
+
+void cancel_decode(PlotterApp& app) {
+    if (!app.pending_job) return;
+    abandon_pending_job(app);
+    app.selected_file = app.shown_file;
+}
+
+void use_default_attributes(PlotterApp& app, bool on, const RepaintHandle& repaint) {
+    if (app.missing_attributes == choice(on)) return;
+    app.missing_attributes = choice(on);
+    if (!app.dbc || !missing_attributes_failure(*app.dbc)) return;  // decodes the same either way
+    // Everything decoded so far, and every failure, came from the other choice.
+    app.decode_cache.clear();
+    app.failed_files.clear();
+    abandon_pending_job(app);
+    clear_messages(app.messages, MessageTopic::Log);
+    if (app.shown_file) {
+        app.active_data.reset();
+        app.shown_file.reset();
+        if (!app.live_data) app.tree.clear();
+    }
+    if (app.selected_file) start_or_use_cached(app, *app.selected_file, repaint);
 }
 
 }  // namespace trovoplotter

@@ -1,5 +1,5 @@
-// What the Files tab (and a drop on the window) asks for while the side panel is drawn, executed
-// by the frame loop after it.
+// What the Files tab, the message line and a drop on the window ask for while the window is drawn,
+// executed by the frame loop after it.
 #pragma once
 
 #include <cstddef>
@@ -17,6 +17,12 @@ struct AddAsc {
 struct SelectFile {
     std::size_t position = 0;
 };
-using FileRequest = std::variant<LoadDbc, AddAsc, SelectFile>;
+struct RemoveFile {
+    std::size_t position = 0;
+};
+struct UseDefaultAttributes {
+    bool on = false;
+};
+using FileRequest = std::variant<LoadDbc, AddAsc, SelectFile, RemoveFile, UseDefaultAttributes>;
 
 }  // namespace trovoplotter

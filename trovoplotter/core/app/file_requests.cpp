@@ -1,4 +1,4 @@
-// File requests: load a DBC, add a log, select a log.
+// File requests: load a DBC, add, select or remove a log, choose the attribute fallback.
 #include <trovoplotter/core/app/file_requests.hpp>
 
 #include <trovoplotter/core/app/decode_jobs.hpp>
@@ -17,6 +17,62 @@ bool has_dbc_extension(const std::filesystem::path& path) {
     return extension == ".dbc";
 }
 
+void select_file(PlotterApp& app, std::size_t position, const RepaintHandle& repaint) {
+    // Clicking the selected file again reinstalls it, or restarts its job.
+    if (position >= app.asc_files.size()) return;
+    app.selected_file = position;
+    start_or_use_cached(app, position, repaint);
+}
+
+void add_file(PlotterApp& app, const std::filesystem::path& path, const RepaintHandle& repaint) {
+    // A file listed already is selected rather than listed twice under one name.
+    if (const auto listed = listed_position(app, path)) {
+        select_file(app, *listed, repaint);
+        return;
+    }
+    app.asc_files.push_back(path);
+    if (!app.selected_file) {
+        // Selected automatically: the job gets no repaint handle.
+        app.selected_file = app.asc_files.size() - 1;
+        start_or_use_cached(app, *app.selected_file, RepaintHandle{});
+    }
+}
+
+// A position after the removed one moves up by one; the removed one itself is gone.
+void follow_removal(std::optional<std::size_t>& position, std::size_t removed) {
+    if (!position) return;
+    if (*position == removed) {
+        position.reset();
+    } else if (*position > removed) {
+        --*position;
+    }
+}
+
+void remove_file(PlotterApp& app, std::size_t position) {
+    if (position >= app.asc_files.size()) return;
+    const std::string key = app.asc_files[position].native();
+    if (app.pending_job) {
+        if (app.pending_job->index == position) {
+            abandon_pending_job(app);
+        } else if (app.pending_job->index > position) {
+            --app.pending_job->index;
+        }
+    }
+    if (app.shown_file == position) {
+        // The plots keep their series until another file is shown, as after loading a DBC.
+        app.active_data.reset();
+        clear_messages(app.messages, MessageTopic::Log);
+        if (!app.live_data) app.tree.clear();
+    }
+    follow_removal(app.shown_file, position);
+    follow_removal(app.selected_file, position);
+    app.asc_files.erase(app.asc_files.begin() + static_cast<std::ptrdiff_t>(position));
+    if (!listed_position(app, key)) {
+        app.decode_cache.erase(key);
+        app.failed_files.erase(key);
+    }
+}
+
 }  // namespace
 
 void execute_file_requests(PlotterApp& app, const std::vector<FileRequest>& requests,
@@ -28,21 +84,29 @@ void execute_file_requests(PlotterApp& app, const std::vector<FileRequest>& requ
                 if constexpr (std::is_same_v<R, LoadDbc>) {
                     load_dbc(app, r.path);
                 } else if constexpr (std::is_same_v<R, AddAsc>) {
-                    app.asc_files.push_back(r.path);
-                    if (!app.selected_file) {
-                        // Selected automatically: the job gets no repaint handle.
-                        app.selected_file = app.asc_files.size() - 1;
-                        start_or_use_cached(app, *app.selected_file, RepaintHandle{});
-                    }
+                    add_file(app, r.path, repaint);
+                } else if constexpr (std::is_same_v<R, SelectFile>) {
+                    select_file(app, r.position, repaint);
+                } else if constexpr (std::is_same_v<R, RemoveFile>) {
+                    remove_file(app, r.position);
                 } else {
-                    // Clicking the selected file again reinstalls it, or restarts its job.
-                    if (r.position >= app.asc_files.size()) return;
-                    app.selected_file = r.position;
-                    start_or_use_cached(app, r.position, repaint);
+                    use_default_attributes(app, r.on, repaint);
                 }
             },
             request);
     }
+}
+
+std::optional<std::size_t> listed_position(const PlotterApp& app, const std::filesystem::path& path) {
+    for (std::size_t i = 0; i < app.asc_files.size(); ++i) {
+        if (app.asc_files[i].native() == path.native()) return i;
+    }
+    // Another name of a listed file ("./run.asc", a link): only an existing file can be compared.
+    for (std::size_t i = 0; i < app.asc_files.size(); ++i) {
+        std::error_code ec;
+        if (std::filesystem::equivalent(app.asc_files[i], path, ec)) return i;
+    }
+    return std::nullopt;
 }
 
 std::vector<FileRequest> requests_for_dropped_files(const std::vector<std::filesystem::path>& paths) {

@@ -1,10 +1,11 @@
-// Executing the Files tab's requests, and turning files dropped on the window into requests.
+// Executing the file requests, and turning files dropped on the window into requests.
 #pragma once
 
 #include <trovoplotter/core/app/file_request.hpp>
 #include <trovoplotter/core/app/plotter_app.hpp>
 
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 namespace trovoplotter {
@@ -13,7 +14,11 @@ namespace trovoplotter {
 void execute_file_requests(PlotterApp& app, const std::vector<FileRequest>& requests,
                            const RepaintHandle& repaint);
 
-// A file ending in ".dbc" (any case) is loaded as the DBC; any other is added as a log.
+// The position of `path` in asc_files: the same text, or another name of the same file.
+std::optional<std::size_t> listed_position(const PlotterApp& app, const std::filesystem::path& path);
+
+// A file ending in ".dbc" (any case) is loaded as the DBC; any other is added as a log, whose
+// reader the log library picks from the content.
 std::vector<FileRequest> requests_for_dropped_files(const std::vector<std::filesystem::path>& paths);
 
 }  // namespace trovoplotter

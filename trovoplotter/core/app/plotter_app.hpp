@@ -6,10 +6,13 @@
 #include <dbc/database.hpp>
 #include <libtrovo/data_set.hpp>
 #include <support/channel.hpp>
+#include <libtrovo/decode_options.hpp>
 #include <support/result.hpp>
+#include <trovoplotter/core/app/app_message.hpp>
 #include <trovoplotter/core/plot_list/plot_group.hpp>
 #include <trovoplotter/core/tree/tree_node.hpp>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -36,13 +39,23 @@ struct PendingJob {
     support::Receiver<DecodeResult> receiver;
     std::filesystem::path path;
     std::size_t index = 0;  // position in asc_files
+    // Shared with the job's workers: how far they are, and the flag that stops them (null: a job
+    // nobody can watch).
+    std::shared_ptr<trovo::DecodeProgress> progress = nullptr;
+    std::chrono::steady_clock::time_point started = {};
+};
+
+// The live capture the command line asked for, whether or not it could start.
+struct LiveStatus {
+    std::string interface = {};
+    std::optional<std::string> failure = {};  // why capture is not running
 };
 
 struct PlotterApp {
     // Fields that own memory or other resources, released in this order.
     DbcHandle dbc;
     std::optional<std::filesystem::path> dbc_path;
-    std::vector<std::filesystem::path> asc_files;  // only grows: positions stay valid
+    std::vector<std::filesystem::path> asc_files;  // no path twice
     DataSetHandle active_data;
     std::map<std::string, DataSetHandle> decode_cache;  // key: the path's bytes
     std::optional<PendingJob> pending_job;
@@ -50,12 +63,17 @@ struct PlotterApp {
     std::vector<PlotGroup> plots;
     std::optional<support::Receiver<trovo::CanFrame>> live_receiver;
     std::optional<trovo::DataSet> live_data;
+    // Why a log failed to decode, by its path's bytes, until it decodes or leaves the list.
+    std::map<std::string, std::string> failed_files;
+    // Failures and notes the user must see, shown above the plots until dismissed or no longer true.
+    std::vector<AppMessage> messages;
+    std::optional<LiveStatus> live_status;
     // Plain values.
     std::optional<std::size_t> selected_file;
+    std::optional<std::size_t> shown_file;  // the position active_data was decoded from
     PlotId next_plot_id;
-    // Why the last decode failed (or another failure the user must see), shown above the plots
-    // until dismissed or until the next data set is shown.
-    std::optional<std::string> message;
+    // Whether a DBC without the attribute defaults decoding needs falls back to built-ins.
+    trovo::MissingAttributes missing_attributes = trovo::MissingAttributes::Fail;
     // Metadata failures already reported during live capture, so each text is reported once.
     std::vector<std::string> live_reported_failures;
 };

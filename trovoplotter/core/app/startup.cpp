@@ -3,7 +3,6 @@
 
 #include <trovoplotter/core/app/decode_jobs.hpp>
 #include <trovoplotter/core/app/load_dbc.hpp>
-#include <trovoplotter/core/app/report.hpp>
 
 #include <utility>
 
@@ -11,7 +10,8 @@ namespace trovoplotter {
 
 void apply_command_line(PlotterApp& app, const CommandLine& line, const RepaintHandle& repaint,
                         const OpenLiveCapture& open_live) {
-    if (!line.positional.empty()) load_dbc(app, line.positional[0]);  // failure is silent
+    if (line.default_attributes) app.missing_attributes = trovo::MissingAttributes::UseBuiltIns;
+    if (!line.positional.empty()) load_dbc(app, line.positional[0]);  // a failure is reported
 
     if (!line.interface) {
         if (line.positional.size() >= 2) {
@@ -23,13 +23,17 @@ void apply_command_line(PlotterApp& app, const CommandLine& line, const RepaintH
     }
 
     // With an interface the log argument is ignored.
+    app.live_status = LiveStatus{*line.interface, std::nullopt};
     if (!app.dbc) {
-        report("Cannot start live CAN: no DBC loaded.");
+        app.live_status->failure = "no DBC loaded";
+        report_failure(app.messages, MessageTopic::Live, "Cannot start live CAN: no DBC loaded.");
         return;
     }
     auto opened = open_live(*line.interface);
     if (!opened) {
-        report("Failed to open CAN interface '" + *line.interface + "': " + opened.error());
+        app.live_status->failure = opened.error();
+        report_failure(app.messages, MessageTopic::Live,
+                       "Failed to open CAN interface '" + *line.interface + "': " + opened.error());
         return;
     }
     start_live_capture(app, std::move(opened).value(), repaint);
@@ -42,6 +46,7 @@ void start_live_capture(PlotterApp& app, support::Receiver<trovo::CanFrame> rece
     app.live_data.emplace();
     app.live_data->start_time = trovo::DateTime{};
     app.selected_file.reset();
+    app.shown_file.reset();
     app.active_data.reset();
     app.tree.clear();
     if (repaint) repaint();

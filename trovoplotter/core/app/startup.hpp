@@ -17,8 +17,10 @@ namespace trovoplotter {
 using OpenLiveCapture =
     std::function<support::Result<support::Receiver<trovo::CanFrame>>(const std::string& interface)>;
 
-// Loads the DBC named first, then either lists, selects and decodes the log named second, or,
-// with an interface, starts live capture. The two live capture failures are reported.
+// Takes the attribute choice, loads the DBC named first, then either lists, selects and decodes
+// the log named second, or, with an interface, starts live capture. Failures are reported on
+// standard error and in the message line; a live capture that cannot start says why in
+// live_status.
 void apply_command_line(PlotterApp& app, const CommandLine& line, const RepaintHandle& repaint,
                         const OpenLiveCapture& open_live);
 

@@ -2,23 +2,16 @@
 #include <trovoplotter/core/live/live_step.hpp>
 
 #include <libtrovo/message_metadata.hpp>
-#include <trovoplotter/core/app/report.hpp>
 #include <trovoplotter/core/plot_list/plot_list.hpp>
+#include <trovoplotter/core/tree/node_description.hpp>
 #include <trovoplotter/core/tree/tree.hpp>
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 namespace trovoplotter {
 namespace {
-
-std::string hex_key(std::uint32_t key) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(key));
-    return text;
-}
 
 // With a DBC that lacks one of the attribute defaults every new key fails the same way: say it
 // once, or the user sees nothing appear and never learns why.
@@ -26,15 +19,22 @@ void report_metadata_failure(PlotterApp& app, std::uint32_t key, const std::stri
     auto& reported = app.live_reported_failures;
     if (std::find(reported.begin(), reported.end(), reason) != reported.end()) return;
     reported.push_back(reason);
-    std::string text = "Live capture: message " + hex_key(key) + " cannot be decoded: " + reason;
-    report(text);
-    app.message = std::move(text);
+    report_failure(app.messages, MessageTopic::Live,
+                   "Live capture: message " + key_in_hex(key) + " cannot be decoded: " + reason);
+}
+
+// The reader ends when the interface goes down or away; capture cannot resume, so say so once.
+void note_reader_ended(PlotterApp& app) {
+    if (!app.live_status) app.live_status = LiveStatus{};
+    if (app.live_status->failure) return;
+    app.live_status->failure = "the interface stopped delivering frames";
+    report_failure(app.messages, MessageTopic::Live, "Live capture ended: the interface stopped delivering frames.");
 }
 
 void file_new_key(PlotterApp& app, const dbc::Database& dbc, std::uint32_t key) {
     trovo::DataSet& live = *app.live_data;
     if (live.metadata.contains(key)) return;
-    auto metadata = trovo::build_message_metadata(dbc, key);
+    auto metadata = trovo::build_message_metadata(dbc, key, app.missing_attributes);
     if (!metadata.ok()) {
         live.unknown_ids.insert(key);
         report_metadata_failure(app, key, metadata.error());
@@ -54,7 +54,7 @@ void live_step(PlotterApp& app, const RepaintHandle& repaint) {
     const DbcHandle dbc = app.dbc;  // held for the step, whatever happens to app.dbc meanwhile
 
     std::vector<trovo::CanFrame> batch;
-    app.live_receiver->drain(batch);  // a reader that has ended looks like a silent bus
+    if (app.live_receiver->drain(batch) == support::ReceiveStatus::Disconnected) note_reader_ended(app);
     if (batch.empty()) return;
     if (!app.live_data) return;
 

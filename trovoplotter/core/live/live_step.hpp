@@ -11,7 +11,7 @@ namespace trovoplotter {
 // under its key; a key seen for the first time gets its metadata from the current DBC, or goes to
 // `unknown_ids`. When frames arrived, the tree is rebuilt and every plotted series recomputed from
 // the live data set. A key whose metadata cannot be built is filed as unknown, and the reason is
-// reported once per distinct text on stderr and in `message`.
+// reported once per distinct text on stderr and in the message line; so is a reader that ended.
 void live_step(PlotterApp& app, const RepaintHandle& repaint);
 
 }  // namespace trovoplotter

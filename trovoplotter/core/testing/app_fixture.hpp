@@ -46,6 +46,19 @@ protected:
         return path;
     }
 
+    // The example DBC without the default values of the four attributes decoding needs, as most
+    // real DBC files are.
+    std::filesystem::path write_dbc_without_defaults() const {
+        std::ifstream in(demo_dbc);
+        std::string text;
+        for (std::string line; std::getline(in, line);) {
+            if (!line.starts_with("BA_DEF_DEF_ \"Frequency\"") && !line.starts_with("BA_DEF_DEF_ \"tv_")) {
+                text += line + "\n";
+            }
+        }
+        return write("no_defaults.dbc", text);
+    }
+
     // Polls as the frame loop does until the pending job is gone.
     static void finish_job(PlotterApp& app) {
         const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);

@@ -1,10 +1,10 @@
 // The signal tree: one node per message of a data set, labelled with its key and DBC name.
 #include <trovoplotter/core/tree/tree.hpp>
 
+#include <trovoplotter/core/tree/node_description.hpp>
 #include <trovoplotter/core/tree/node_id.hpp>
 
 #include <algorithm>
-#include <charconv>
 #include <string>
 
 namespace trovoplotter {
@@ -21,12 +21,7 @@ std::string_view dbc_name_of(const dbc::Database& dbc, std::uint32_t key) {
 }
 
 std::string message_label(std::uint32_t key, std::string_view name) {
-    char digits[8];
-    const auto end = std::to_chars(digits, digits + sizeof digits, key, 16).ptr;
-    std::string label = "0x";
-    for (const char* c = digits; c != end; ++c) {
-        label += (*c >= 'a' && *c <= 'f') ? static_cast<char>(*c - 'a' + 'A') : *c;
-    }
+    std::string label = key_in_hex(key);
     label += "  ";
     label += name;
     return label;
@@ -45,14 +40,17 @@ std::vector<MessageNode> build_tree(const dbc::Database& dbc, const trovo::DataS
     tree.reserve(entries.size());
     for (const trovo::MessageMetadata* entry : entries) {
         MessageNode& node = tree.emplace_back();
-        node.label = message_label(entry->id, dbc_name_of(dbc, entry->id));
+        node.name = dbc_name_of(dbc, entry->id);
+        node.label = message_label(entry->id, node.name);
         node.id = NodeId::message(entry->id);
         // Signals beyond what a node id can index (no real message has that many) get no node,
         // rather than one that names another signal.
         const std::size_t count = std::min(entry->signals.size(), NodeId::signal_index_count);
         node.children.reserve(count);
         for (std::size_t i = 0; i < count; ++i) {
-            node.children.push_back({entry->signals[i].name, NodeId::signal(entry->id, static_cast<std::uint16_t>(i))});
+            const trovo::SignalMetadata& signal = entry->signals[i];
+            node.children.push_back(
+                {signal.name, NodeId::signal(entry->id, static_cast<std::uint16_t>(i)), signal.unit});
         }
     }
     return tree;

@@ -11,12 +11,14 @@ namespace trovoplotter {
 struct SignalNode {
     std::string name;
     NodeId id;
+    std::string unit = {};
 };
 
 struct MessageNode {
     std::string label;  // "0x" + upper-case hex key + two blanks + DBC message name
     std::vector<SignalNode> children;
     NodeId id;
+    std::string name = {};  // the DBC message name, "?" when the DBC has none for the key
 };
 
 }  // namespace trovoplotter

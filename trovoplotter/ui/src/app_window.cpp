@@ -46,7 +46,7 @@ void on_drop(GLFWwindow*, int count, const char** paths) {
     AppWindow::wake();
 }
 
-WindowGeometry* tracked_geometry = nullptr;
+WindowSettings* tracked_geometry = nullptr;
 void on_window_pos(GLFWwindow*, int x, int y) {
     if (!tracked_geometry) return;
     tracked_geometry->x = x;
@@ -64,7 +64,7 @@ void on_window_size(GLFWwindow*, int width, int height) {
 
 struct AppWindow::State {
     GLFWwindow* window = nullptr;
-    WindowGeometry geometry;
+    WindowSettings settings;
     std::string ini_path;  // ImGui keeps a pointer to it
     ImFont* heading_font = nullptr;
     bool imgui_backends = false;
@@ -86,7 +86,7 @@ std::unique_ptr<AppWindow> AppWindow::open() {
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
     widgets::register_panel_settings();
-    register_window_settings(s.geometry);
+    register_window_settings(s.settings);
     if (auto dir = settings_directory(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"))) {
         std::error_code ignored;  // an unwritable place only means nothing is remembered
         std::filesystem::create_directories(*dir, ignored);
@@ -100,13 +100,13 @@ std::unique_ptr<AppWindow> AppWindow::open() {
     glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
     glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
     glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-    s.window = glfwCreateWindow(s.geometry.width.value_or(default_width), s.geometry.height.value_or(default_height),
+    s.window = glfwCreateWindow(s.settings.width.value_or(default_width), s.settings.height.value_or(default_height),
                                 "trovoplotter", nullptr, nullptr);
     if (!s.window) {
         report("trovoplotter: cannot open a window: " + last_glfw_error);
         return nullptr;  // the destructor releases ImGui and GLFW
     }
-    if (s.geometry.x && s.geometry.y) glfwSetWindowPos(s.window, *s.geometry.x, *s.geometry.y);
+    if (s.settings.x && s.settings.y) glfwSetWindowPos(s.window, *s.settings.x, *s.settings.y);
     glfwShowWindow(s.window);
     glfwMakeContextCurrent(s.window);
     glfwSwapInterval(1);
@@ -124,7 +124,7 @@ std::unique_ptr<AppWindow> AppWindow::open() {
     }
     s.imgui_backends = true;
 
-    tracked_geometry = &s.geometry;
+    tracked_geometry = &s.settings;
     int x = 0, y = 0, width = 0, height = 0;
     glfwGetWindowPos(s.window, &x, &y);
     glfwGetWindowSize(s.window, &width, &height);
@@ -154,6 +154,8 @@ AppWindow::~AppWindow() {
     if (state_->window) glfwDestroyWindow(state_->window);
     glfwTerminate();
 }
+
+bool AppWindow::remembered_default_attributes() const { return state_->settings.default_attributes; }
 
 void AppWindow::wake() {
     std::lock_guard lock(wake_mutex);
@@ -190,7 +192,13 @@ void AppWindow::draw_frame(PlotterApp& app, FileDialog& dialog) {
         dropped = requests_for_dropped_files(dropped_paths);
         dropped_paths.clear();
     }
+    const trovo::MissingAttributes choice = app.missing_attributes;
     run_frame(app, state_->view, FrameInputs{dialog, repaint_handle(), std::move(dropped), state_->heading_font});
+    // Only the user changes it during a frame: remember the choice for the next run.
+    if (app.missing_attributes != choice) {
+        state_->settings.default_attributes = app.missing_attributes == trovo::MissingAttributes::UseBuiltIns;
+        ImGui::MarkIniSettingsDirty();
+    }
 
     ImGui::Render();
     int width = 0, height = 0;

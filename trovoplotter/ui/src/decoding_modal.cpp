@@ -5,6 +5,9 @@
 
 #include <imgui_internal.h>
 
+#include <algorithm>
+#include <string>
+
 namespace trovoplotter {
 namespace {
 
@@ -23,11 +26,11 @@ void gap(float height) { ImGui::SetCursorPosY(ImGui::GetCursorPosY() - ImGui::Ge
 
 }  // namespace
 
-void show_decoding_modal(const std::optional<std::string>& file_name, ImFont* heading_font) {
-    if (!file_name) {
+bool show_decoding_modal(const std::optional<DecodingProgress>& progress, ImFont* heading_font) {
+    if (!progress) {
         // Closed here rather than from inside the popup, so it is not drawn once more.
         close_if_open(ImGui::GetID(decoding_modal_id));
-        return;
+        return false;
     }
     // Opening again while open is a no-op: the popup keeps its place and size.
     if (!ImGui::IsPopupOpen(decoding_modal_id)) ImGui::OpenPopup(decoding_modal_id);
@@ -36,15 +39,24 @@ void show_decoding_modal(const std::optional<std::string>& file_name, ImFont* he
     constexpr ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoMove |
                                        ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize |
                                        ImGuiWindowFlags_NoSavedSettings;
-    if (!ImGui::BeginPopupModal(decoding_modal_id, nullptr, flags)) return;
+    if (!ImGui::BeginPopupModal(decoding_modal_id, nullptr, flags)) return false;
     if (heading_font) ImGui::PushFont(heading_font);
     ImGui::TextUnformatted("Decoding...");
     if (heading_font) ImGui::PopFont();
     gap(6.0f);
-    ImGui::TextUnformatted(file_name->c_str());
+    ImGui::TextUnformatted(progress->file_name.c_str());
     gap(6.0f);
+    const float bar_width = std::max(ImGui::GetFontSize() * 22.0f, ImGui::CalcTextSize(progress->file_name.c_str()).x);
+    const std::string percent = std::to_string(static_cast<int>(progress->fraction * 100.0f)) + " %";
+    ImGui::ProgressBar(progress->fraction, ImVec2(bar_width, 0.0f), percent.c_str());
     widgets::spinner("##spinner", ImGui::GetFrameHeight());
+    ImGui::SameLine();
+    ImGui::AlignTextToFramePadding();
+    ImGui::TextUnformatted(progress->amount.c_str());
+    gap(6.0f);
+    const bool cancel = ImGui::Button("Cancel");
     ImGui::EndPopup();
+    return cancel;
 }
 
 }  // namespace trovoplotter

@@ -2,42 +2,102 @@
 #include <trovoplotter/ui/files_tab.hpp>
 
 #include <trovoplotter/core/app/display_name.hpp>
+#include <trovoplotter/ui/popup_keys.hpp>
+#include <trovoplotter/ui/message_colours.hpp>
+
+#include <support/utf8.hpp>
 
 #include <imgui.h>
 
 #include <string>
 
 namespace trovoplotter {
+namespace {
+
+std::string path_text(const std::filesystem::path& path) { return support::utf8::to_lossy(path.native()); }
+
+// The full path (and why the file failed) while the pointer is on the last item.
+void path_tooltip(const std::filesystem::path& path, const std::string* failure) {
+    if (!ImGui::IsItemHovered()) return;
+    ImGui::BeginTooltip();
+    ImGui::PushTextWrapPos(ImGui::GetFontSize() * 40.0f);
+    ImGui::TextUnformatted(path_text(path).c_str());
+    if (failure) {
+        ImGui::PushStyleColor(ImGuiCol_Text, failure_colour());
+        ImGui::TextUnformatted(failure->c_str());
+        ImGui::PopStyleColor();
+    }
+    ImGui::PopTextWrapPos();
+    ImGui::EndTooltip();
+}
+
+void show_file_entry(const PlotterApp& app, std::size_t i, std::vector<FileRequest>& requests) {
+    const std::filesystem::path& path = app.asc_files[i];
+    const auto failed = app.failed_files.find(path.native());
+    const std::string* failure = failed != app.failed_files.end() ? &failed->second : nullptr;
+    // The position keeps ids unique whatever the names are.
+    ImGui::PushID(static_cast<int>(i));
+    // The name is drawn as plain text over an unlabelled selectable: ImGui would read "##" in
+    // a file name as the start of an id.
+    const ImVec2 row = ImGui::GetCursorPos();
+    if (ImGui::Selectable("##entry", app.selected_file == i)) requests.emplace_back(SelectFile{i});
+    path_tooltip(path, failure);
+    if (ImGui::BeginPopupContextItem("##entry_menu")) {
+        if (ImGui::Selectable("Remove")) requests.emplace_back(RemoveFile{i});
+        close_popup_on_escape();
+        ImGui::EndPopup();
+    }
+    ImGui::SetCursorPos(row);
+    const std::string name = display_name(path);
+    if (failure) {
+        // A mark that stays after the failure's message is dismissed.
+        ImGui::PushStyleColor(ImGuiCol_Text, failure_colour());
+        ImGui::Text("! %s", name.c_str());
+        ImGui::PopStyleColor();
+    } else {
+        ImGui::TextUnformatted(name.c_str());
+    }
+    ImGui::PopID();
+}
+
+}  // namespace
+
+std::vector<FileFilter> dbc_file_filters() { return {{"DBC files", {"dbc"}}}; }
+
+std::vector<FileFilter> log_file_filters() {
+    return {{"CAN logs (*.asc *.blf *.trc *.log)", {"asc", "blf", "trc", "log"}}, {"All files", {}}};
+}
 
 void show_files_tab(const PlotterApp& app, FileDialog& dialog, std::vector<FileRequest>& requests) {
     if (ImGui::Button("Load DBC")) {
-        if (auto path = dialog.open("DBC files", "dbc")) requests.emplace_back(LoadDbc{std::move(*path)});
+        if (auto path = dialog.open(dbc_file_filters())) requests.emplace_back(LoadDbc{std::move(*path)});
     }
     ImGui::SameLine();
     const std::string dbc_label = app.dbc_path ? dbc_display_name(*app.dbc_path) : "(none)";
     ImGui::TextUnformatted(dbc_label.c_str());
+    if (app.dbc_path) path_tooltip(*app.dbc_path, nullptr);
+
+    bool default_attributes = app.missing_attributes == trovo::MissingAttributes::UseBuiltIns;
+    if (ImGui::Checkbox("Default attributes", &default_attributes)) {
+        requests.emplace_back(UseDefaultAttributes{default_attributes});
+    }
+    if (ImGui::IsItemHovered()) {
+        ImGui::SetTooltip(
+            "Decode with built-in defaults for the attributes the DBC lacks:\n"
+            "Frequency 0, tv_shift 0, tv_scale 1, tv_decimal_places 0.");
+    }
 
     ImGui::Separator();
 
     if (ImGui::Button("Add ASC")) {
-        if (auto path = dialog.open("ASC files", "asc")) requests.emplace_back(AddAsc{std::move(*path)});
+        if (auto path = dialog.open(log_file_filters())) requests.emplace_back(AddAsc{std::move(*path)});
     }
     ImGui::SameLine();
     const std::string count = std::to_string(app.asc_files.size()) + " file(s)";
     ImGui::TextUnformatted(count.c_str());
 
     ImGui::BeginChild("file_list", ImVec2(0.0f, 0.0f));
-    for (std::size_t i = 0; i < app.asc_files.size(); ++i) {
-        // The position keeps ids unique when one path is listed twice.
-        ImGui::PushID(static_cast<int>(i));
-        // The name is drawn as plain text over an unlabelled selectable: ImGui would read "##" in
-        // a file name as the start of an id.
-        const ImVec2 row = ImGui::GetCursorPos();
-        if (ImGui::Selectable("##entry", app.selected_file == i)) requests.emplace_back(SelectFile{i});
-        ImGui::SetCursorPos(row);
-        ImGui::TextUnformatted(display_name(app.asc_files[i]).c_str());
-        ImGui::PopID();
-    }
+    for (std::size_t i = 0; i < app.asc_files.size(); ++i) show_file_entry(app, i, requests);
     ImGui::EndChild();
 }
 

@@ -5,18 +5,25 @@
 #include <trovoplotter/core/app/decode_jobs.hpp>
 #include <trovoplotter/core/app/display_name.hpp>
 #include <trovoplotter/core/app/file_requests.hpp>
+#include <trovoplotter/core/app/status_text.hpp>
 #include <trovoplotter/core/app/tree_requests.hpp>
 #include <trovoplotter/core/live/live_step.hpp>
 #include <trovoplotter/core/plot_list/plot_list_actions.hpp>
+#include <trovoplotter/ui/busy_sign.hpp>
 #include <trovoplotter/ui/decoding_modal.hpp>
 #include <trovoplotter/ui/files_tab.hpp>
+#include <trovoplotter/ui/guidance.hpp>
+#include <trovoplotter/ui/message_line.hpp>
 #include <trovoplotter/ui/plot_list_view.hpp>
 #include <trovoplotter/ui/plot_panel.hpp>
 #include <trovoplotter/ui/signals_tab.hpp>
+#include <trovoplotter/ui/status_bar.hpp>
 #include <widgets/side_panel.hpp>
 
+#include <chrono>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 namespace trovoplotter {
@@ -35,24 +42,53 @@ void show_tab_area(const PlotterApp& app, ViewState& view, FileDialog& dialog,
     tab_button("Files", SidePanelTab::Files, view.tab);
     ImGui::Separator();
     if (view.tab == SidePanelTab::Signals) {
-        show_signals_tab(view.filter_text, view.signal_tree, app.tree, tree_requests);
+        show_signals_tab(app, view.filter_text, view.signal_tree, tree_requests);
     } else {
         show_files_tab(app, dialog, file_requests);
     }
 }
 
-// Why the last decode failed, above the plots until dismissed or until data is shown.
-void show_message_line(std::optional<std::string>& message) {
-    if (!message) return;
-    if (ImGui::SmallButton("Dismiss")) {
-        message.reset();
-        return;
+// The file whose cached data set a request would show, recomputing the plotted series.
+std::optional<std::size_t> shown_by(const PlotterApp& app, const FileRequest& request) {
+    if (const auto* select = std::get_if<SelectFile>(&request)) return select->position;
+    if (const auto* add = std::get_if<AddAsc>(&request)) return listed_position(app, add->path);
+    return std::nullopt;
+}
+
+// When one of the requests would keep the interface thread busy for longer than a blink, they
+// wait for the next frame, and this one shows the busy sign.
+bool hold_if_slow(const PlotterApp& app, ViewState& view, std::vector<FileRequest>& requests,
+                  const RepaintHandle& repaint) {
+    for (const FileRequest& request : requests) {
+        const auto position = shown_by(app, request);
+        if (!position || activation_cost(app, *position) < busy_sign_frames) continue;
+        view.busy_text = "Showing " + display_name(app.asc_files[*position]) + "...";
+        view.held_requests = std::move(requests);
+        if (repaint) repaint();  // the work must not wait for input
+        return true;
     }
-    ImGui::SameLine();
-    ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 0.55f, 0.45f, 1.0f));
-    ImGui::TextWrapped("%s", message->c_str());
-    ImGui::PopStyleColor();
-    ImGui::Separator();
+    return false;
+}
+
+std::optional<DecodingProgress> decoding_progress(const PlotterApp& app) {
+    if (!app.pending_job) return std::nullopt;
+    return DecodingProgress{display_name(app.pending_job->path), decode_fraction(*app.pending_job),
+                            decode_amount_text(*app.pending_job, std::chrono::steady_clock::now())};
+}
+
+void show_central_area(PlotterApp& app, ViewState& view, const RepaintHandle& repaint) {
+    const MessageLineChoice choice = show_message_line(app.messages);
+    if (wants_central_guide(app)) {
+        show_central_guide(app);
+    } else {
+        show_plot_panel(app.plots, view.hover_time, view.data_end_time, app.live_receiver.has_value());
+    }
+    // Carried out after drawing, like every other request.
+    if (choice.dismissed) app.messages.erase(app.messages.begin() + static_cast<std::ptrdiff_t>(*choice.dismissed));
+    if (choice.action == MessageAction::DecodeWithDefaultAttributes) {
+        execute_file_requests(app, {UseDefaultAttributes{true}}, repaint);
+    }
+    if ((choice.dismissed || choice.action != MessageAction::None) && repaint) repaint();
 }
 
 }  // namespace
@@ -61,10 +97,13 @@ void run_frame(PlotterApp& app, ViewState& view, FrameInputs inputs) {
     // 1. A finished decode job; 2. the repaint handle (in `inputs`); 3. live frames.
     take_decode_result(app);
     live_step(app, inputs.repaint);
+    // Requests held back last frame run now, while the busy sign is still on screen.
+    const std::vector<FileRequest> held = std::exchange(view.held_requests, {});
+    view.busy_text.clear();
 
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
     ImGui::SetNextWindowPos(viewport->WorkPos);
-    ImGui::SetNextWindowSize(viewport->WorkSize);
+    ImGui::SetNextWindowSize(ImVec2(viewport->WorkSize.x, std::max(1.0f, viewport->WorkSize.y - status_bar_height())));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0.0f, 0.0f));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
@@ -86,24 +125,28 @@ void run_frame(PlotterApp& app, ViewState& view, FrameInputs inputs) {
     ImGui::EndChild();
     widgets::end_side_panel();
 
+    const bool requested = !tree_requests.empty() || !plot_list_actions.empty() || !held.empty() || !file_requests.empty();
     execute_tree_requests(app, tree_requests);
     execute_plot_list_actions(app.plots, app.next_plot_id, plot_list_actions);
-    execute_file_requests(app, file_requests, inputs.repaint);
+    execute_file_requests(app, held, inputs.repaint);
+    if (!hold_if_slow(app, view, file_requests, inputs.repaint)) execute_file_requests(app, file_requests, inputs.repaint);
+    // The side panel was drawn before the requests changed the record (a swatch, the plot list):
+    // one more frame shows it as it now is, even when no input follows.
+    if (requested && inputs.repaint) inputs.repaint();
 
     // 5. The central panel.
     ImGui::BeginChild("central", ImGui::GetContentRegionAvail(), false,
                       ImGuiWindowFlags_AlwaysUseWindowPadding | ImGuiWindowFlags_NoScrollbar |
                           ImGuiWindowFlags_NoScrollWithMouse);
-    show_message_line(app.message);
-    show_plot_panel(app.plots, view.hover_time, view.data_end_time, app.live_receiver.has_value());
+    show_central_area(app, view, inputs.repaint);
     ImGui::EndChild();
+    ImGui::End();
+
+    show_status_bar(app, view);
+    if (!view.busy_text.empty()) show_busy_sign(view.busy_text);
 
     // 6. The decoding modal, also for a job started by a request of this very frame.
-    std::optional<std::string> decoding;
-    if (app.pending_job) decoding = display_name(app.pending_job->path);
-    show_decoding_modal(decoding, inputs.heading_font);
-
-    ImGui::End();
+    if (show_decoding_modal(decoding_progress(app), inputs.heading_font)) cancel_decode(app);
 }
 
 }  // namespace trovoplotter

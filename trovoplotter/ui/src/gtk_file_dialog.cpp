@@ -44,7 +44,7 @@ void drain_gtk_events() {
 
 }  // namespace
 
-std::optional<std::filesystem::path> GtkFileDialog::open(std::string_view filter_name, std::string_view extension) {
+std::optional<std::filesystem::path> GtkFileDialog::open(std::span<const FileFilter> filters) {
     if (!started_) {
         started_ = true;
         failed_ = !gtk_init_check(nullptr, nullptr);
@@ -54,10 +54,15 @@ std::optional<std::filesystem::path> GtkFileDialog::open(std::string_view filter
 
     GtkWidget* dialog = gtk_file_chooser_dialog_new(nullptr, nullptr, GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel",
                                                     GTK_RESPONSE_CANCEL, "_Open", GTK_RESPONSE_ACCEPT, nullptr);
-    GtkFileFilter* filter = gtk_file_filter_new();
-    gtk_file_filter_set_name(filter, std::string(filter_name).c_str());
-    gtk_file_filter_add_pattern(filter, any_case_pattern(extension).c_str());
-    gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(dialog), filter);  // the chooser owns the filter
+    for (const FileFilter& wanted : filters) {
+        GtkFileFilter* filter = gtk_file_filter_new();
+        gtk_file_filter_set_name(filter, wanted.name.c_str());
+        for (const std::string& extension : wanted.extensions) {
+            gtk_file_filter_add_pattern(filter, any_case_pattern(extension).c_str());
+        }
+        if (wanted.extensions.empty()) gtk_file_filter_add_pattern(filter, "*");
+        gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(dialog), filter);  // the chooser owns the filter
+    }
 
     std::optional<std::filesystem::path> chosen;
     open_dialog = dialog;

@@ -1,4 +1,4 @@
-// The ini location and the window geometry section.
+// The ini location and the window's section.
 #include <trovoplotter/ui/settings_store.hpp>
 
 #include <imgui.h>
@@ -20,22 +20,25 @@ void* read_open(ImGuiContext*, ImGuiSettingsHandler* handler, const char* name) 
 }
 
 void read_line(ImGuiContext*, ImGuiSettingsHandler*, void* entry, const char* line) {
-    auto& geometry = *static_cast<WindowGeometry*>(entry);
+    auto& settings = *static_cast<WindowSettings*>(entry);
     int a = 0, b = 0;
     if (std::sscanf(line, "Pos=%d,%d", &a, &b) == 2) {
-        geometry.x = a;
-        geometry.y = b;
+        settings.x = a;
+        settings.y = b;
     } else if (std::sscanf(line, "Size=%d,%d", &a, &b) == 2 && a > 0 && b > 0) {
-        geometry.width = a;
-        geometry.height = b;
+        settings.width = a;
+        settings.height = b;
+    } else if (std::sscanf(line, "DefaultAttributes=%d", &a) == 1 && (a == 0 || a == 1)) {
+        settings.default_attributes = a == 1;
     }
 }
 
 void write_all(ImGuiContext*, ImGuiSettingsHandler* handler, ImGuiTextBuffer* out) {
-    const auto& geometry = *static_cast<const WindowGeometry*>(handler->UserData);
+    const auto& settings = *static_cast<const WindowSettings*>(handler->UserData);
     out->appendf("[%s][Window]\n", handler->TypeName);
-    if (geometry.x && geometry.y) out->appendf("Pos=%d,%d\n", *geometry.x, *geometry.y);
-    if (geometry.width && geometry.height) out->appendf("Size=%d,%d\n", *geometry.width, *geometry.height);
+    if (settings.x && settings.y) out->appendf("Pos=%d,%d\n", *settings.x, *settings.y);
+    if (settings.width && settings.height) out->appendf("Size=%d,%d\n", *settings.width, *settings.height);
+    out->appendf("DefaultAttributes=%d\n", settings.default_attributes ? 1 : 0);
     out->append("\n");
 }
 
@@ -47,7 +50,7 @@ std::optional<std::filesystem::path> settings_directory(const char* xdg_config_h
     return std::nullopt;
 }
 
-void register_window_settings(WindowGeometry& geometry) {
+void register_window_settings(WindowSettings& settings) {
     ImGuiContext& context = *ImGui::GetCurrentContext();
     ImGuiSettingsHandler handler;
     handler.TypeName = "trovoplotter";
@@ -55,7 +58,7 @@ void register_window_settings(WindowGeometry& geometry) {
     handler.ReadOpenFn = read_open;
     handler.ReadLineFn = read_line;
     handler.WriteAllFn = write_all;
-    handler.UserData = &geometry;
+    handler.UserData = &settings;
     context.SettingsHandlers.push_back(handler);
 }
 

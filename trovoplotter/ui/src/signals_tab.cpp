@@ -1,19 +1,53 @@
 // The "Signals" tab: the filter field over the signal tree, whose clicks become tree requests.
 #include <trovoplotter/ui/signals_tab.hpp>
 
+#include <trovoplotter/core/plot/series_colour.hpp>
+#include <trovoplotter/core/tree/node_description.hpp>
 #include <trovoplotter/core/tree/node_id.hpp>
 #include <trovoplotter/core/tree/tree_filter.hpp>
+#include <trovoplotter/ui/guidance.hpp>
 #include <widgets/tree_view.hpp>
 
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
+#include <algorithm>
 #include <cfloat>
+#include <unordered_map>
 #include <variant>
 
 namespace trovoplotter {
+namespace {
 
-void show_signals_tab(std::string& filter_text, widgets::TreeView& view, const std::vector<MessageNode>& tree,
+// The colour each plotted signal's values are drawn in, by signal node id.
+std::unordered_map<std::uint64_t, ImU32> plotted_colours(const std::vector<PlotGroup>& plots) {
+    std::unordered_map<std::uint64_t, ImU32> colours;
+    for (const PlotGroup& plot : plots) {
+        for (std::size_t k = 0; k < plot.series.size(); ++k) {
+            if (plot.series[k].key.is_delay()) continue;
+            const Srgb8 c = series_colour(k);
+            colours.try_emplace(plot.series[k].key.raw(), IM_COL32(c.r, c.g, c.b, c.a));
+        }
+    }
+    return colours;
+}
+
+// The tree is sorted by key.
+const MessageNode* find_message(const std::vector<MessageNode>& tree, std::uint32_t key) {
+    const auto found = std::lower_bound(tree.begin(), tree.end(), key,
+                                        [](const MessageNode& node, std::uint32_t k) { return node.id.raw() < k; });
+    return found != tree.end() && found->id.raw() == key ? &*found : nullptr;
+}
+
+void wrapped_tooltip(const std::string& text) {
+    ImGui::PushTextWrapPos(ImGui::GetFontSize() * 30.0f);
+    ImGui::TextUnformatted(text.c_str());
+    ImGui::PopTextWrapPos();
+}
+
+}  // namespace
+
+void show_signals_tab(const PlotterApp& app, std::string& filter_text, widgets::TreeView& view,
                       std::vector<TreeRequest>& requests) {
     ImGui::SetNextItemWidth(-FLT_MIN);
     ImGui::InputTextWithHint("##filter", "Filter messages/signals", &filter_text);
@@ -25,23 +59,46 @@ void show_signals_tab(std::string& filter_text, widgets::TreeView& view, const s
             ImGui::CloseCurrentPopup();
         }
     };
-    const widgets::TreeNodeOptions signal_options{.context_menu = &delay_menu};
+    // Looked up only for the row under the pointer: a large database has tens of thousands of rows.
+    const widgets::TreeTooltip tooltip = [&app](std::uint64_t node_id) {
+        const NodeId id = NodeId::from_raw(node_id);
+        const std::uint32_t key = id.is_signal() ? id.message_key() : static_cast<std::uint32_t>(id.raw());
+        const MessageNode* message = find_message(app.tree, key);
+        if (!message) return;
+        if (!id.is_signal()) return wrapped_tooltip(message_description(*message));
+        if (id.signal_index() < message->children.size())
+            wrapped_tooltip(signal_description(*message, message->children[id.signal_index()]));
+    };
+    const auto colours = plotted_colours(app.plots);
+    const std::vector<VisibleMessage> visible = visible_tree(app.tree, filter_text);
 
     view.clear();
-    for (const VisibleMessage& shown : visible_tree(tree, filter_text)) {
-        view.begin_directory(shown.message->id.raw(), shown.message->label);
-        for (const SignalNode* signal : shown.signals) view.leaf(signal->id.raw(), signal->name, signal_options);
+    for (const VisibleMessage& shown : visible) {
+        const MessageNode& message = *shown.message;
+        view.begin_directory(message.id.raw(), message.label, {.tooltip = &tooltip});
+        for (const SignalNode* signal : shown.signals) {
+            ImU32 swatch = 0;
+            if (!colours.empty()) {
+                const auto colour = colours.find(signal->id.raw());
+                if (colour != colours.end()) swatch = colour->second;
+            }
+            view.leaf(signal->id.raw(), signal->name,
+                      {.activatable = true, .context_menu = &delay_menu, .tooltip = &tooltip, .detail = signal->unit,
+                       .swatch = swatch});
+        }
         view.end_directory();
     }
-    for (const widgets::TreeReport& report : view.show("signal_tree", {.drag_and_drop = false})) {
-        // A click plots or unplots: every signal in the new selection is toggled.
-        const auto* changed = std::get_if<widgets::TreeSelectionChanged>(&report);
-        if (!changed) continue;
-        for (const std::uint64_t raw : changed->selected) {
+    const widgets::TreeViewSettings settings{.drag_and_drop = false, .single_selection = true, .activate_on_click = true};
+    for (const widgets::TreeReport& report : view.show("signal_tree", settings)) {
+        // A click (or Enter) toggles exactly the signal it is on; moving the selection plots nothing.
+        const auto* activated = std::get_if<widgets::TreeActivated>(&report);
+        if (!activated) continue;
+        for (const std::uint64_t raw : activated->nodes) {
             const NodeId id = NodeId::from_raw(raw);
             if (id.is_signal()) requests.push_back({TreeRequestKind::ToggleSignal, id});
         }
     }
+    if (visible.empty()) show_empty_tree_guide(app, filter_text);
     ImGui::EndChild();
 }
 

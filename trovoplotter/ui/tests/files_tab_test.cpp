@@ -3,6 +3,7 @@
 #include <trovoplotter/core/app/decode_jobs.hpp>
 #include <trovoplotter/core/app/load_dbc.hpp>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -46,17 +47,22 @@ TEST_F(FilesTab, LoadDbcAsksForDbcFilesAndLoadsTheChoice) {
     EXPECT_TRUE(ui.app.dbc);
     EXPECT_EQ(ui.app.dbc_path, demo_dbc);
     ASSERT_EQ(ui.dialog.filters.size(), 2u);
-    EXPECT_EQ(ui.dialog.filters[0], std::make_pair(std::string("DBC files"), std::string("dbc")));
+    EXPECT_EQ(ui.dialog.filters[0], (std::vector<FileFilter>{{"DBC files", {"dbc"}}}));
 }
 
-TEST_F(FilesTab, AddAscAsksForAscFilesAndAddsOnePerClick) {
-    ui.dialog.answers = {log_, std::nullopt, log_};
-    for (int i = 0; i < 3; ++i) ui.click_label("tab_area", "Add ASC");
-    EXPECT_EQ(ui.app.asc_files.size(), 2u);
-    EXPECT_EQ(ui.app.selected_file, 0u) << "the first file added is selected";
+TEST_F(FilesTab, AddAscOffersEveryLogFormatAndAddsOnePerClick) {
+    const auto other = dir_ / "other.blf";
+    std::ofstream(other) << "";
+    ui.dialog.answers = {log_, std::nullopt, other, log_};
+    for (int i = 0; i < 4; ++i) ui.click_label("tab_area", "Add ASC");
+    EXPECT_EQ(ui.app.asc_files, (std::vector<std::filesystem::path>{log_, other}))
+        << "a file listed already is not listed twice";
+    EXPECT_EQ(ui.app.selected_file, 0u) << "the first file added is selected, and again when added again";
     EXPECT_FALSE(ui.app.pending_job) << "nothing decodes without a DBC";
-    ASSERT_EQ(ui.dialog.filters.size(), 3u);
-    EXPECT_EQ(ui.dialog.filters[0], std::make_pair(std::string("ASC files"), std::string("asc")));
+    ASSERT_EQ(ui.dialog.filters.size(), 4u);
+    EXPECT_EQ(ui.dialog.filters[0],
+              (std::vector<FileFilter>{{"CAN logs (*.asc *.blf *.trc *.log)", {"asc", "blf", "trc", "log"}},
+                                       {"All files", {}}}));
 }
 
 TEST_F(FilesTab, ClickingAnEntrySelectsIt) {
@@ -82,6 +88,41 @@ TEST_F(FilesTab, CachedFileIsShownAtOnceWithoutModal) {
     EXPECT_FALSE(ui.app.pending_job);
     EXPECT_FALSE(FrameDriver::modal_open());
     EXPECT_EQ(ui.app.active_data, ui.app.decode_cache.at(log_.native()));
+}
+
+TEST_F(FilesTab, RightClickRemoveDropsALogAndItsCachedData) {
+    load_dbc(ui.app, demo_dbc);
+    const auto other = dir_ / "other.asc";
+    std::filesystem::copy_file(log_, other);
+    ui.frame({AddAsc{log_}, AddAsc{other}});
+    ui.frames_until_job_done();
+    ASSERT_TRUE(ui.app.decode_cache.contains(log_.native()));
+
+    ui.click(ui.locate("file_list", FrameDriver::file_entry_id(0)), 1);
+    ui.click(ui.locate_in_popup("Remove"));
+    EXPECT_EQ(ui.app.asc_files, (std::vector<std::filesystem::path>{other}));
+    EXPECT_FALSE(ui.app.decode_cache.contains(log_.native()));
+    EXPECT_FALSE(ui.app.active_data) << "the shown log went with it";
+    EXPECT_FALSE(ui.app.selected_file);
+}
+
+TEST_F(FilesTab, AFailedFileKeepsItsMarkAndReasonAfterTheMessageIsDismissed) {
+    const auto broken = dir_ / "broken.asc";
+    std::ofstream(broken) << "not a log\n";
+    load_dbc(ui.app, demo_dbc);
+    ::testing::internal::CaptureStderr();
+    ui.frame({AddAsc{broken}});
+    ui.frames_until_job_done();
+    ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(ui.app.messages.size(), 1u);
+    const std::string reason = ui.app.messages[0].text;
+    ui.app.messages.clear();
+
+    ui.move_to(ui.locate("file_list", FrameDriver::file_entry_id(0)));
+    const std::string drawn = ui.frame_text();
+    EXPECT_THAT(drawn, ::testing::HasSubstr(FrameDriver::on_screen("! broken.asc"))) << "the mark";
+    EXPECT_THAT(drawn, ::testing::HasSubstr(FrameDriver::on_screen(broken.string()))) << "the tooltip's full path";
+    EXPECT_THAT(drawn, ::testing::HasSubstr(FrameDriver::on_screen(reason))) << "and the reason";
 }
 
 }  // namespace

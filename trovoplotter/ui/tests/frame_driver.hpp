@@ -16,8 +16,10 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -27,15 +29,15 @@ namespace trovoplotter::testing {
 // Answers each dialog with the next queued answer (nothing = cancelled) and records the filters.
 class FakeDialog : public FileDialog {
 public:
-    std::optional<std::filesystem::path> open(std::string_view filter_name, std::string_view extension) override {
-        filters.emplace_back(std::string(filter_name), std::string(extension));
+    std::optional<std::filesystem::path> open(std::span<const FileFilter> offered) override {
+        filters.emplace_back(offered.begin(), offered.end());
         if (answers.empty()) return std::nullopt;
         auto answer = std::move(answers.front());
         answers.pop_front();
         return answer;
     }
     std::deque<std::optional<std::filesystem::path>> answers;
-    std::vector<std::pair<std::string, std::string>> filters;
+    std::vector<std::vector<FileFilter>> filters;  // per dialog opened
 };
 
 class FrameDriver {
@@ -62,17 +64,61 @@ public:
         ImGui::Render();
     }
 
+    // The characters the last frame put on screen, in drawing order, read back from the draw
+    // lists (every window, popups and tooltips included). Blanks draw nothing, so they are absent:
+    // compare with on_screen("...").
+    static std::string screen_text() {
+        const ImFont* font = ImGui::GetIO().Fonts->Fonts[0];
+        std::map<std::pair<float, float>, const ImFontGlyph*> by_corner;
+        for (const ImFontGlyph& glyph : font->Glyphs) {
+            if (glyph.Visible) by_corner.emplace(std::pair(glyph.U0, glyph.V0), &glyph);
+        }
+        std::string text;
+        const ImDrawData* data = ImGui::GetDrawData();
+        for (int list = 0; data && list < data->CmdListsCount; ++list) {
+            const ImVector<ImDrawVert>& vertices = data->CmdLists[list]->VtxBuffer;
+            // A glyph is a quad whose first corner has the glyph's top-left texture coordinates
+            // and whose third has its bottom-right ones.
+            for (int i = 0; i + 2 < vertices.Size; ++i) {
+                const auto found = by_corner.find(std::pair(vertices[i].uv.x, vertices[i].uv.y));
+                if (found == by_corner.end()) continue;
+                const ImFontGlyph& glyph = *found->second;
+                if (vertices[i + 2].uv.x != glyph.U1 || vertices[i + 2].uv.y != glyph.V1) continue;
+                if (glyph.Codepoint < 0x80) text += static_cast<char>(glyph.Codepoint);
+                i += 3;
+            }
+            text += '\n';
+        }
+        return text;
+    }
+
+    // `text` as screen_text() finds it.
+    static std::string on_screen(std::string_view text) {
+        std::string kept;
+        for (const char c : text) {
+            if (c != ' ') kept += c;
+        }
+        return kept;
+    }
+
+    // A popup that sizes itself to its content is drawn from its second frame: two frames.
+    std::string frame_text() {
+        frame();
+        frame();
+        return screen_text();
+    }
+
     void move_to(ImVec2 position) {
         ImGui::GetIO().MousePos = position;
         frame();
     }
 
     // Press and release over `position`; the click takes effect in the last of these frames.
-    void click(ImVec2 position) {
+    void click(ImVec2 position, int button = 0) {
         move_to(position);
-        ImGui::GetIO().MouseDown[0] = true;
+        ImGui::GetIO().MouseDown[button] = true;
         frame();
-        ImGui::GetIO().MouseDown[0] = false;
+        ImGui::GetIO().MouseDown[button] = false;
         frame();
     }
 
@@ -101,18 +147,35 @@ public:
 
     // Finds where an item of `window_name` is by moving the pointer over the window until ImGui
     // reports the item hovered; the items are found wherever the layout puts them.
-    ImVec2 locate(const char* window_name, ImGuiID item) {
+    // Only the first `reach` points of each row are searched.
+    ImVec2 locate(const char* window_name, ImGuiID item, float reach = 160.0f) {
         const ImGuiWindow* w = window(window_name);
         EXPECT_NE(w, nullptr) << window_name;
         if (!w) return {};
+        return locate_in(w, item, reach);
+    }
+
+    // The same inside the innermost open popup (the decoding modal, a context menu).
+    ImVec2 locate_in_popup(const char* label, float reach = 400.0f) {
+        // A popup that sizes itself to its content takes its size in its second frame.
+        frame();
+        frame();
+        const ImGuiContext& g = *ImGui::GetCurrentContext();
+        ImGuiWindow* w = g.OpenPopupStack.empty() ? nullptr : g.OpenPopupStack.back().Window;
+        EXPECT_NE(w, nullptr) << "no popup open";
+        if (!w) return {};
+        return locate_in(w, ImHashStr(label, 0, w->ID), reach);
+    }
+
+    ImVec2 locate_in(const ImGuiWindow* w, ImGuiID item, float reach) {
         const ImRect area = w->InnerRect;
         for (float y = area.Min.y + 2.0f; y < area.Max.y; y += 3.0f) {
-            for (float x = area.Min.x + 2.0f; x < area.Max.x && x < area.Min.x + 160.0f; x += 12.0f) {
+            for (float x = area.Min.x + 2.0f; x < area.Max.x && x < area.Min.x + reach; x += 12.0f) {
                 move_to(ImVec2(x, y));
                 if (ImGui::GetCurrentContext()->HoveredId == item) return ImVec2(x, y);
             }
         }
-        ADD_FAILURE() << "item not found in " << window_name;
+        ADD_FAILURE() << "item not found in " << w->Name;
         return {};
     }
 
@@ -128,7 +191,15 @@ public:
         return ImHashStr("##entry", 0, row);
     }
 
-    void click_item(const char* window_name, ImGuiID item) { click(locate(window_name, item)); }
+    // A button of the message line's row `row`.
+    static ImGuiID message_button(int row, const char* label) {
+        ImGuiWindow* w = window("central");
+        return w ? ImHashStr(label, 0, ImHashData(&row, sizeof row, w->ID)) : 0;
+    }
+
+    void click_item(const char* window_name, ImGuiID item, float reach = 160.0f) {
+        click(locate(window_name, item, reach));
+    }
     void click_label(const char* window_name, const char* label) { click_item(window_name, id_in(window_name, label)); }
 
     // Runs frames until the pending job is gone, as the window would while the spinner turns.

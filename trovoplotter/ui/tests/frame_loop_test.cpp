@@ -1,36 +1,30 @@
 #include "frame_driver.hpp"
 
-#include <trovoplotter/core/app/load_dbc.hpp>
+#include <trovoplotter/core/testing/app_fixture.hpp>
 
+#include <trovoplotter/core/app/decode_jobs.hpp>
+#include <trovoplotter/core/app/load_dbc.hpp>
+#include <trovoplotter/core/app/tree_requests.hpp>
+#include <trovoplotter/core/tree/node_id.hpp>
+
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <random>
+#include <string>
 
 namespace trovoplotter {
 namespace {
 
 using testing::FrameDriver;
+constexpr auto on_screen = FrameDriver::on_screen;
 
-const std::filesystem::path demo_dbc = std::filesystem::path(TROVO_EXAMPLES_DIR) / "demo.dbc";
+using testing::demo_dbc;
 
-class FrameLoop : public ::testing::Test {
+class FrameLoop : public testing::AppFixture {
 protected:
-    void SetUp() override {
-        std::random_device random;
-        dir_ = std::filesystem::temp_directory_path() / ("trovoplotter-frame-test-" + std::to_string(random()));
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
-    }
-    std::filesystem::path write(const std::string& name, const std::string& content) {
-        std::ofstream(dir_ / name, std::ios::binary) << content;
-        return dir_ / name;
-    }
     std::filesystem::path good_log() {
         return write("good.asc",
                      "date Tue Mar 14 09:12:40 pm 2023\r\n"
@@ -45,9 +39,11 @@ protected:
         return std::make_unique<support::Sender<DecodeResult>>(std::move(sender));
     }
 
-    std::filesystem::path dir_;
     FrameDriver ui;
 };
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 TEST_F(FrameLoop, FirstFrameShowsTheSignalsTabAndNoModal) {
     ui.frame();
@@ -106,10 +102,163 @@ TEST_F(FrameLoop, FailingJobClearsTheModalAndLeavesAMessageUntilDismissed) {
 
     EXPECT_FALSE(FrameDriver::modal_open());
     EXPECT_FALSE(ui.app.active_data);
-    ASSERT_TRUE(ui.app.message);
+    ASSERT_EQ(ui.app.messages.size(), 1u);
     ui.frame();
-    ui.click_label("central", "Dismiss");
-    EXPECT_FALSE(ui.app.message);
+    ui.click_item("central", FrameDriver::message_button(0, "Dismiss"));
+    EXPECT_TRUE(ui.app.messages.empty());
+}
+
+TEST_F(FrameLoop, DbcThatDoesNotLoadIsReportedWithItsPlaceAndChangesNothingElse) {
+    const auto bad = write("notes.dbc", "nonsense\n");
+    const auto missing = dir_ / "missing.dbc";
+    ::testing::internal::CaptureStderr();
+    ui.frame({LoadDbc{bad}});
+    ui.frame({LoadDbc{missing}});
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(ui.app.dbc);
+    ASSERT_EQ(ui.app.messages.size(), 2u);
+    EXPECT_THAT(ui.app.messages[0].text, HasSubstr("notes.dbc"));
+    EXPECT_THAT(ui.app.messages[0].text, HasSubstr("line 1, column 1"));
+    EXPECT_THAT(ui.app.messages[1].text, HasSubstr("missing.dbc"));
+    for (const AppMessage& message : ui.app.messages) EXPECT_THAT(errors, HasSubstr(message.text));
+
+    const std::string drawn = ui.frame_text();
+    EXPECT_THAT(drawn, HasSubstr(on_screen(ui.app.messages[0].text))) << "the message line shows it";
+    EXPECT_THAT(drawn, HasSubstr(on_screen("load a CAN database"))) << "the guide still says what is missing";
+
+    ui.frame({LoadDbc{demo_dbc}});
+    EXPECT_TRUE(ui.app.dbc);
+    EXPECT_TRUE(ui.app.messages.empty()) << "a DBC that loads ends what was said about the others";
+    EXPECT_THAT(ui.frame_text(), HasSubstr(on_screen("Now add a CAN log")));
+}
+
+TEST_F(FrameLoop, MissingAttributeDefaultsOfferAButtonThatDecodesAgainWithBuiltIns) {
+    const auto dbc = write_dbc_without_defaults();
+    const auto log = good_log();
+    ::testing::internal::CaptureStderr();
+    ui.frame({LoadDbc{dbc}, AddAsc{log}});
+    ui.frames_until_job_done();
+    ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(ui.app.messages.size(), 1u);
+    EXPECT_EQ(ui.app.messages[0].action, MessageAction::DecodeWithDefaultAttributes);
+    EXPECT_FALSE(ui.app.active_data);
+    const std::string drawn = ui.frame_text();
+    EXPECT_THAT(drawn, HasSubstr(on_screen("The selected log could not be shown; the message above says why.")));
+    EXPECT_THAT(drawn, HasSubstr(on_screen("The selected log could not be decoded."))) << "the tree's empty state";
+
+    ui.frame();
+    ui.click_item("central", FrameDriver::message_button(0, "Decode with default attributes"), 400.0f);
+    EXPECT_EQ(ui.app.missing_attributes, trovo::MissingAttributes::UseBuiltIns);
+    EXPECT_TRUE(FrameDriver::modal_open()) << "the file decodes again at once";
+    ui.frames_until_job_done();
+    ASSERT_TRUE(ui.app.active_data);
+    EXPECT_TRUE(ui.app.messages.empty());
+    EXPECT_FALSE(ui.app.failed_files.contains(log.native()));
+}
+
+TEST_F(FrameLoop, DecodingModalShowsProgressAndCancelKeepsTheShownLog) {
+    const auto shown = good_log();
+    const auto big = write("big.asc", "");
+    load_dbc(ui.app, demo_dbc);
+    ui.app.asc_files = {shown, big};
+    ui.app.selected_file = 0;
+    ui.frame({SelectFile{0}});
+    ui.frames_until_job_done();
+    const DataSetHandle data = ui.app.active_data;
+    ASSERT_TRUE(data);
+    EXPECT_THAT(ui.frame_text(), HasSubstr(on_screen("good.asc: 1 frame,")));
+
+    // A job that stays half done until the test ends it.
+    auto job = hold_pending_job(ui.app, 1);
+    ui.app.selected_file = 1;
+    auto progress = std::make_shared<trovo::DecodeProgress>();
+    progress->bytes_total = 300'000'000;
+    progress->bytes_parsed = 150'000'000;
+    ui.app.pending_job->progress = progress;
+    ui.app.pending_job->started = std::chrono::steady_clock::now();
+    const std::string drawn = ui.frame_text();
+    EXPECT_THAT(drawn, HasSubstr(on_screen("Decoding... big.asc 50 % 150.0 MB of 300.0 MB"))) << "the modal";
+    EXPECT_THAT(drawn, HasSubstr(on_screen("Decoding big.asc: 50 %, 150.0 MB of 300.0 MB"))) << "the status bar too";
+
+    ui.click(ui.locate_in_popup("Cancel"));
+    ui.frame();  // the modal closes in the frame after the click
+    EXPECT_TRUE(progress->cancel.load()) << "the workers are told to stop";
+    EXPECT_FALSE(ui.app.pending_job);
+    EXPECT_FALSE(FrameDriver::modal_open());
+    EXPECT_EQ(ui.app.active_data, data);
+    EXPECT_EQ(ui.app.selected_file, 0u);
+    EXPECT_FALSE(ui.app.decode_cache.contains(big.native()));
+    EXPECT_TRUE(ui.app.messages.empty());
+    // A result that still arrives is nobody's any more.
+    EXPECT_FALSE(job->send(DecodeResult(DataSetHandle(std::make_shared<const trovo::DataSet>()))));
+    ui.frame();
+    EXPECT_EQ(ui.app.active_data, data);
+}
+
+TEST_F(FrameLoop, GuideAsksForWhatIsMissingAndKeepsQuietWhileALogDecodes) {
+    EXPECT_THAT(ui.frame_text(), HasSubstr(on_screen("To begin, load a CAN database (DBC):")));
+    load_dbc(ui.app, demo_dbc);
+    EXPECT_THAT(ui.frame_text(), HasSubstr(on_screen("Now add a CAN log")));
+    ui.app.asc_files = {good_log()};
+    auto job = hold_pending_job(ui.app, 0);
+    EXPECT_THAT(ui.frame_text(), Not(HasSubstr(on_screen("Now add a CAN log"))));
+}
+
+TEST_F(FrameLoop, AFrameWhoseRequestsChangedTheRecordAsksForOneMore) {
+    int repaints = 0;
+    ui.repaint = [&repaints] { ++repaints; };
+    ui.frame();
+    ui.frame();
+    EXPECT_EQ(repaints, 0) << "an idle window sleeps";
+    // Dropped files are executed after the side panel has listed the files: the next frame
+    // must show them even if no input follows.
+    ::testing::internal::CaptureStderr();
+    ui.frame({LoadDbc{dir_ / "missing.dbc"}});
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_GE(repaints, 1);
+    repaints = 0;
+    ui.frame();
+    ui.click_item("central", FrameDriver::message_button(0, "Dismiss"));
+    EXPECT_TRUE(ui.app.messages.empty());
+    EXPECT_GE(repaints, 1) << "the message line was drawn before the message went";
+}
+
+TEST_F(FrameLoop, ShowingALogWhosePlottedSeriesTakeLongShowsTheBusySignFirst) {
+    const auto small = good_log();
+    const auto big = write("big.asc", "");
+    load_dbc(ui.app, demo_dbc);
+    ui.app.asc_files = {small, big};
+    ui.frame({SelectFile{0}});
+    ui.frames_until_job_done();
+    execute_tree_requests(ui.app, {{TreeRequestKind::ToggleSignal, NodeId::signal(291, 0)}});
+    ASSERT_EQ(ui.app.plots.size(), 1u);
+    // The same message, with enough frames that recomputing its series holds the frame back.
+    auto large = std::make_shared<trovo::DataSet>(*ui.app.active_data);
+    auto& frames = large->frames.at(291);
+    frames.resize(busy_sign_frames, frames.front());
+    for (std::size_t i = 0; i < frames.size(); ++i) frames[i].time = 0.001 * static_cast<double>(i);
+    ui.app.decode_cache[big.native()] = std::move(large);
+
+    int repaints = 0;
+    ui.repaint = [&repaints] { ++repaints; };
+    ui.frame({SelectFile{1}});
+    EXPECT_THAT(FrameDriver::screen_text(), HasSubstr(on_screen("Showing big.asc...")));
+    EXPECT_EQ(ui.app.shown_file, 0u) << "the work waits for the next frame";
+    EXPECT_GE(repaints, 1) << "which must come without input";
+    ui.frame();
+    EXPECT_EQ(ui.app.shown_file, 1u);
+    EXPECT_EQ(ui.app.plots[0].series[0].points.size(), busy_sign_frames);
+    EXPECT_THAT(FrameDriver::screen_text(), Not(HasSubstr(on_screen("Showing big.asc..."))));
+
+    ui.frame({SelectFile{0}});  // a small log is shown at once
+    EXPECT_EQ(ui.app.shown_file, 0u);
+}
+
+TEST_F(FrameLoop, LiveCaptureThatCannotStartSaysSoInTheStatusBar) {
+    ui.app.live_status = LiveStatus{"can0", "No such device"};
+    const std::string drawn = ui.frame_text();
+    EXPECT_THAT(drawn, HasSubstr(on_screen("can0: failed: No such device")));
+    EXPECT_THAT(drawn, Not(HasSubstr("capturing")));
 }
 
 TEST_F(FrameLoop, ModalBlocksThePointerForTheRestOfTheWindow) {

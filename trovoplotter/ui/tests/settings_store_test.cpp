@@ -32,11 +32,12 @@ TEST(SettingsDirectory, PrefersXdgConfigHomeAndNeverTheCurrentDirectory) {
     }
 }
 
-// Window geometry and panel sizes written by one run are what the next run reads.
-TEST(SettingsStore, WindowGeometryAndPanelSizesSurviveARestart) {
+// Window geometry, the attribute choice and panel sizes written by one run are what the next run
+// reads.
+TEST(SettingsStore, WindowSettingsAndPanelSizesSurviveARestart) {
     std::string saved;
     {
-        WindowGeometry geometry{40, 30, 1400, 900};
+        WindowSettings geometry{40, 30, 1400, 900, true};
         ImGuiContext* context = ImGui::CreateContext();
         ImGui::GetIO().IniFilename = nullptr;
         widgets::register_panel_settings();
@@ -45,7 +46,7 @@ TEST(SettingsStore, WindowGeometryAndPanelSizesSurviveARestart) {
         saved = ImGui::SaveIniSettingsToMemory();
         ImGui::DestroyContext(context);
     }
-    WindowGeometry geometry;
+    WindowSettings geometry;
     ImGuiContext* context = ImGui::CreateContext();
     ImGui::GetIO().IniFilename = nullptr;
     widgets::register_panel_settings();
@@ -55,19 +56,23 @@ TEST(SettingsStore, WindowGeometryAndPanelSizesSurviveARestart) {
     EXPECT_EQ(geometry.y, 30);
     EXPECT_EQ(geometry.width, 1400);
     EXPECT_EQ(geometry.height, 900);
+    EXPECT_TRUE(geometry.default_attributes);
     EXPECT_NE(std::string(ImGui::SaveIniSettingsToMemory()).find("[Panel][0000BEEF]\nSize=321"), std::string::npos)
         << saved;
     ImGui::DestroyContext(context);
 }
 
 TEST(SettingsStore, BrokenLinesAreIgnored) {
-    WindowGeometry geometry;
+    WindowSettings geometry;
     ImGuiContext* context = ImGui::CreateContext();
     ImGui::GetIO().IniFilename = nullptr;
     register_window_settings(geometry);
-    ImGui::LoadIniSettingsFromMemory("[trovoplotter][Window]\nPos=abc\nSize=-5,10\nSize=7\n\n[trovoplotter][Other]\nPos=1,2\n");
+    ImGui::LoadIniSettingsFromMemory(
+        "[trovoplotter][Window]\nPos=abc\nSize=-5,10\nSize=7\nDefaultAttributes=2\n\n"
+        "[trovoplotter][Other]\nPos=1,2\nDefaultAttributes=1\n");
     EXPECT_FALSE(geometry.x);
     EXPECT_FALSE(geometry.width);
+    EXPECT_FALSE(geometry.default_attributes);
     ImGui::DestroyContext(context);
 }
 

@@ -5,6 +5,7 @@
 #include <trovoplotter/core/tree/node_id.hpp>
 #include <trovoplotter/core/app/tree_requests.hpp>
 #include <trovoplotter/core/app/plotter_app.hpp>
+#include <trovoplotter/core/plot/series_colour.hpp>
 #include <trovoplotter/core/tree/tree.hpp>
 #include <trovoplotter/ui/signals_tab.hpp>
 #include <trovoplotter/ui/view_state.hpp>
@@ -15,6 +16,7 @@
 
 #include <imgui_internal.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,7 +80,7 @@ protected:
             field = ImVec2(tree_origin.x + 40.0f, tree_origin.y - ImGui::GetFrameHeightWithSpacing() / 2);
             std::vector<TreeRequest> frame_requests;
             ImGui::LogToBuffer();
-            show_signals_tab(view.filter_text, view.signal_tree, app.tree, frame_requests);
+            show_signals_tab(app, view.filter_text, view.signal_tree, frame_requests);
             drawn_text = GImGui->LogBuffer.c_str();
             ImGui::LogFinish();
             execute_tree_requests(app, frame_requests);  // as the frame loop does, after the side panel
@@ -112,33 +114,125 @@ protected:
 
 MATCHER_P2(IsRequest, kind, node_id, "") { return arg.kind == kind && arg.node_id == node_id; }
 
-TEST_F(SignalsTabTest, ASelectionChangeTogglesEverySelectedSignal) {
+TEST_F(SignalsTabTest, AClickTogglesExactlyTheSignalClicked) {
     imgui.click(row(1));
     EXPECT_THAT(take_requests(), ::testing::ElementsAre(IsRequest(TreeRequestKind::ToggleSignal, rpm)));
     ASSERT_THAT(plotted(), ::testing::ElementsAre(rpm));
     EXPECT_EQ(app.plots[0].series[0].points.size(), 5u);
     EXPECT_EQ(app.plots[0].series[0].name, "EngineRpm");
 
-    imgui.click(row(2));
+    // Ctrl and Shift neither widen the selection nor toggle what else is selected.
+    imgui.click(row(2), {.ctrl = true});
     EXPECT_THAT(take_requests(), ::testing::ElementsAre(IsRequest(TreeRequestKind::ToggleSignal, coolant)));
-    EXPECT_THAT(plotted(), ::testing::UnorderedElementsAre(rpm, coolant));
+    imgui.click(row(4), {.shift = true});
+    EXPECT_THAT(take_requests(), ::testing::ElementsAre(IsRequest(TreeRequestKind::ToggleSignal, pressure)));
+    EXPECT_THAT(plotted(), ::testing::UnorderedElementsAre(rpm, coolant, pressure));
 
-    imgui.click(row(2));  // the selection does not change: nothing is queued
-    EXPECT_TRUE(take_requests().empty());
+    // A click on the signal already selected toggles it again: unplotted, then plotted once more.
+    imgui.pause();
+    imgui.click(row(4));
+    EXPECT_THAT(take_requests(), ::testing::ElementsAre(IsRequest(TreeRequestKind::ToggleSignal, pressure)));
+    imgui.pause();
+    imgui.click(row(4));
+    EXPECT_THAT(take_requests(), ::testing::ElementsAre(IsRequest(TreeRequestKind::ToggleSignal, pressure)));
 
-    imgui.click(row(1));  // the second selection change of EngineRpm unplots it
-    EXPECT_THAT(take_requests(), ::testing::ElementsAre(IsRequest(TreeRequestKind::ToggleSignal, rpm)));
-    EXPECT_THAT(plotted(), ::testing::ElementsAre(coolant));
+    // The series removed elsewhere (the plot list) comes back with one click on its still-selected row.
+    app.plots.clear();
+    imgui.pause();
+    imgui.click(row(4));
+    EXPECT_THAT(take_requests(), ::testing::ElementsAre(IsRequest(TreeRequestKind::ToggleSignal, pressure)));
+    EXPECT_THAT(plotted(), ::testing::ElementsAre(pressure));
 
     imgui.click(row(0));  // a message node queues nothing
     imgui.click(row(3));
     EXPECT_TRUE(take_requests().empty());
+}
 
-    imgui.click(row(4), {.ctrl = true});  // the whole new selection: the message is skipped
+TEST_F(SignalsTabTest, ArrowKeysMoveWithoutTogglingAndEnterToggles) {
+    imgui.click(row(1));
+    take_requests();
+    imgui.key(ImGuiKey_DownArrow);
+    imgui.key(ImGuiKey_DownArrow);
+    imgui.key(ImGuiKey_DownArrow);
+    EXPECT_TRUE(take_requests().empty()) << "moving the selection plots nothing";
+    EXPECT_THAT(plotted(), ::testing::ElementsAre(rpm));
+    imgui.key(ImGuiKey_Enter);
     EXPECT_THAT(take_requests(), ::testing::ElementsAre(IsRequest(TreeRequestKind::ToggleSignal, pressure)));
-    imgui.click(row(1), {.ctrl = true});
-    EXPECT_THAT(take_requests(), ::testing::ElementsAre(IsRequest(TreeRequestKind::ToggleSignal, rpm),
-                                                        IsRequest(TreeRequestKind::ToggleSignal, pressure)));
+    // Shift does not extend the selection: only the message above is selected, and Enter on it
+    // toggles nothing.
+    imgui.key(ImGuiKey_UpArrow, {.shift = true});
+    imgui.key(ImGuiKey_Enter);
+    EXPECT_TRUE(take_requests().empty());
+}
+
+// Vertices drawn in `colour` that lie on the row around `y`.
+int vertices_in_colour_on_row(ImU32 colour, float y) {
+    int found = 0;
+    const ImDrawData* data = ImGui::GetDrawData();
+    for (int list = 0; list < data->CmdListsCount; ++list) {
+        for (const ImDrawVert& vertex : data->CmdLists[list]->VtxBuffer) {
+            if (vertex.col == colour && std::abs(vertex.pos.y - y) < widgets::tree_view_row_height() / 2) ++found;
+        }
+    }
+    return found;
+}
+
+TEST_F(SignalsTabTest, PlottedSignalsCarryTheirSeriesColour) {
+    imgui.click(row(2));
+    imgui.click(row(4));
+    imgui.frame();
+    // The colour of a series is that of its place in its plot.
+    const auto colour = [this](NodeId signal) {
+        for (const PlotGroup& plot : app.plots) {
+            for (std::size_t k = 0; k < plot.series.size(); ++k) {
+                if (plot.series[k].key.raw() != signal.raw()) continue;
+                const Srgb8 c = series_colour(k);
+                return IM_COL32(c.r, c.g, c.b, c.a);
+            }
+        }
+        ADD_FAILURE() << "not plotted";
+        return ImU32{0};
+    };
+    const ImU32 coolant_colour = colour(coolant);
+    EXPECT_GT(vertices_in_colour_on_row(coolant_colour, row(2).y), 0);
+    EXPECT_GT(vertices_in_colour_on_row(colour(pressure), row(4).y), 0);
+    EXPECT_EQ(vertices_in_colour_on_row(coolant_colour, row(1).y), 0) << "EngineRpm is not plotted";
+    EXPECT_EQ(vertices_in_colour_on_row(colour(pressure), row(1).y), 0);
+
+    imgui.pause();
+    imgui.click(row(2));  // unplotted: its swatch goes
+    imgui.frame();
+    EXPECT_EQ(vertices_in_colour_on_row(coolant_colour, row(2).y), 0);
+}
+
+// Whether a tooltip was drawn in the last frame.
+bool tooltip_shown() {
+    for (const ImGuiWindow* window : GImGui->Windows) {
+        if ((window->Flags & ImGuiWindowFlags_Tooltip) && window->Active) return true;
+    }
+    return false;
+}
+
+TEST_F(SignalsTabTest, RowsShowATooltipWhileThePointerIsOnThem) {
+    for (const int index : {0, 1, 4}) {
+        imgui.move_to(row(index));
+        EXPECT_TRUE(tooltip_shown()) << "row " << index;
+    }
+    imgui.move_to(ImVec2(tree_origin.x + 100.0f, tree_origin.y + 20.0f * widgets::tree_view_row_height()));
+    EXPECT_FALSE(tooltip_shown()) << "below the last row";
+    imgui.click(row(1), {}, 1);
+    imgui.move_to(row(1));
+    EXPECT_FALSE(tooltip_shown()) << "not over the open context menu";
+}
+
+TEST_F(SignalsTabTest, SignalsShowTheirUnitsAndEmptyTreesSayWhy) {
+    EXPECT_THAT(drawn_text, ::testing::HasSubstr("rpm"));
+    EXPECT_THAT(drawn_text, ::testing::HasSubstr("degC"));
+    EXPECT_THAT(drawn_text, ::testing::HasSubstr("bar"));
+
+    view.filter_text = "nothing like it";
+    imgui.frame();
+    EXPECT_THAT(drawn_text, ::testing::HasSubstr("nothing like it"));
 }
 
 TEST_F(SignalsTabTest, ContextMenuQueuesAFrameDelayRequestOnly) {
@@ -153,6 +247,12 @@ TEST_F(SignalsTabTest, ContextMenuQueuesAFrameDelayRequestOnly) {
 
     imgui.click(row(0), {}, 1);  // messages have no menu
     EXPECT_TRUE(GImGui->OpenPopupStack.empty());
+
+    imgui.click(row(1), {}, 1);
+    ASSERT_FALSE(GImGui->OpenPopupStack.empty());
+    imgui.key(ImGuiKey_Escape);
+    EXPECT_TRUE(GImGui->OpenPopupStack.empty()) << "Escape closes the menu";
+    EXPECT_TRUE(take_requests().empty());
 }
 
 TEST_F(SignalsTabTest, FilterDecidesWhatIsShownAndClicked) {

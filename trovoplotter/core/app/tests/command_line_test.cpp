@@ -33,8 +33,10 @@ TEST(CommandLine, PositionalArgumentsAndInterfaceInAnyOrder) {
         {{"-c", "can0", "--can", "can1"}, {}, "can1"},
         {{"a.dbc", "-c"}, {"a.dbc"}, std::nullopt},
         {{"-c", "vcan0", "a.dbc", "-c"}, {"a.dbc"}, std::nullopt},
-        // Unknown dashed words are positional, not errors.
-        {{"-x", "a.dbc"}, {"-x", "a.dbc"}, std::nullopt},
+        // After "--" every word is a file name, even one that looks like an option.
+        {{"--", "-c", "--help"}, {"-c", "--help"}, std::nullopt},
+        {{"-c", "can0", "--", "--", "a.dbc"}, {"--", "a.dbc"}, "can0"},
+        {{"--default-attributes", "a.dbc"}, {"a.dbc"}, std::nullopt},
     };
     for (const auto& c : cases) {
         const auto line = parse(c.arguments);
@@ -44,6 +46,25 @@ TEST(CommandLine, PositionalArgumentsAndInterfaceInAnyOrder) {
         EXPECT_FALSE(line->help);
         EXPECT_FALSE(line->version);
     }
+}
+
+TEST(CommandLine, WordThatLooksLikeAnOptionButIsNoneIsAUsageError) {
+    // A mistyped option is never taken for a file name.
+    const std::vector<std::vector<std::string_view>> cases = {
+        {"--version2", "x.dbc", "y.asc"}, {"a.dbc", "-x"}, {"-"}, {"-C", "can0"}, {"a.dbc", "--default-attribute"},
+    };
+    for (const auto& arguments : cases) {
+        const auto line = parse(arguments);
+        ASSERT_FALSE(line.ok()) << arguments.front();
+        EXPECT_NE(line.error().find("unknown option '"), std::string::npos) << line.error();
+    }
+    EXPECT_NE(parse({"a.dbc", "--version2"}).error().find("'--version2'"), std::string::npos);
+}
+
+TEST(CommandLine, DefaultAttributesFlag) {
+    EXPECT_FALSE(parse({"a.dbc"})->default_attributes);
+    EXPECT_TRUE(parse({"a.dbc", "b.asc", "--default-attributes"})->default_attributes);
+    EXPECT_FALSE(parse({"--", "--default-attributes"})->default_attributes);
 }
 
 TEST(CommandLine, HelpAndVersionFlags) {

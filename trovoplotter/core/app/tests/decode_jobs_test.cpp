@@ -21,7 +21,8 @@ TEST_F(DecodeJobs, MissStartsAJobWhoseResultIsCachedAndShown) {
     const auto log = write("run.asc", tiny_log);
     PlotterApp app = app_with_files({log});
     app.selected_file = 0;
-    app.message = "an old failure";
+    app.messages.push_back({MessageTopic::Log, "an old failure"});
+    app.messages.push_back({MessageTopic::Dbc, "a DBC failure"});
 
     start_or_use_cached(app, 0, RepaintHandle{});
     ASSERT_TRUE(app.pending_job);
@@ -35,7 +36,9 @@ TEST_F(DecodeJobs, MissStartsAJobWhoseResultIsCachedAndShown) {
     ASSERT_EQ(app.tree.size(), 1u);
     EXPECT_EQ(app.tree[0].id, NodeId::message(291));
     EXPECT_EQ(app.active_data->frames.at(291).size(), 2u);
-    EXPECT_FALSE(app.message) << "showing a data set clears the failure line";
+    ASSERT_EQ(app.messages.size(), 1u) << "showing a data set clears what was said about logs";
+    EXPECT_EQ(app.messages[0].text, "a DBC failure");
+    EXPECT_EQ(app.shown_file, 0u);
 }
 
 TEST_F(DecodeJobs, JobWithARepaintHandleAsksForAFrameWhenDone) {
@@ -130,9 +133,12 @@ TEST_F(DecodeJobs, FailedDecodeClearsTheJobAndSaysWhy) {
     const std::string errors = ::testing::internal::GetCapturedStderr();
     EXPECT_TRUE(app.decode_cache.empty());
     EXPECT_FALSE(app.active_data);
-    ASSERT_TRUE(app.message);
-    EXPECT_FALSE(app.message->empty());
-    EXPECT_NE(errors.find(*app.message), std::string::npos) << "the reason also goes to stderr";
+    ASSERT_EQ(app.messages.size(), 1u);
+    const AppMessage& message = app.messages[0];
+    EXPECT_NE(message.text.find("broken.asc"), std::string::npos) << message.text;
+    EXPECT_EQ(message.action, MessageAction::None) << "the example DBC has its attribute defaults";
+    EXPECT_EQ(errors, message.text + "\n") << "the reason also goes to stderr, once";
+    EXPECT_EQ(app.failed_files.at(log.native()), message.text) << "the file keeps its mark";
 }
 
 TEST_F(DecodeJobs, WithoutADbcNothingStarts) {
@@ -176,8 +182,8 @@ TEST(TakeDecodeResult, WaitsWhileTheJobRunsAndLeavesWhenItEndsSilently) {
     closing.reset();  // the job ends without sending
     take_decode_result(app);
     EXPECT_FALSE(app.pending_job);
-    ASSERT_TRUE(app.message);
-    EXPECT_NE(app.message->find("x.asc"), std::string::npos);
+    ASSERT_EQ(app.messages.size(), 1u);
+    EXPECT_NE(app.messages[0].text.find("x.asc"), std::string::npos);
 }
 
 TEST(TakeDecodeResult, ReplacesAnEntryAlreadyCachedUnderThePath) {
@@ -194,6 +200,166 @@ TEST(TakeDecodeResult, ReplacesAnEntryAlreadyCachedUnderThePath) {
     EXPECT_FALSE(app.pending_job);
     EXPECT_EQ(app.decode_cache.at("x.asc"), new_data);
     EXPECT_FALSE(app.active_data) << "no file selected: only cached";
+}
+
+}  // namespace
+}  // namespace trovoplotter
+
+namespace trovoplotter {
+namespace {
+
+using testing::tiny_log;
+
+class DecodeChoices : public testing::AppFixture {
+protected:
+    // Decodes the selected file to its end, keeping the job's lines off the test output.
+    void decode_selected(PlotterApp& app) {
+        ::testing::internal::CaptureStderr();
+        start_or_use_cached(app, *app.selected_file, RepaintHandle{});
+        finish_job(app);
+        ::testing::internal::GetCapturedStderr();
+    }
+};
+
+TEST_F(DecodeChoices, MissingAttributeDefaultsOfferTheBuiltInsAndTheChoiceDecodesAgain) {
+    const auto log = write("run.asc", tiny_log);
+    PlotterApp app;
+    ::testing::internal::CaptureStderr();
+    load_dbc(app, write_dbc_without_defaults());
+    ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(app.dbc);
+    app.asc_files = {log};
+    app.selected_file = 0;
+    decode_selected(app);
+    ASSERT_EQ(app.messages.size(), 1u);
+    EXPECT_NE(app.messages[0].text.find("BA_DEF_DEF_"), std::string::npos) << app.messages[0].text;
+    EXPECT_EQ(app.messages[0].action, MessageAction::DecodeWithDefaultAttributes);
+    EXPECT_TRUE(app.failed_files.contains(log.native()));
+
+    use_default_attributes(app, true, RepaintHandle{});
+    EXPECT_EQ(app.missing_attributes, trovo::MissingAttributes::UseBuiltIns);
+    EXPECT_TRUE(app.messages.empty()) << "what the other choice said is no longer true";
+    EXPECT_TRUE(app.failed_files.empty());
+    ASSERT_TRUE(app.pending_job) << "the selected file decodes again";
+    finish_job(app);
+    ASSERT_TRUE(app.active_data);
+    EXPECT_EQ(app.active_data->frames.at(291).size(), 2u);
+
+    // Back to the strict choice: what the built-ins made is dropped, and the failure returns.
+    use_default_attributes(app, false, RepaintHandle{});
+    EXPECT_FALSE(app.active_data);
+    EXPECT_FALSE(app.decode_cache.contains(log.native()));
+    ::testing::internal::CaptureStderr();
+    finish_job(app);
+    ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(app.messages.size(), 1u);
+    EXPECT_EQ(app.messages[0].action, MessageAction::DecodeWithDefaultAttributes);
+}
+
+TEST_F(DecodeChoices, TheChoiceChangesNothingForADbcWithItsDefaults) {
+    const auto log = write("run.asc", tiny_log);
+    PlotterApp app = app_with_files({log});
+    app.selected_file = 0;
+    decode_selected(app);
+    const DataSetHandle shown = app.active_data;
+    ASSERT_TRUE(shown);
+
+    use_default_attributes(app, true, RepaintHandle{});
+    EXPECT_EQ(app.missing_attributes, trovo::MissingAttributes::UseBuiltIns);
+    EXPECT_FALSE(app.pending_job) << "the same data would come out";
+    EXPECT_EQ(app.active_data, shown);
+    EXPECT_EQ(app.decode_cache.at(log.native()), shown);
+}
+
+TEST_F(DecodeChoices, OtherFailuresOfferNoDefaultAttributes) {
+    PlotterApp app;
+    ::testing::internal::CaptureStderr();
+    load_dbc(app, write_dbc_without_defaults());
+    ::testing::internal::GetCapturedStderr();
+    app.asc_files = {write("broken.asc", testing::broken_log)};
+    app.selected_file = 0;
+    decode_selected(app);
+    ASSERT_EQ(app.messages.size(), 1u);
+    EXPECT_EQ(app.messages[0].action, MessageAction::None) << "the header fails before any attribute is needed";
+}
+
+TEST_F(DecodeChoices, CancelStopsTheJobCachesNothingAndKeepsTheShownFile) {
+    const auto a = write("a.asc", tiny_log);
+    const auto b = write("b.asc", tiny_log);
+    PlotterApp app = app_with_files({a, b});
+    app.selected_file = 0;
+    decode_selected(app);
+    const DataSetHandle shown = app.active_data;
+
+    app.selected_file = 1;
+    start_or_use_cached(app, 1, RepaintHandle{});
+    ASSERT_TRUE(app.pending_job);
+    const auto progress = app.pending_job->progress;
+    ASSERT_TRUE(progress);
+    cancel_decode(app);
+    EXPECT_TRUE(progress->cancel.load()) << "the workers are told to stop";
+    EXPECT_FALSE(app.pending_job);
+    EXPECT_EQ(app.selected_file, 0u) << "the selection goes back to the file still shown";
+    EXPECT_EQ(app.shown_file, 0u);
+    EXPECT_EQ(app.active_data, shown);
+    EXPECT_FALSE(app.decode_cache.contains(b.native()));
+    EXPECT_TRUE(app.messages.empty());
+    EXPECT_TRUE(app.failed_files.empty()) << "a cancelled file did not fail";
+}
+
+TEST_F(DecodeChoices, ANewJobStopsTheOneItReplaces) {
+    const auto a = write("a.asc", tiny_log);
+    const auto b = write("b.asc", tiny_log);
+    PlotterApp app = app_with_files({a, b});
+    start_or_use_cached(app, 0, RepaintHandle{});
+    const auto first = app.pending_job->progress;
+    start_or_use_cached(app, 1, RepaintHandle{});
+    EXPECT_TRUE(first->cancel.load());
+    EXPECT_FALSE(app.pending_job->progress->cancel.load());
+    ::testing::internal::CaptureStderr();
+    finish_job(app);
+    ::testing::internal::GetCapturedStderr();
+}
+
+TEST_F(DecodeChoices, NotesOfTheShownLogGoToTheMessageLine) {
+    const auto a = write("a.blf", "");
+    const auto b = write("b.asc", "");
+    PlotterApp app = app_with_files({a, b});
+    auto with_note = std::make_shared<trovo::DataSet>();
+    with_note->notes = {"3 CAN FD frames with more than 8 data bytes were skipped"};
+    app.decode_cache[a.native()] = with_note;
+    app.decode_cache[b.native()] = std::make_shared<const trovo::DataSet>();
+
+    activate_decoded(app, 0);
+    ASSERT_EQ(app.messages.size(), 1u);
+    EXPECT_EQ(app.messages[0].text, "a.blf: 3 CAN FD frames with more than 8 data bytes were skipped");
+    EXPECT_TRUE(app.messages[0].is_note);
+    activate_decoded(app, 0);
+    EXPECT_EQ(app.messages.size(), 1u) << "shown again, said once";
+
+    activate_decoded(app, 1);
+    EXPECT_TRUE(app.messages.empty()) << "the note belongs to the log that is no longer shown";
+}
+
+TEST_F(DecodeChoices, ActivationCostCountsTheFramesOfThePlottedMessages) {
+    const auto log = write("run.asc", "");
+    PlotterApp app = app_with_files({log});
+    auto data = std::make_shared<trovo::DataSet>();
+    data->frames[0x123].resize(5);
+    data->frames[0x200].resize(7);
+    EXPECT_EQ(activation_cost(app, 0), 0u) << "not cached";
+    app.decode_cache[log.native()] = data;
+    EXPECT_EQ(activation_cost(app, 0), 0u) << "nothing plotted";
+
+    const auto series = [](std::uint32_t key, bool delay) {
+        const NodeId node = NodeId::signal(key, 0);
+        SignalSeries s;
+        s.key = delay ? SeriesKey::delay_of(node) : SeriesKey::values_of(node);
+        return s;
+    };
+    app.plots = {PlotGroup{{series(0x123, false), series(0x123, true)}, PlotId{0}},
+                 PlotGroup{{series(0x200, false), series(0x999, false)}, PlotId{1}}};
+    EXPECT_EQ(activation_cost(app, 0), 5u + 5u + 7u);
 }
 
 }  // namespace

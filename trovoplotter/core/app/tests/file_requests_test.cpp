@@ -27,22 +27,104 @@ TEST_F(FileRequests, FirstAddedFileIsSelectedAndDecodedLaterOnesOnlyListed) {
     finish_job(app);
     EXPECT_EQ(repaints->load(), 0) << "a file selected automatically starts its job without the handle";
 
-    execute_file_requests(app, {AddAsc{b}, AddAsc{a}}, repaint);
-    EXPECT_EQ(app.asc_files.size(), 3u) << "the same path may be listed twice";
+    execute_file_requests(app, {AddAsc{b}}, repaint);
+    EXPECT_EQ(app.asc_files.size(), 2u);
     EXPECT_EQ(app.selected_file, 0u);
     EXPECT_FALSE(app.pending_job);
-
-    // The second entry of the same path is shown from the cache at once.
-    execute_file_requests(app, {SelectFile{2}}, repaint);
-    EXPECT_EQ(app.selected_file, 2u);
-    EXPECT_FALSE(app.pending_job);
-    EXPECT_EQ(app.active_data, app.decode_cache.at(a.native()));
 
     execute_file_requests(app, {SelectFile{1}}, repaint);
     ASSERT_TRUE(app.pending_job);
     finish_job(app);
     EXPECT_EQ(repaints->load(), 1) << "a file the user picked starts its job with the handle";
     EXPECT_EQ(app.active_data, app.decode_cache.at(b.native()));
+}
+
+TEST_F(FileRequests, AddingAListedFileSelectsItInsteadOfListingATwin) {
+    const auto a = write("a.asc", tiny_log);
+    const auto b = write("b.asc", tiny_log);
+    const std::filesystem::path other_names[] = {a, dir_ / "." / "a.asc", dir_ / ".." / dir_.filename() / "a.asc"};
+    for (const auto& again : other_names) {
+        PlotterApp app = app_with_files({a, b});
+        app.decode_cache[a.native()] = std::make_shared<const trovo::DataSet>();
+        app.selected_file = 1;
+        execute_file_requests(app, {AddAsc{again}}, RepaintHandle{});
+        EXPECT_EQ(app.asc_files.size(), 2u) << again;
+        EXPECT_EQ(app.selected_file, 0u) << again;
+        EXPECT_EQ(app.active_data, app.decode_cache.at(a.native())) << "shown from the cache: " << again;
+    }
+    // A file that does not exist can only be compared by its name.
+    PlotterApp app = app_with_files({dir_ / "gone.asc"});
+    app.selected_file = 0;
+    execute_file_requests(app, {AddAsc{dir_ / "." / "gone.asc"}}, RepaintHandle{});
+    EXPECT_EQ(app.asc_files.size(), 2u);
+}
+
+// Files a, b, c, each decoded (empty data sets), b shown, c failed once.
+class RemoveFile : public testing::AppFixture {
+protected:
+    void SetUp() override {
+        testing::AppFixture::SetUp();
+        for (const char* name : {"a.asc", "b.asc", "c.asc"}) files.push_back(write(name, tiny_log));
+        app = app_with_files({files[0], files[1], files[2]});
+        for (std::size_t i = 0; i < 2; ++i) app.decode_cache[files[i].native()] = std::make_shared<const trovo::DataSet>();
+        app.failed_files[files[2].native()] = "Cannot decode c.asc";
+        app.selected_file = 1;
+        activate_decoded(app, 1);
+        app.tree.push_back(MessageNode{"0x123  EngineData", {}, NodeId::message(291)});
+        app.plots.push_back(PlotGroup{{}, PlotId{3}});
+    }
+    // A job the test can watch, for the file at `index`.
+    std::shared_ptr<trovo::DecodeProgress> pending_job_for(std::size_t index) {
+        auto [sender, receiver] = support::make_channel<DecodeResult>();
+        senders.push_back(std::move(sender));
+        auto progress = std::make_shared<trovo::DecodeProgress>();
+        app.pending_job = PendingJob{std::move(receiver), app.asc_files[index], index, progress};
+        return progress;
+    }
+
+    std::vector<std::filesystem::path> files;
+    PlotterApp app;
+    std::vector<support::Sender<DecodeResult>> senders;
+};
+
+TEST_F(RemoveFile, AnEarlierFileMovesThePositionsAfterIt) {
+    const DataSetHandle shown = app.active_data;
+    const auto job = pending_job_for(2);
+    execute_file_requests(app, {::trovoplotter::RemoveFile{0}}, RepaintHandle{});
+    EXPECT_EQ(app.asc_files, (std::vector<std::filesystem::path>{files[1], files[2]}));
+    EXPECT_FALSE(app.decode_cache.contains(files[0].native())) << "its data goes with it";
+    EXPECT_EQ(app.selected_file, 0u);
+    EXPECT_EQ(app.shown_file, 0u);
+    EXPECT_EQ(app.active_data, shown);
+    ASSERT_TRUE(app.pending_job);
+    EXPECT_EQ(app.pending_job->index, 1u);
+    EXPECT_FALSE(job->cancel.load());
+}
+
+TEST_F(RemoveFile, TheShownFileTakesItsDataAndTreeAlong) {
+    app.messages.push_back({MessageTopic::Log, "b.asc: a note", true});
+    execute_file_requests(app, {::trovoplotter::RemoveFile{1}}, RepaintHandle{});
+    EXPECT_EQ(app.asc_files, (std::vector<std::filesystem::path>{files[0], files[2]}));
+    EXPECT_FALSE(app.active_data);
+    EXPECT_FALSE(app.shown_file);
+    EXPECT_FALSE(app.selected_file);
+    EXPECT_TRUE(app.tree.empty());
+    EXPECT_TRUE(app.messages.empty());
+    EXPECT_FALSE(app.decode_cache.contains(files[1].native()));
+    EXPECT_EQ(app.plots.size(), 1u) << "the plots keep their series until another file is shown";
+}
+
+TEST_F(RemoveFile, AFileBeingDecodedStopsItsJobAndAFailedOneForgetsItsMark) {
+    const auto job = pending_job_for(2);
+    execute_file_requests(app, {::trovoplotter::RemoveFile{2}}, RepaintHandle{});
+    EXPECT_FALSE(app.pending_job);
+    EXPECT_TRUE(job->cancel.load());
+    EXPECT_TRUE(app.failed_files.empty());
+    EXPECT_EQ(app.asc_files.size(), 2u);
+    EXPECT_EQ(app.selected_file, 1u);
+
+    execute_file_requests(app, {::trovoplotter::RemoveFile{2}, ::trovoplotter::RemoveFile{99}}, RepaintHandle{});
+    EXPECT_EQ(app.asc_files.size(), 2u) << "positions outside the list are ignored";
 }
 
 TEST_F(FileRequests, SelectingOutsideTheListIsIgnored) {

@@ -33,18 +33,29 @@ protected:
     std::unique_ptr<support::Sender<DecodeResult>> job_sender_;
 };
 
-TEST_F(LoadDbc, FailureChangesNothing) {
-    const std::filesystem::path bad[] = {
-        dir_ / "missing.dbc",
-        write("garbage.dbc", "this is not a DBC file {\n"),
-        dir_,  // a directory
+TEST_F(LoadDbc, FailureChangesNothingButSaysWhyAndWhere) {
+    struct Case {
+        std::filesystem::path path;
+        std::string reason;  // where and why, after the path
     };
-    for (const auto& path : bad) {
+    const Case cases[] = {
+        {dir_ / "missing.dbc", ": cannot open: No such file or directory"},
+        {write("garbage.dbc", "VERSION \"\"\n\nBO_ 291 EngineData 8 ECU\n"), ": line 3, column "},
+        {dir_, ": cannot read: is a directory"},
+    };
+    for (const auto& [path, reason] : cases) {
         PlotterApp app = busy_app();
         const DbcHandle dbc = app.dbc;
         const auto dbc_path = app.dbc_path;
         const DataSetHandle shown = app.active_data;
+        ::testing::internal::CaptureStderr();
         load_dbc(app, path);
+        const std::string printed = ::testing::internal::GetCapturedStderr();
+        ASSERT_EQ(app.messages.size(), 1u) << path;
+        const AppMessage& message = app.messages[0];
+        EXPECT_EQ(message.topic, MessageTopic::Dbc);
+        EXPECT_TRUE(message.text.starts_with("Cannot load the DBC " + path.string() + reason)) << message.text;
+        EXPECT_EQ(printed, message.text + "\n") << "standard error says the same";
         EXPECT_EQ(app.dbc, dbc) << path;
         EXPECT_EQ(app.dbc_path, dbc_path) << path;
         EXPECT_EQ(app.decode_cache.size(), 1u) << path;
@@ -58,7 +69,19 @@ TEST_F(LoadDbc, FailureChangesNothing) {
 TEST_F(LoadDbc, SuccessInvalidatesEverythingDecodedAndRestartsTheSelectedFile) {
     PlotterApp app = busy_app();
     const DbcHandle previous = app.dbc;
+    app.messages = {{MessageTopic::Dbc, "Cannot load the DBC x.dbc: line 1"},
+                    {MessageTopic::Log, "Cannot decode other.asc"},
+                    {MessageTopic::Live, "Cannot start live CAN: no DBC loaded."}};
+    app.failed_files[app.asc_files[1].native()] = "Cannot decode other.asc";
+    const auto job_progress = std::make_shared<trovo::DecodeProgress>();
+    app.pending_job->progress = job_progress;
     load_dbc(app, testing::demo_dbc);
+
+    ASSERT_EQ(app.messages.size(), 1u) << "failures of loading and decoding are no longer true";
+    EXPECT_EQ(app.messages[0].topic, MessageTopic::Live);
+    EXPECT_TRUE(app.failed_files.empty()) << "every file may decode with the new DBC";
+    EXPECT_TRUE(job_progress->cancel.load()) << "the old job is told to stop";
+    EXPECT_FALSE(app.shown_file);
 
     EXPECT_TRUE(app.dbc);
     EXPECT_NE(app.dbc, previous);

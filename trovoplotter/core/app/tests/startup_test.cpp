@@ -84,7 +84,11 @@ TEST_F(Startup, UnparsableDbcStillListsAndSelectsTheLog) {
     const std::string a = write("a.asc", tiny_log).string();
     for (const std::string& dbc : {a, write("bad.dbc", "nonsense").string()}) {
         PlotterApp app;
-        start(app, {dbc, a});
+        const auto outcome = start(app, {dbc, a});
+        // Said in the window and on standard error, naming the file.
+        ASSERT_EQ(app.messages.size(), 1u);
+        EXPECT_TRUE(app.messages[0].text.starts_with("Cannot load the DBC " + dbc + ": ")) << app.messages[0].text;
+        EXPECT_EQ(outcome.errors, app.messages[0].text + "\n");
         EXPECT_FALSE(app.dbc);
         EXPECT_EQ(app.asc_files.size(), 1u);
         EXPECT_EQ(app.selected_file, 0u);
@@ -101,14 +105,15 @@ TEST_F(Startup, LiveCaptureRules) {
         std::string errors;
         std::optional<std::string> opened;
         bool live;
+        std::optional<std::string> failure;  // what the status bar says after "failed: "
     };
     const Case cases[] = {
-        {{"-c", "vcan0"}, "", "Cannot start live CAN: no DBC loaded.\n", std::nullopt, false},
-        {{"-c", "vcan0", dbc, a}, "", "", "vcan0", true},
+        {{"-c", "vcan0"}, "", "Cannot start live CAN: no DBC loaded.\n", std::nullopt, false, "no DBC loaded"},
+        {{"-c", "vcan0", dbc, a}, "", "", "vcan0", true, std::nullopt},
         {{dbc, "--can", "nope0"}, "No such device",
-         "Failed to open CAN interface 'nope0': No such device\n", "nope0", false},
-        {{dbc, "-c"}, "", "", std::nullopt, false},
-        {{"-c", "vcan0", dbc, "-c"}, "", "", std::nullopt, false},
+         "Failed to open CAN interface 'nope0': No such device\n", "nope0", false, "No such device"},
+        {{dbc, "-c"}, "", "", std::nullopt, false, std::nullopt},
+        {{"-c", "vcan0", dbc, "-c"}, "", "", std::nullopt, false, std::nullopt},
     };
     for (const auto& c : cases) {
         PlotterApp app;
@@ -117,10 +122,31 @@ TEST_F(Startup, LiveCaptureRules) {
         EXPECT_EQ(outcome.opened, c.opened);
         EXPECT_EQ(app.live_receiver.has_value(), c.live);
         EXPECT_EQ(app.live_data.has_value(), c.live);
+        // A failure is shown in the window as well: the message line and the status bar.
+        if (c.errors.empty()) {
+            EXPECT_TRUE(app.messages.empty());
+        } else {
+            ASSERT_EQ(app.messages.size(), 1u);
+            EXPECT_EQ(app.messages[0].text + "\n", c.errors);
+            EXPECT_EQ(app.messages[0].topic, MessageTopic::Live);
+        }
+        EXPECT_EQ(app.live_status.has_value(), c.live || c.failure.has_value());
+        if (app.live_status) {
+            EXPECT_EQ(app.live_status->failure, c.failure);
+        }
         if (c.opened) {
             EXPECT_TRUE(app.asc_files.empty()) << "with an interface the log is ignored";
         }
     }
+}
+
+TEST_F(Startup, DefaultAttributesFromTheCommandLine) {
+    PlotterApp app;
+    start(app, {"--default-attributes"});
+    EXPECT_EQ(app.missing_attributes, trovo::MissingAttributes::UseBuiltIns);
+    PlotterApp other;
+    start(other, {});
+    EXPECT_EQ(other.missing_attributes, trovo::MissingAttributes::Fail);
 }
 
 TEST_F(Startup, LiveStartShowsNoFile) {

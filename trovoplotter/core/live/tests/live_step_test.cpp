@@ -124,9 +124,22 @@ TEST_F(LiveStep, QuietChannelKeepsRedrawingAndChangesNothing) {
         app.plots = {PlotGroup{{SignalSeries{"Speed", "km/h", {{0.5, 7.0}}, speed_key, 1.0, {}}}, PlotId{0}}};
         if (c.reader_ended) sender.reset();
         repaints = 0;
+        testing::internal::CaptureStderr();
         for (int i = 0; i < 3; ++i) step();
+        const std::string printed = testing::internal::GetCapturedStderr();
 
         EXPECT_EQ(repaints, 3);
+        if (c.reader_ended) {
+            // Said once, however many frames find the channel closed.
+            ASSERT_TRUE(app.live_status && app.live_status->failure);
+            EXPECT_EQ(*app.live_status->failure, "the interface stopped delivering frames");
+            ASSERT_EQ(app.messages.size(), 1u);
+            EXPECT_EQ(app.messages[0].topic, MessageTopic::Live);
+            EXPECT_EQ(printed, app.messages[0].text + "\n");
+        } else {
+            EXPECT_EQ(printed, "");
+            EXPECT_THAT(app.messages, IsEmpty());
+        }
         EXPECT_THAT(labels_of(app.tree), ElementsAre("0x1  FromFile"));
         ASSERT_EQ(app.plots[0].series[0].points.size(), 1u);
         EXPECT_EQ(app.plots[0].series[0].points[0].value, 7.0);
@@ -177,7 +190,7 @@ TEST_F(LiveStep, UnknownMessageIsKeptButNeverLookedUpAgain) {
     push({frame(3, unknown_key)});
     step();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_FALSE(app.message.has_value());
+    EXPECT_THAT(app.messages, IsEmpty());
     EXPECT_EQ(app.live_data->frames.at(unknown_key).size(), 3u);
 }
 
@@ -214,18 +227,28 @@ TEST_F(LiveStep, MetadataFailureFilesTheKeyAsUnknownAndSaysWhyOnce) {
 
     EXPECT_THAT(app.live_data->unknown_ids, UnorderedElementsAre(engine_key, eec1_key));
     EXPECT_THAT(app.tree, IsEmpty());
-    ASSERT_TRUE(app.message.has_value());
-    EXPECT_THAT(*app.message, testing::HasSubstr("0x123"));
-    EXPECT_EQ(printed, *app.message + "\n");
+    ASSERT_EQ(app.messages.size(), 1u);
+    EXPECT_THAT(app.messages[0].text, testing::HasSubstr("0x123"));
+    EXPECT_EQ(printed, app.messages[0].text + "\n");
 
     // The same reason for a later key is not repeated, even after the user dismissed it.
-    app.message.reset();
+    app.messages.clear();
     testing::internal::CaptureStderr();
     push({frame(3, 0x200)});
     step();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_FALSE(app.message.has_value());
+    EXPECT_THAT(app.messages, IsEmpty());
     EXPECT_EQ(app.live_data->frames.at(0x200).size(), 1u);
+}
+
+TEST_F(LiveStep, DefaultAttributesLetADbcWithoutDefaultsDecode) {
+    use_dbc(dbc_without_defaults());
+    app.missing_attributes = trovo::MissingAttributes::UseBuiltIns;
+    push({frame(1, engine_key)});
+    step();
+    EXPECT_THAT(app.live_data->unknown_ids, IsEmpty());
+    EXPECT_THAT(labels_of(app.tree), ElementsAre("0x123  EngineData"));
+    EXPECT_THAT(app.messages, IsEmpty());
 }
 
 TEST_F(LiveStep, OneBadMessageDoesNotHideTheOthers) {
@@ -245,9 +268,9 @@ TEST_F(LiveStep, OneBadMessageDoesNotHideTheOthers) {
 
     EXPECT_THAT(app.live_data->unknown_ids, UnorderedElementsAre(engine_key));
     EXPECT_THAT(labels_of(app.tree), ElementsAre("0x98FEF100  EEC1"));
-    ASSERT_TRUE(app.message.has_value());
-    EXPECT_THAT(*app.message, testing::HasSubstr("Bad Frequency value type, expected Uint."));
-    EXPECT_EQ(printed, *app.message + "\n");
+    ASSERT_EQ(app.messages.size(), 1u);
+    EXPECT_THAT(app.messages[0].text, testing::HasSubstr("Bad Frequency value type, expected Uint."));
+    EXPECT_EQ(printed, app.messages[0].text + "\n");
 }
 
 TEST_F(LiveStep, WithoutDbcFramesWaitInTheChannel) {

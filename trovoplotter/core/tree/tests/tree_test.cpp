@@ -55,14 +55,15 @@ TEST(BuildTree, OrdersByUnsignedKeyAndLabelsWithDbcNames) {
     for (std::size_t i = 0; i < tree.size(); ++i) {
         EXPECT_EQ(tree[i].id.raw(), expected[i].id) << i;
         EXPECT_EQ(tree[i].label, expected[i].label) << i;
+        EXPECT_TRUE(tree[i].label.ends_with("  " + tree[i].name)) << i;
     }
     EXPECT_TRUE(tree[3].children.empty());
 }
 
-TEST(BuildTree, SignalNodesCarryNamesAndIds) {
+TEST(BuildTree, SignalNodesCarryNamesUnitsAndIds) {
     dbc::Database database;
     trovo::DataSet set;
-    add_metadata(set, 0x123, {{"First", ""}, {"Second", ""}, {"Third", ""}});
+    add_metadata(set, 0x123, {{"First", "rpm"}, {"Second", ""}, {"Third", "\xC2\xB0""C"}});
     add_metadata(set, 0x98FEF100, {{"Only", ""}});
     const auto tree = build_tree(database, set);
     ASSERT_EQ(tree.size(), 2u);
@@ -71,9 +72,13 @@ TEST(BuildTree, SignalNodesCarryNamesAndIds) {
     EXPECT_EQ(tree[0].children[0].name, "First");
     EXPECT_EQ(tree[0].children[2].name, "Third");
     EXPECT_EQ(tree[0].children[2].id.raw(), 0x8000000001230002u);
+    EXPECT_EQ(tree[0].children[0].unit, "rpm");
+    EXPECT_EQ(tree[0].children[1].unit, "");
+    EXPECT_EQ(tree[0].children[2].unit, "\xC2\xB0""C");
     ASSERT_EQ(tree[1].children.size(), 1u);
     EXPECT_EQ(tree[1].children[0].id.raw(), 0x800098FEF1000000u);
     EXPECT_EQ(tree[1].label, "0x98FEF100  ?");
+    EXPECT_EQ(tree[1].name, "?");
 }
 
 }  // namespace

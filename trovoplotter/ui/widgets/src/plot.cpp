@@ -3,6 +3,7 @@
 #include <widgets/plot.hpp>
 #include <widgets/plot_ticks.hpp>
 
+#include "legend_placement.hpp"
 #include "plot_lines.hpp"
 #include "plot_state.hpp"
 
@@ -263,7 +264,10 @@ void draw_axes(ImDrawList* draw, const Layout& layout, const PlotBounds& b) {
     }
 }
 
-void draw_legend(ImDrawList* draw, const PlotContextState& state, const ImRect& data) {
+// The legend, in the corner the lines cross least, see-through, and faint while the pointer is on
+// it, so it never hides the data for good.
+void draw_legend(ImDrawList* draw, const PlotContextState& state, const ImRect& data, const PlotTransform& transform,
+                 ImGuiID plot_id) {
     const float font = ImGui::GetFontSize();
     const float pad = std::max(2.0f, std::floor(font * 0.3f));
     const float swatch = std::floor(font * 0.7f);
@@ -276,19 +280,25 @@ void draw_legend(ImDrawList* draw, const PlotContextState& state, const ImRect& 
         ++entries;
     }
     if (entries == 0) return;
-    const ImVec2 origin(data.Min.x + pad * 2.0f, data.Min.y + pad * 2.0f);
     const auto rows = static_cast<float>(entries);
     const ImVec2 size(pad * 3.0f + swatch + widest, pad * 2.0f + rows * font + (rows - 1.0f) * pad);
-    draw->AddRectFilled(origin, ImVec2(origin.x + size.x, origin.y + size.y), with_alpha(ImGuiCol_PopupBg, 0.85f));
-    draw->AddRect(origin, ImVec2(origin.x + size.x, origin.y + size.y), ImGui::GetColorU32(ImGuiCol_Border));
+    std::optional<LegendCorner>& corner = remembered_legend_corner(plot_id);
+    corner = choose_legend_corner(legend_corner_crossings(state, transform, size, data, pad * 2.0f), corner);
+    const ImRect box = legend_box(*corner, size, data, pad * 2.0f);
+    const ImVec2 origin = box.Min;
+    const float opacity = box.Contains(ImGui::GetIO().MousePos) ? 0.25f : 1.0f;
+    draw->AddRectFilled(box.Min, box.Max, with_alpha(ImGuiCol_PopupBg, 0.6f * opacity));
+    draw->AddRect(box.Min, box.Max, with_alpha(ImGuiCol_Border, opacity));
     float y = origin.y + pad;
-    const ImU32 text = ImGui::GetColorU32(ImGuiCol_Text);
+    const ImU32 text = with_alpha(ImGuiCol_Text, opacity);
     for (const LineRecord& line : state.lines) {
         if (line.name_size == 0) continue;
         const char* name = state.names.data() + line.name_begin;
         const float swatch_y = y + (font - swatch) / 2.0f;
+        ImVec4 line_colour = ImGui::ColorConvertU32ToFloat4(line.colour);
+        line_colour.w *= opacity;
         draw->AddRectFilled(ImVec2(origin.x + pad, swatch_y), ImVec2(origin.x + pad + swatch, swatch_y + swatch),
-                            line.colour);
+                            ImGui::ColorConvertFloat4ToU32(line_colour));
         draw->AddText(ImVec2(origin.x + pad * 2.0f + swatch, y), text, name, name + line.name_size);
         y += font + pad;
     }
@@ -439,7 +449,7 @@ PlotResult plot(const PlotSetup& setup, PlotContentFn content, void* context) {
         draw->AddRectFilled(a, b, with_alpha(ImGuiCol_TextSelectedBg, 0.5f));
         draw->AddRect(a, b, with_alpha(ImGuiCol_Text, 0.6f));
     }
-    if (setup.legend) draw_legend(draw, cs, layout.data);
+    if (setup.legend) draw_legend(draw, cs, layout.data, transform, setup.id);
     draw->PopClipRect();
 
     draw->AddRect(layout.data.Min, layout.data.Max, ImGui::GetColorU32(ImGuiCol_Border));

@@ -7,23 +7,29 @@
 
 #include <algorithm>
 #include <limits>
+#include <tuple>
 
 namespace widgets {
 
 float tree_view_row_height() { return ImGui::GetTextLineHeightWithSpacing(); }
 
-void TreeView::add(std::uint64_t id, std::string_view label, const TreeNodeOptions& options, bool directory) {
+std::pair<std::uint32_t, std::uint32_t> TreeView::append_text(std::string_view text) {
     constexpr std::size_t max_offset = std::numeric_limits<std::uint32_t>::max();
     // Labels beyond 4 GiB in one frame cannot be drawn usefully; cut them rather than wrap.
     const std::size_t begin = std::min(labels_.size(), max_offset);
-    const std::size_t size = std::min(label.size(), max_offset - begin);
-    labels_.append(label.substr(0, size));
+    const std::size_t size = std::min(text.size(), max_offset - begin);
+    labels_.append(text.substr(0, size));
+    return {static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(size)};
+}
 
+void TreeView::add(std::uint64_t id, std::string_view label, const TreeNodeOptions& options, bool directory) {
     Node node;
     node.id = id;
     node.context_menu = options.context_menu;
-    node.label_begin = static_cast<std::uint32_t>(begin);
-    node.label_size = static_cast<std::uint32_t>(size);
+    node.tooltip = options.tooltip;
+    node.swatch = options.swatch;
+    std::tie(node.label_begin, node.label_size) = append_text(label);
+    std::tie(node.detail_begin, node.detail_size) = append_text(options.detail);
     node.parent = open_directories_.empty() ? 0 : open_directories_.back() + 1;
     node.depth = static_cast<std::uint16_t>(std::min<std::size_t>(open_directories_.size(), 0xFFFF));
     node.directory = directory;

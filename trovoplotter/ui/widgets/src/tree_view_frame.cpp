@@ -52,6 +52,7 @@ std::vector<TreeReport> TreeViewFrame::run() {
     if (drop_) draw_drop_target(*drop_);
     if (press_ && press_->dragging) draw_drag_tooltip();
     draw_context_menu();
+    draw_row_tooltip(held ? std::nullopt : hovered_row);
 
     std::vector<TreeReport> reports;
     if (selection_before_) {
@@ -149,21 +150,23 @@ void TreeViewFrame::handle_press(bool hovered) {
 
     TreePress press;
     press.node = id;
+    const bool shift = io.KeyShift && !settings_.single_selection;
+    const bool ctrl = io.KeyCtrl && !settings_.single_selection;
     if (on_arrow(*row, io.MouseClickedPos[0].x)) {
         press.on_arrow = true;
         toggle_open(index);
-    } else if (io.KeyShift) {
+    } else if (shift) {
         const auto anchor = state_.anchor();
         const auto anchor_index = anchor ? find(*anchor) : std::nullopt;
         const auto anchor_row = anchor_index ? row_of_node(*anchor_index) : std::nullopt;
         if (anchor_row) {
-            select_range(*anchor_row, *row, io.KeyCtrl);
+            select_range(*anchor_row, *row, ctrl);
         } else {
             select_only(index);
             state_.set_anchor(id);
         }
         state_.set_cursor(id);
-    } else if (io.KeyCtrl) {
+    } else if (ctrl) {
         toggle_selected(index);
         state_.set_anchor(id);
         state_.set_cursor(id);
@@ -176,6 +179,9 @@ void TreeViewFrame::handle_press(bool hovered) {
         state_.set_anchor(id);
         state_.set_cursor(id);
     }
+    // The second press of a double click is the same gesture as the first.
+    if (settings_.activate_on_click && !press.on_arrow && nodes_[index].activatable && !io.MouseDoubleClicked[0])
+        activated_.push_back(id);
     press.whole_selection = state_.is_selected(id);
     press_ = press;
 }
@@ -186,6 +192,7 @@ void TreeViewFrame::handle_double_click(bool hovered) {
     const auto row = row_at(io.MouseClickedPos[0].y);
     if (!row) return;
     const std::uint32_t index = rows_[*row];
+    if (nodes_[index].activatable && settings_.activate_on_click) return;  // the press activated it
     if (nodes_[index].activatable)
         activated_.push_back(nodes_[index].id);
     else if (nodes_[index].directory)
@@ -270,8 +277,8 @@ void TreeViewFrame::handle_keys() {
         }
     }
     const auto last = static_cast<std::uint32_t>(rows_.size() - 1);
-    const bool extend = g.IO.KeyShift;
-    const bool add = g.IO.KeyCtrl;
+    const bool extend = g.IO.KeyShift && !settings_.single_selection;
+    const bool add = g.IO.KeyCtrl && !settings_.single_selection;
     const auto page = static_cast<std::uint32_t>(std::max(1.0f, std::floor(window_->InnerClipRect.GetHeight() / row_height_) - 1.0f));
 
     if (ImGui::IsKeyPressedMap(ImGuiKey_DownArrow)) {

@@ -74,6 +74,7 @@ private:
     void draw_drop_target(const DropTarget& drop);
     void draw_drag_tooltip();
     void draw_context_menu();
+    void draw_row_tooltip(std::optional<std::uint32_t> hovered_row);
 
     const std::vector<Node>& nodes_;
     const std::string& labels_;

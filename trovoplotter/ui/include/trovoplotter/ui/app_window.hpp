@@ -18,6 +18,9 @@ public:
     AppWindow(const AppWindow&) = delete;
     AppWindow& operator=(const AppWindow&) = delete;
 
+    // Whether the user chose default attributes in an earlier run.
+    bool remembered_default_attributes() const;
+
     // Asks for one more frame; callable from any thread, also after the window has closed.
     static void wake();
     RepaintHandle repaint_handle() const { return [] { wake(); }; }

@@ -3,16 +3,27 @@
 
 #include <filesystem>
 #include <optional>
-#include <string_view>
+#include <span>
+#include <string>
+#include <vector>
 
 namespace trovoplotter {
+
+// One entry of the dialog's filter list: its name and the file name extensions it shows, in any
+// case (none: every file).
+struct FileFilter {
+    std::string name;
+    std::vector<std::string> extensions;
+
+    friend bool operator==(const FileFilter&, const FileFilter&) = default;
+};
 
 class FileDialog {
 public:
     virtual ~FileDialog() = default;
-    // Blocks until the user picks one existing file or cancels. One filter, e.g. ("DBC files",
-    // "dbc"); it is offered to the user, not enforced.
-    virtual std::optional<std::filesystem::path> open(std::string_view filter_name, std::string_view extension) = 0;
+    // Blocks until the user picks one existing file or cancels. The first filter is chosen at
+    // first; filters are offered to the user, not enforced.
+    virtual std::optional<std::filesystem::path> open(std::span<const FileFilter> filters) = 0;
 };
 
 }  // namespace trovoplotter

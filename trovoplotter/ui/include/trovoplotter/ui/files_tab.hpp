@@ -1,13 +1,17 @@
-// The "Files" tab: the DBC row, the ASC row and the list of added logs.
+// The "Files" tab: the DBC row, the attribute choice, the log row and the list of added logs.
 #pragma once
 
-#include <trovoplotter/core/app/plotter_app.hpp>
 #include <trovoplotter/core/app/file_request.hpp>
+#include <trovoplotter/core/app/plotter_app.hpp>
 #include <trovoplotter/ui/file_dialog.hpp>
 
 #include <vector>
 
 namespace trovoplotter {
+
+// What the two dialogs offer.
+std::vector<FileFilter> dbc_file_filters();
+std::vector<FileFilter> log_file_filters();
 
 // Draws the tab and queues what the user asked for; a button click opens the dialog at once
 // (the frame waits for it).

@@ -1,5 +1,6 @@
 // One frame of the window: take over a finished decode, the live step, the side panel with its
-// tabs and the plot list, the queued requests, the plot panel, and the decoding modal.
+// tabs and the plot list, the queued requests, the message line over the plot panel (or the guide
+// to what is missing), the status bar, and the decoding modal.
 #pragma once
 
 #include <trovoplotter/core/app/plotter_app.hpp>
@@ -9,6 +10,7 @@
 
 #include <imgui.h>
 
+#include <cstddef>
 #include <vector>
 
 namespace trovoplotter {
@@ -29,5 +31,9 @@ inline constexpr float side_panel_width = 200.0f;
 inline constexpr float side_panel_min_width = 96.0f;
 inline constexpr float plot_list_height = 220.0f;
 inline constexpr float plot_list_min_height = 20.0f;
+
+// Showing a cached log that makes the plotted series run through this many frames or more takes
+// long enough (about a tenth of a second) to show the busy sign first.
+inline constexpr std::size_t busy_sign_frames = 2'000'000;
 
 }  // namespace trovoplotter

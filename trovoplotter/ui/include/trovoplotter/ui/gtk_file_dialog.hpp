@@ -7,7 +7,7 @@ namespace trovoplotter {
 
 class GtkFileDialog : public FileDialog {
 public:
-    std::optional<std::filesystem::path> open(std::string_view filter_name, std::string_view extension) override;
+    std::optional<std::filesystem::path> open(std::span<const FileFilter> filters) override;
 
     // Cancels the dialog that is open now, if any; callable from any thread (used when the
     // program is asked to end while the frame waits for a dialog).

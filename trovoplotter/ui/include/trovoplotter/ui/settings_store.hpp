@@ -1,4 +1,5 @@
-// Where ImGui keeps its memory between runs (imgui.ini), and the window geometry stored in it.
+// Where ImGui keeps its memory between runs (imgui.ini), and the window's own settings stored in
+// it: its geometry and the choice of default attributes.
 #pragma once
 
 #include <filesystem>
@@ -10,13 +11,14 @@ namespace trovoplotter {
 // an absolute path (never the current directory).
 std::optional<std::filesystem::path> settings_directory(const char* xdg_config_home, const char* home);
 
-struct WindowGeometry {
+struct WindowSettings {
     std::optional<int> x, y;
     std::optional<int> width, height;
+    bool default_attributes = false;  // decode with built-ins for attributes a DBC lacks
 };
 
 // Adds a "[trovoplotter][Window]" section to the current context's ini handling: loading fills
-// `geometry`, saving writes it. `geometry` must outlive the context.
-void register_window_settings(WindowGeometry& geometry);
+// `settings`, saving writes it. `settings` must outlive the context.
+void register_window_settings(WindowSettings& settings);
 
 }  // namespace trovoplotter

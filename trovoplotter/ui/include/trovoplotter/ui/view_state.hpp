@@ -1,12 +1,16 @@
 // What the window remembers beside the record: which side panel tab is shown, the filter text, the
-// time under the pointer and the newest plotted time of the previous frame, and the memory the tree
-// views rebuild their node lists in. The window (or a test's driver) owns it; the model never sees it.
+// time under the pointer and the newest plotted time of the previous frame, the live frame rate,
+// file requests held back for a frame behind the busy sign, and the memory the tree views rebuild
+// their node lists in. The window (or a test's driver) owns it; the model never sees it.
 #pragma once
 
+#include <trovoplotter/core/app/file_request.hpp>
+#include <trovoplotter/core/live/frame_rate.hpp>
 #include <widgets/tree_view.hpp>
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace trovoplotter {
 
@@ -17,6 +21,11 @@ struct ViewState {
     std::string filter_text;                // the Signals tab's filter field
     std::optional<double> hover_time;       // written by the plot panel, read by it on the next frame
     std::optional<double> data_end_time;    // the same
+    FrameRate live_rate;
+    // Requests whose work would hold the frame back noticeably: run on the next frame, after one
+    // frame has shown the busy sign with `busy_text`.
+    std::vector<FileRequest> held_requests;
+    std::string busy_text;
     // Rebuilt every frame; kept here so their memory is reused (tens of thousands of nodes for a
     // large database would otherwise be fresh allocations and page faults on every frame).
     widgets::TreeView signal_tree;

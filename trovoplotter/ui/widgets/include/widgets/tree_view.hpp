@@ -13,16 +13,26 @@
 // PageDown move the selection while the view has focus (Shift extends it), Left/Right close and
 // open directories. Double-click or Enter activates (a double-click on a directory that cannot
 // be activated opens or closes it instead); a click on a directory's arrow opens or closes it.
-// Right-click opens the node's context menu without touching the selection. With drag and drop
-// on, dragging a selected node drags the whole selection, dragging another node drags it alone;
-// only directories that accept drops are offered as targets, never a dragged node or anything
-// inside one.
+// Right-click opens the node's context menu without touching the selection; Escape closes it.
+// With drag and drop on, dragging a selected node drags the whole selection, dragging another
+// node drags it alone; only directories that accept drops are offered as targets, never a dragged
+// node or anything inside one.
+//
+// A view with single selection treats Ctrl and Shift as absent. A view that activates on click
+// activates an activatable node with every press on it, selected or not (the second press of a
+// double click counts once), and with Enter; keys only move the selection.
+//
+// Each row may carry a colour swatch before its label, a dim detail text at its right end (the
+// label is cut short with an ellipsis before it) and a tooltip shown while the pointer is on it.
 #pragma once
+
+#include <imgui.h>
 
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -32,14 +42,22 @@ namespace widgets {
 // Call ImGui::CloseCurrentPopup() to close it after an item was chosen.
 using TreeContextMenu = std::function<void(std::uint64_t node_id)>;
 
+// Draws the content of a node's tooltip (called between ImGui::BeginTooltip and EndTooltip).
+using TreeTooltip = std::function<void(std::uint64_t node_id)>;
+
 struct TreeNodeOptions {
     bool accepts_drops = false;
     bool activatable = false;
     const TreeContextMenu* context_menu = nullptr;  // none when null; must outlive show()
+    const TreeTooltip* tooltip = nullptr;           // none when null; must outlive show()
+    std::string_view detail = {};                   // copied
+    ImU32 swatch = 0;                               // 0: none
 };
 
 struct TreeViewSettings {
     bool drag_and_drop = false;
+    bool single_selection = false;
+    bool activate_on_click = false;
 };
 
 // Where dropped nodes go inside the target directory.
@@ -88,8 +106,12 @@ public:
     struct Node {
         std::uint64_t id = 0;
         const TreeContextMenu* context_menu = nullptr;
-        std::uint32_t label_begin = 0;
+        const TreeTooltip* tooltip = nullptr;
+        std::uint32_t label_begin = 0;  // label and detail are kept in one text buffer
         std::uint32_t label_size = 0;
+        std::uint32_t detail_begin = 0;
+        std::uint32_t detail_size = 0;
+        ImU32 swatch = 0;
         std::uint32_t parent = 0;  // index + 1; 0 at the top level
         std::uint32_t end = 0;     // one past the last node inside it
         std::uint16_t depth = 0;
@@ -100,6 +122,8 @@ public:
 
 private:
     void add(std::uint64_t id, std::string_view label, const TreeNodeOptions& options, bool directory);
+    // Appends `text` to the text buffer; its offset and size.
+    std::pair<std::uint32_t, std::uint32_t> append_text(std::string_view text);
 
     std::vector<Node> nodes_;
     std::string labels_;

@@ -1,0 +1,41 @@
+// The lines the window's message line shows: failures the user caused and notes about the shown
+// log, each about one topic, so that a success on that topic can clear what is no longer true.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace trovoplotter {
+
+enum class MessageTopic {
+    Dbc,   // loading a DBC
+    Log,   // decoding a log, and notes about the log shown
+    Live,  // live capture
+};
+
+// What the message line offers beside "Dismiss".
+enum class MessageAction {
+    None,
+    DecodeWithDefaultAttributes,  // the DBC lacks attribute defaults that built-ins would supply
+};
+
+struct AppMessage {
+    MessageTopic topic = MessageTopic::Log;
+    std::string text;
+    bool is_note = false;  // a note about data that was read, not a failure
+    MessageAction action = MessageAction::None;
+
+    friend bool operator==(const AppMessage&, const AppMessage&) = default;
+};
+
+// Appends `message` unless the same one is shown already.
+void post_message(std::vector<AppMessage>& messages, AppMessage message);
+
+// Drops every message about `topic`.
+void clear_messages(std::vector<AppMessage>& messages, MessageTopic topic);
+
+// Reports `text` on standard error and posts it as a failure about `topic`.
+void report_failure(std::vector<AppMessage>& messages, MessageTopic topic, std::string text,
+                    MessageAction action = MessageAction::None);
+
+}  // namespace trovoplotter
