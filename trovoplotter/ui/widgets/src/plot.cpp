@@ -193,9 +193,8 @@ void handle_gestures(const Layout& layout, PlotState& state, bool hovered, bool 
         state.drag_region = layout.region_at(io.MouseClickedPos[std::max(state.drag_button, 0)]);
     }
     if (held && state.drag_button == ImGuiMouseButton_Left) {
-        const bool pan_x = state.drag_region == PlotRegion::Data || state.drag_region == PlotRegion::XAxis;
-        const bool pan_y = state.drag_region == PlotRegion::Data || state.drag_region == PlotRegion::YAxis;
-        if (pan_x && io.MouseDelta.x != 0.0f) shift_range(b.x0, b.x1, -io.MouseDelta.x / transform.scale_x);
+        const bool pan_y = state.drag_region == PlotRegion::YAxis;
+        if (!pan_y && io.MouseDelta.x != 0.0f) shift_range(b.x0, b.x1, -io.MouseDelta.x / transform.scale_x);
         if (pan_y && io.MouseDelta.y != 0.0f) shift_range(b.y0, b.y1, io.MouseDelta.y / transform.scale_y);
     }
     if (!held && state.drag_button == ImGuiMouseButton_Right) {
@@ -230,8 +229,10 @@ void handle_gestures(const Layout& layout, PlotState& state, bool hovered, bool 
     }
     if (hovered && io.MouseWheel != 0.0f && under_pointer != PlotRegion::None) {
         const double factor = std::pow(0.8, static_cast<double>(io.MouseWheel));
-        if (under_pointer != PlotRegion::YAxis) zoom_range(b.x0, b.x1, transform.plot_x(io.MousePos.x), factor);
-        if (under_pointer != PlotRegion::XAxis) zoom_range(b.y0, b.y1, transform.plot_y(io.MousePos.y), factor);
+        if (under_pointer == PlotRegion::YAxis)
+            zoom_range(b.y0, b.y1, transform.plot_y(io.MousePos.y), factor);
+        else
+            zoom_range(b.x0, b.x1, transform.plot_x(io.MousePos.x), factor);
     }
 }
 
@@ -355,6 +356,9 @@ PlotResult plot(const PlotSetup& setup, PlotContentFn content, void* context) {
     const bool pressed = ImGui::ButtonBehavior(layout.frame, setup.id, &hovered, &held,
                                                ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight |
                                                    ImGuiButtonFlags_PressedOnClick);
+    // ImGui 1.86 lets go of an active id that nothing keeps alive (ButtonBehavior does not), so a
+    // drag would end in the still frames the window draws between the press and the first move.
+    if (held) ImGui::KeepAliveID(setup.id);
     if (hovered) ImGui::SetItemUsingMouseWheel();
     handle_gestures(layout, state, hovered, held, pressed);
 
