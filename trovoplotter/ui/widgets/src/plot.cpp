@@ -182,7 +182,8 @@ Extents y_extents(const PlotContextState& state, double x0, double x1) {
 }
 
 // Applies the gestures of this frame to the plot's state, in the transform of the frame before.
-void handle_gestures(const Layout& layout, PlotState& state, bool hovered, bool held, bool pressed) {
+// True when a right click (pressed and released without moving) ended over the data area.
+bool handle_gestures(const Layout& layout, PlotState& state, bool hovered, bool held, bool pressed) {
     ImGuiIO& io = ImGui::GetIO();
     PlotBounds& b = state.bounds;
     const PlotTransform transform(b, layout.data.Min, layout.data.Max);
@@ -195,8 +196,12 @@ void handle_gestures(const Layout& layout, PlotState& state, bool hovered, bool 
     if (held && state.drag_button == ImGuiMouseButton_Left) {
         const bool pan_y = state.drag_region == PlotRegion::YAxis;
         if (!pan_y && io.MouseDelta.x != 0.0f) shift_range(b.x0, b.x1, -io.MouseDelta.x / transform.scale_x);
-        if (pan_y && io.MouseDelta.y != 0.0f) shift_range(b.y0, b.y1, io.MouseDelta.y / transform.scale_y);
+        if (pan_y && io.MouseDelta.y != 0.0f) {
+            shift_range(b.y0, b.y1, io.MouseDelta.y / transform.scale_y);
+            state.y_follows = false;
+        }
     }
+    bool right_click = false;
     if (!held && state.drag_button == ImGuiMouseButton_Right) {
         // The box is taken in each direction where it is at least a few points long.
         const ImVec2 from = io.MouseClickedPos[ImGuiMouseButton_Right];
@@ -217,8 +222,11 @@ void handle_gestures(const Layout& layout, PlotState& state, bool hovered, bool 
                 if (usable_range(a, c)) {
                     b.y0 = a;
                     b.y1 = c;
+                    state.y_follows = false;
                 }
             }
+            right_click = std::fabs(to.x - from.x) < least && std::fabs(to.y - from.y) < least &&
+                          layout.data.Contains(to);
         }
     }
     if (!held) state.drag_button = -1;
@@ -226,14 +234,18 @@ void handle_gestures(const Layout& layout, PlotState& state, bool hovered, bool 
     if (hovered && io.MouseDoubleClicked[ImGuiMouseButton_Left]) {
         state.fit_x = under_pointer == PlotRegion::Data || under_pointer == PlotRegion::XAxis;
         state.fit_y = under_pointer == PlotRegion::Data || under_pointer == PlotRegion::YAxis;
+        if (state.fit_y) state.y_follows = true;
     }
     if (hovered && io.MouseWheel != 0.0f && under_pointer != PlotRegion::None) {
         const double factor = std::pow(0.8, static_cast<double>(io.MouseWheel));
-        if (under_pointer == PlotRegion::YAxis)
+        if (under_pointer == PlotRegion::YAxis) {
             zoom_range(b.y0, b.y1, transform.plot_y(io.MousePos.y), factor);
-        else
+            state.y_follows = false;
+        } else {
             zoom_range(b.x0, b.x1, transform.plot_x(io.MousePos.x), factor);
+        }
     }
+    return right_click;
 }
 
 ImU32 with_alpha(ImGuiCol colour, float alpha) {
@@ -261,6 +273,25 @@ void draw_axes(ImDrawList* draw, const Layout& layout, const PlotBounds& b) {
         const float width = static_cast<float>(text_width(tick.label));
         const float label_y = layout.data.Max.y - static_cast<float>(tick.label_hi);
         draw->AddText(ImVec2(layout.data.Min.x - pad - width, label_y), text, tick.label.c_str());
+    }
+}
+
+// Each marker's line, with its label in a box of the line's colour at the bottom of the data area.
+void draw_markers(ImDrawList* draw, std::span<const PlotMarker> markers, const PlotTransform& transform,
+                  const ImRect& data) {
+    const float font = ImGui::GetFontSize();
+    const float pad = std::max(2.0f, std::floor(font * 0.2f));
+    for (const PlotMarker& marker : markers) {
+        const double sx = transform.screen_x(marker.x);
+        if (!(sx >= data.Min.x && sx <= data.Max.x)) continue;
+        const float x = std::round(static_cast<float>(sx)) + 0.5f;
+        draw->AddLine(ImVec2(x, data.Min.y), ImVec2(x, data.Max.y), marker.colour);
+        if (marker.label.empty()) continue;
+        const char* text = marker.label.data();
+        const ImVec2 size = ImGui::CalcTextSize(text, text + marker.label.size());
+        const ImVec2 box_min(x + 1.0f, data.Max.y - size.y - 2.0f * pad);
+        draw->AddRectFilled(box_min, ImVec2(box_min.x + size.x + 2.0f * pad, data.Max.y), marker.colour);
+        draw->AddText(ImVec2(box_min.x + pad, box_min.y + pad), IM_COL32(0, 0, 0, 255), text, text + marker.label.size());
     }
 }
 
@@ -350,6 +381,12 @@ PlotResult plot(const PlotSetup& setup, PlotContentFn content, void* context) {
         state.initialised = true;
         state.fit_x = link == nullptr || !link->has_range;
         state.fit_y = true;
+        state.content_key = setup.content_key;
+    }
+    if (state.content_key != setup.content_key) {
+        state.content_key = setup.content_key;
+        state.fit_y = true;
+        state.y_follows = true;
     }
 
     bool hovered = false, held = false;
@@ -360,7 +397,7 @@ PlotResult plot(const PlotSetup& setup, PlotContentFn content, void* context) {
     // drag would end in the still frames the window draws between the press and the first move.
     if (held) ImGui::KeepAliveID(setup.id);
     if (hovered) ImGui::SetItemUsingMouseWheel();
-    handle_gestures(layout, state, hovered, held, pressed);
+    result.right_clicked = handle_gestures(layout, state, hovered, held, pressed);
 
     PlotFrame frame{cs, state.bounds, layout.data.GetWidth()};
     PlotContent plot_content = frame.content();
@@ -382,7 +419,7 @@ PlotResult plot(const PlotSetup& setup, PlotContentFn content, void* context) {
             }
         }
     }
-    if (state.fit_y) {
+    if (state.fit_y || (setup.y_follows_data && state.y_follows)) {
         Extents y = y_extents(cs, state.bounds.x0, state.bounds.x1);
         if (y.any()) {
             double lo = y.lo, hi = y.hi;
@@ -435,6 +472,7 @@ PlotResult plot(const PlotSetup& setup, PlotContentFn content, void* context) {
             draw->AddLine(ImVec2(x, layout.data.Min.y), ImVec2(x, layout.data.Max.y), with_alpha(ImGuiCol_Text, 0.5f));
         }
     }
+    draw_markers(draw, setup.markers, transform, layout.data);
     if (held && state.drag_button == ImGuiMouseButton_Right && state.drag_region == PlotRegion::Data) {
         const ImVec2 from = io.MouseClickedPos[ImGuiMouseButton_Right];
         const ImVec2 a(std::min(from.x, io.MousePos.x), std::min(from.y, io.MousePos.y));

@@ -6,6 +6,7 @@
 
 #include <imgui.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -20,6 +21,8 @@ struct PlotState {
     bool initialised = false;
     bool fit_x = false;
     bool fit_y = false;
+    bool y_follows = true;  // false once the user has moved y
+    std::uint64_t content_key = 0;
     int drag_button = -1;  // the button of the gesture in progress
     PlotRegion drag_region = PlotRegion::None;
 };

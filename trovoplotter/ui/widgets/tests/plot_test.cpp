@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -83,12 +85,13 @@ struct Observed {
 };
 
 Observed draw(ImGuiID id, const std::function<void(PlotContent&)>& content, std::span<const double> hints = {},
-              ImGuiID link = 0, float height = 300) {
+              ImGuiID link = 0, float height = 300, const std::function<void(PlotSetup&)>& more = {}) {
     PlotSetup setup;
     setup.id = id;
     setup.height = height;
     setup.link_group = link;
     setup.fit_x_hints = hints;
+    if (more) more(setup);
     Observed o;
     o.result = plot(setup, [&](PlotContent& c) {
         ++o.calls;
@@ -311,6 +314,121 @@ TEST_F(PlotWidget, RightDragZoomsToTheBoxInEveryLinkedPlotAndDoubleClickFitsAgai
     EXPECT_EQ(o.result.bounds.y0, zoomed.y0);
     double_click(inside(o.result, 0.5f, 0.5f));
     EXPECT_EQ(o.result.bounds, fitted.bounds);
+}
+
+// y spans what is visible of the ramp (y = x at whole x) with the 5% margin of a fit.
+void expect_y_fits_visible_ramp(const PlotBounds& b) {
+    const double lo = std::ceil(b.x0), hi = std::floor(b.x1);
+    EXPECT_NEAR(b.y0, lo - 0.05 * (hi - lo), 1e-9);
+    EXPECT_NEAR(b.y1, hi + 0.05 * (hi - lo), 1e-9);
+}
+
+TEST_F(PlotWidget, YFollowsTheVisibleDataUntilTheUserMovesItAndAgainAfterAFitOrNewContent) {
+    const Ramp ramp;
+    const double hints[] = {0, 100};
+    std::uint64_t content_key = 1;
+    Observed o;
+    auto draw_it = [&] {
+        o = draw(21, [&](PlotContent& c) { ramp.add_visible(c); }, hints, 0, 300, [&](PlotSetup& s) {
+            s.y_follows_data = true;
+            s.content_key = content_key;
+        });
+    };
+    frame(draw_it);
+    ImGuiIO& io = ImGui::GetIO();
+    const auto wheel = [&](ImVec2 at, float turns) {
+        move(at, draw_it);
+        io.MouseWheel = turns;
+        event(draw_it);
+    };
+    const auto data_point = [&] { return inside(o.result, 0.3f, 0.5f); };
+    const auto y_axis_point = [&] { return ImVec2(o.result.data_min.x - 5, inside(o.result, 0, 0.5f).y); };
+
+    wheel(data_point(), 3.0f);  // time only: y follows
+    ASSERT_LT(width_of(o.result.bounds), 60.0);
+    expect_y_fits_visible_ramp(o.result.bounds);
+
+    struct Case {
+        const char* how_y_is_taken;
+        std::function<void()> take_y;
+        const char* how_it_follows_again;
+        std::function<void()> follow_again;
+    } cases[] = {
+        {"wheel over the y axis", [&] { wheel(y_axis_point(), -1.0f); },
+         "double click in the data area",
+         [&] {
+             move(data_point(), draw_it);
+             for (bool down : {true, false, true, false}) {
+                 io.MouseDown[0] = down;
+                 frame(draw_it);
+             }
+             event(draw_it);
+         }},
+        {"drag over the y axis",
+         [&] {
+             press(ImGuiMouseButton_Left, y_axis_point(), draw_it);
+             move(ImVec2(y_axis_point().x, y_axis_point().y + 40), draw_it);
+             release(ImGuiMouseButton_Left, draw_it);
+         },
+         "new content", [&] {
+             ++content_key;
+             event(draw_it);
+         }},
+        {"box zoom", [&] {
+             press(ImGuiMouseButton_Right, inside(o.result, 0.2f, 0.2f), draw_it);
+             move(inside(o.result, 0.9f, 0.5f), draw_it);
+             release(ImGuiMouseButton_Right, draw_it);
+         },
+         "new content", [&] {
+             ++content_key;
+             event(draw_it);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how_y_is_taken);
+        c.take_y();
+        const PlotBounds taken = o.result.bounds;
+        wheel(data_point(), 1.0f);
+        EXPECT_LT(width_of(o.result.bounds), width_of(taken));
+        EXPECT_EQ(o.result.bounds.y0, taken.y0);
+        EXPECT_EQ(o.result.bounds.y1, taken.y1);
+
+        SCOPED_TRACE(c.how_it_follows_again);
+        c.follow_again();
+        expect_y_fits_visible_ramp(o.result.bounds);
+        wheel(data_point(), 1.0f);
+        expect_y_fits_visible_ramp(o.result.bounds);
+    }
+}
+
+TEST_F(PlotWidget, ARightClickOverTheDataIsReportedOnceAndARightDragIsNot) {
+    // The content keeps the bounds, so a box zoom changes nothing for the next case.
+    auto fixed = [](PlotContent& c) { c.set_bounds({0, 10, 0, 100}); };
+    std::vector<bool> reported;
+    Observed o;
+    auto draw_it = [&] {
+        o = draw(31, fixed);
+        reported.push_back(o.result.right_clicked);
+    };
+    frame(draw_it);
+    const PlotResult r = o.result;
+    struct Case {
+        ImVec2 from, to;
+        bool reported;
+    } cases[] = {
+        {inside(r, 0.5f, 0.5f), inside(r, 0.5f, 0.5f), true},
+        {inside(r, 0.5f, 0.5f), ImVec2(inside(r, 0.5f, 0.5f).x + 2, inside(r, 0.5f, 0.5f).y + 1), true},
+        {inside(r, 0.5f, 0.5f), inside(r, 0.7f, 0.5f), false},   // a box zoom
+        {ImVec2(r.data_min.x - 5, inside(r, 0, 0.5f).y), ImVec2(r.data_min.x - 5, inside(r, 0, 0.5f).y), false},
+    };
+    for (const Case& c : cases) {
+        press(ImGuiMouseButton_Right, c.from, draw_it);
+        move(c.to, draw_it);
+        reported.clear();
+        release(ImGuiMouseButton_Right, draw_it);
+        EXPECT_EQ(std::count(reported.begin(), reported.end(), true), c.reported ? 1 : 0);
+        EXPECT_EQ(reported.front(), c.reported);  // on the frame of the release
+    }
 }
 
 TEST_F(PlotWidget, BoundsSetByTheContentApplyAtOnceAndUnusableOnesAreIgnored) {
