@@ -91,6 +91,7 @@ struct Layout {
     ImRect data;
     ImRect x_axis_top, x_axis_bottom, y_axis;
     bool has_top = false, has_bottom = false;
+    float own_axis_width = 0.0f;  // what its labels need, whatever the link group asks
 
     PlotRegion region_at(ImVec2 p) const {
         if (data.Contains(p)) return PlotRegion::Data;
@@ -126,7 +127,9 @@ std::vector<PlotTick> x_ticks(const PlotBounds& bounds, const Layout& layout) {
     return compute_ticks(bounds.x0, bounds.x1, axis, text_width);
 }
 
-Layout make_layout(const PlotSetup& setup, const PlotBounds& bounds, ImVec2 pos, float width) {
+// `least_axis_width`: the y axis is at least this wide (the widest axis of the plot's link group).
+Layout make_layout(const PlotSetup& setup, const PlotBounds& bounds, ImVec2 pos, float width,
+                   float least_axis_width) {
     const float font = ImGui::GetFontSize();
     const float pad = std::max(2.0f, std::floor(font * 0.3f));
     const float axis_height = font + 2.0f * pad;
@@ -143,7 +146,8 @@ Layout make_layout(const PlotSetup& setup, const PlotBounds& bounds, ImVec2 pos,
     ImRect probe(ImVec2(0.0f, top), ImVec2(1.0f, bottom));
     double widest = 0.0;
     for (const PlotTick& tick : y_ticks(bounds, probe)) widest = std::max(widest, text_width(tick.label));
-    const float axis_width = std::max(setup.y_axis_min_width, static_cast<float>(widest) + 2.0f * pad);
+    l.own_axis_width = std::max(setup.y_axis_min_width, static_cast<float>(widest) + 2.0f * pad);
+    const float axis_width = std::max(l.own_axis_width, least_axis_width);
     const float left = std::min(l.frame.Min.x + axis_width, l.frame.Max.x - 8.0f);
     const float right = std::max(left + 1.0f, l.frame.Max.x - pad);
     l.data = ImRect(ImVec2(left, top), ImVec2(right, bottom));
@@ -373,7 +377,10 @@ PlotResult plot(const PlotSetup& setup, PlotContentFn content, void* context) {
         state.bounds.x1 = link->x1;
     }
     result.bounds = state.bounds;
-    Layout layout = make_layout(setup, state.bounds, window->DC.CursorPos, width);
+    // Linked plots share their time axis, so their data areas start at the same x: every member's
+    // y axis is as wide as the widest of the group on the frame before.
+    const float least_axis_width = link != nullptr ? link->axis_width_previous : 0.0f;
+    Layout layout = make_layout(setup, state.bounds, window->DC.CursorPos, width, least_axis_width);
     ImGui::ItemSize(layout.frame);
     if (!ImGui::ItemAdd(layout.frame, setup.id)) return result;  // scrolled out of view
 
@@ -438,7 +445,8 @@ PlotResult plot(const PlotSetup& setup, PlotContentFn content, void* context) {
     }
 
     // Draw in the final ranges; the y axis labels for them may need another width.
-    layout = make_layout(setup, state.bounds, layout.frame.Min, width);
+    layout = make_layout(setup, state.bounds, layout.frame.Min, width, least_axis_width);
+    if (link != nullptr) link->axis_width = std::max(link->axis_width, layout.own_axis_width);
     const ImGuiIO& io = ImGui::GetIO();
     const PlotTransform transform(state.bounds, layout.data.Min, layout.data.Max);
     result.bounds = state.bounds;

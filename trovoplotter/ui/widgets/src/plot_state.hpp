@@ -33,6 +33,8 @@ struct LinkState {
     bool has_range = false;
     std::optional<double> cursor;           // set this frame by the member under the pointer
     std::optional<double> cursor_previous;  // from the previous frame, for members drawn earlier
+    float axis_width = 0.0f;                // the widest y axis the members drawn this frame need
+    float axis_width_previous = 0.0f;       // ... and on the frame before, which all members take
     int frame = -1;
 };
 

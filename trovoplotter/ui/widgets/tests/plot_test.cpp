@@ -263,6 +263,31 @@ TEST_F(PlotWidget, LinkedPlotsShareTheXRangeOfAPanButNotTheYRange) {
     EXPECT_EQ(lone.result.bounds, lone_before);
 }
 
+TEST_F(PlotWidget, LinkedPlotsLineUpTheirDataAreasBehindTheWidestYAxis) {
+    const std::vector<PlotPoint> narrow = {{0, 0}, {10, 100}};
+    const std::vector<PlotPoint> wide = {{0, 0.000980}, {10, 0.001020}};  // long tick labels
+    auto line = [](const std::vector<PlotPoint>& points) {
+        return [&points](PlotContent& c) { c.line("", IM_COL32_WHITE, std::span<const PlotPoint>(points)); };
+    };
+    Observed a, b, lone;
+    bool with_wide = true;
+    auto all = [&] {
+        a = draw(41, line(narrow), {}, 79, 150);
+        if (with_wide) b = draw(42, line(wide), {}, 79, 150);
+        lone = draw(43, line(narrow), {}, 0, 150);
+    };
+    frame(all);
+    frame(all);
+    EXPECT_EQ(a.result.data_min.x, b.result.data_min.x);
+    EXPECT_GT(a.result.data_min.x, lone.result.data_min.x);
+
+    // Without its widest member the group narrows again.
+    with_wide = false;
+    frame(all);
+    frame(all);
+    EXPECT_EQ(a.result.data_min.x, lone.result.data_min.x);
+}
+
 TEST_F(PlotWidget, RightDragZoomsToTheBoxInEveryLinkedPlotAndDoubleClickFitsAgain) {
     const Ramp ramp;
     const double hints[] = {0, 100};

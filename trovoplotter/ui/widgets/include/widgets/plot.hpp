@@ -14,9 +14,10 @@
 //   With `y_follows_data`, y is fitted like that on every frame until the user moves y (over the y
 //   axis, or by a box zoom that sets y); a double click that fits y, or a new `content_key`, makes
 //   it follow again. A new `content_key` always fits y at once.
-// - Plots with the same non-zero `link_group` share their x range (changing it in one moves all)
-//   and show the pointer's vertical cursor line in every member; members drawn earlier in a frame
-//   catch up on the next frame.
+// - Plots with the same non-zero `link_group` share their x range (changing it in one moves all),
+//   show the pointer's vertical cursor line in every member, and give their y axes the width of
+//   the widest, so that their data areas line up; members drawn earlier in a frame catch up on
+//   the next frame.
 // - Markers are labelled vertical lines at given x values, drawn over the lines.
 // - A right click (released where it was pressed) over the data area is reported, so the caller
 //   can open a menu there; a right drag zooms instead.
