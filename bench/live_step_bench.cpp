@@ -4,10 +4,10 @@
 // cost of a displayed frame grows with the length of the capture; this prints how much.
 //
 //   live_step_bench [minutes]   (default 10)
-#include <trovoplotter/core/live_step.hpp>
-#include <trovoplotter/core/node_id.hpp>
-#include <trovoplotter/core/plot_list.hpp>
-#include <trovoplotter/core/tree.hpp>
+#include <trovoplotter/core/live/live_step.hpp>
+#include <trovoplotter/core/tree/node_id.hpp>
+#include <trovoplotter/core/plot_list/plot_list.hpp>
+#include <trovoplotter/core/tree/tree.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -67,10 +67,11 @@ std::vector<PlotGroup> plotted() {
     std::vector<PlotGroup> plots(3);
     for (int i = 0; i < plotted_signals; ++i) {
         SignalSeries series;
-        series.key = signal_node_id(first_key + static_cast<std::uint32_t>(i * 7), static_cast<std::uint16_t>(i % 4));
+        series.key = SeriesKey::values_of(
+            NodeId::signal(first_key + static_cast<std::uint32_t>(i * 7), static_cast<std::uint16_t>(i % 4)));
         plots[static_cast<std::size_t>(i % 3)].series.push_back(std::move(series));
     }
-    for (std::size_t i = 0; i < plots.size(); ++i) plots[i].id = i;
+    for (std::size_t i = 0; i < plots.size(); ++i) plots[i].id = PlotId{i};
     return plots;
 }
 

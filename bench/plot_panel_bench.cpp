@@ -3,10 +3,10 @@
 // ratios measured in the same run: the same frame with no points (the widgets' own cost), with
 // series short enough to need no thinning but drawing as many points (the drawing cost), and the
 // per-series slicing, thinning and breaking without ImGui.
-#include <trovoplotter/core/plot_group.hpp>
-#include <trovoplotter/core/series_lines.hpp>
-#include <trovoplotter/core/signal.hpp>
-#include <trovoplotter/core/thinning_index.hpp>
+#include <trovoplotter/core/plot_list/plot_group.hpp>
+#include <trovoplotter/core/plot/series_lines.hpp>
+#include <trovoplotter/core/series/gap_threshold.hpp>
+#include <trovoplotter/core/series/thinning_index.hpp>
 #include <trovoplotter/ui/plot_panel.hpp>
 
 #include <benchmark/benchmark.h>
@@ -25,7 +25,7 @@ constexpr int series_per_plot = 4;
 // A noisy waveform over 1,000 s, a different one per position.
 trovoplotter::SignalSeries make_series(int position, std::size_t points_per_series) {
     static const char* const names[] = {"SignalA", "SignalB", "SignalC", "SignalD"};
-    trovoplotter::SignalSeries s{.name = names[position % 4], .unit = "V", .points = {}, .key = 0,
+    trovoplotter::SignalSeries s{.name = names[position % 4], .unit = "V", .points = {}, .key = {},
                                  .gap_threshold = 0.0, .thinning = {}};
     s.points.resize(points_per_series);
     std::uint32_t noise = 12345u + static_cast<std::uint32_t>(position);
@@ -44,7 +44,7 @@ std::vector<trovoplotter::PlotGroup> make_plots(std::size_t points_per_series) {
     for (int k = 0; k < series_per_plot; ++k) shapes.push_back(make_series(k, points_per_series));
     std::vector<trovoplotter::PlotGroup> groups(plot_count);
     for (int g = 0; g < plot_count; ++g) {
-        groups[g].id = static_cast<std::uint64_t>(g);
+        groups[g].id = trovoplotter::PlotId{static_cast<std::uint64_t>(g)};
         groups[g].series = shapes;
     }
     return groups;

@@ -2,10 +2,9 @@
 // refresh_series for 20 plotted series over a log-sized data set (~18 M frames, 100 messages),
 // synthesised in memory. Prints the figures and their ratios from one run.
 #include <libtrovo/data_set.hpp>
-#include <trovoplotter/core/node_id.hpp>
-#include <trovoplotter/core/plot_list.hpp>
-#include <trovoplotter/core/signal.hpp>
-#include <trovoplotter/core/signal_bits.hpp>
+#include <trovoplotter/core/tree/node_id.hpp>
+#include <trovoplotter/core/plot_list/plot_list.hpp>
+#include <trovoplotter/core/series/signal.hpp>
 
 #include <benchmark/benchmark.h>
 
@@ -87,13 +86,12 @@ void extract_into_reused_buffer(benchmark::State& state) {
     const trovo::DataSet& data = single_message_data();
     const trovo::FrameSequence& frames = data.frames.at(0x123);
     const auto& definition = data.metadata.at(0x123).signals[static_cast<std::size_t>(state.range(0))].signal;
-    const RawExtraction extraction = raw_extraction(definition);
-    std::vector<SeriesPoint> points(frames.size());
+    // Filled once before timing, so that every page of the buffer has been touched.
+    std::vector<SeriesPoint> points;
+    append_values(frames, definition, points);
     for (auto _ : state) {
-        for (std::size_t i = 0; i < frames.size(); ++i) {
-            const double scaled = raw_to_double(extraction, extract_raw(extraction, frames[i].data)) * definition.factor;
-            points[i] = {frames[i].time, scaled + definition.offset};
-        }
+        points.clear();
+        append_values(frames, definition, points);
         benchmark::DoNotOptimize(points.data());
         benchmark::ClobberMemory();
     }
@@ -106,7 +104,7 @@ void compute_signal_series(benchmark::State& state) {
     const trovo::DataSet& data = single_message_data();
     const auto index = static_cast<std::size_t>(state.range(0));
     for (auto _ : state) {
-        auto series = compute_signal(data, 0x123, index, signal_node_id(0x123, static_cast<std::uint16_t>(index)));
+        auto series = compute_signal(data, NodeId::signal(0x123, static_cast<std::uint16_t>(index)));
         benchmark::DoNotOptimize(series);
     }
     state.counters["ns/frame"] = benchmark::Counter(static_cast<double>(single_message_frames),
@@ -117,7 +115,7 @@ void compute_signal_series(benchmark::State& state) {
 void compute_delay_series(benchmark::State& state) {
     const trovo::DataSet& data = single_message_data();
     for (auto _ : state) {
-        auto series = compute_delay_signal(data, 0x123, 0, delay_key(signal_node_id(0x123, 0)));
+        auto series = compute_delay_signal(data, NodeId::signal(0x123, 0));
         benchmark::DoNotOptimize(series);
     }
     state.counters["ns/frame"] = benchmark::Counter(static_cast<double>(single_message_frames),
@@ -132,13 +130,11 @@ void refresh_plotted_series(benchmark::State& state) {
 
     // 20 series on 14 messages: value series of both byte orders and a few delay series.
     std::vector<PlotGroup> plots;
-    std::uint64_t next_id = 0;
+    PlotId next_id;
     for (std::size_t i = 0; i < plotted_series; ++i) {
         const std::uint32_t key = 0x100 + static_cast<std::uint32_t>((i * 7) % message_count);
-        std::uint64_t node = signal_node_id(key, static_cast<std::uint16_t>(i % 2));
-        if (i % 5 == 4) node = delay_key(node);
-        auto series = is_delay_key(node) ? compute_delay_signal(*data, key, i % 2, node)
-                                         : compute_signal(*data, key, i % 2, node);
+        const NodeId node = NodeId::signal(key, static_cast<std::uint16_t>(i % 2));
+        auto series = i % 5 == 4 ? compute_delay_signal(*data, node) : compute_signal(*data, node);
         add_signal_auto(plots, next_id, std::move(*series));
     }
     for (auto _ : state) refresh_series(plots, *data);

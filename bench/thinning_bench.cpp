@@ -1,10 +1,10 @@
 // Thinning cost per frame: one series of 10 million points, fully visible in a plot 2,000 points
 // wide, thinned by walking every point and by the thinning index. Prints both, their ratio from
 // the same run, the index's build time and its memory beside the points'.
-#include <trovoplotter/core/plot_columns.hpp>
-#include <trovoplotter/core/thinning.hpp>
-#include <trovoplotter/core/thinning_index.hpp>
-#include <trovoplotter/core/visible_slice.hpp>
+#include <trovoplotter/core/plot/plot_columns.hpp>
+#include <trovoplotter/core/plot/thinning.hpp>
+#include <trovoplotter/core/series/thinning_index.hpp>
+#include <trovoplotter/core/plot/visible_slice.hpp>
 
 #include <benchmark/benchmark.h>
 

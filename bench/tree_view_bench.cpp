@@ -2,9 +2,10 @@
 // 5,000 messages of 10 signals each, every directory open, in a side panel 600 points tall. To
 // read the split as ratios measured in the same run: the same frame with an empty tree (ImGui's
 // own cost), the filter alone, and building the tree view's node list without drawing it.
-#include <trovoplotter/core/node_id.hpp>
-#include <trovoplotter/core/tree.hpp>
-#include <trovoplotter/core/tree_node.hpp>
+#include <trovoplotter/core/tree/node_id.hpp>
+#include <trovoplotter/core/tree/tree.hpp>
+#include <trovoplotter/core/tree/tree_filter.hpp>
+#include <trovoplotter/core/tree/tree_node.hpp>
 #include <trovoplotter/ui/signals_tab.hpp>
 #include <widgets/tree_view.hpp>
 
@@ -30,10 +31,10 @@ const std::vector<trovoplotter::MessageNode>& big_tree() {
             char label[64];
             std::snprintf(label, sizeof label, "0x%X  Message_%u", 0x100 + m, m);
             nodes[m].label = label;
-            nodes[m].id = trovoplotter::message_node_id(0x100 + m);
+            nodes[m].id = trovoplotter::NodeId::message(0x100 + m);
             for (std::uint16_t s = 0; s < signals_per_message; ++s)
                 nodes[m].children.push_back({std::string(names[s]) + "_" + std::to_string(m),
-                                             trovoplotter::signal_node_id(0x100 + m, s)});
+                                             trovoplotter::NodeId::signal(0x100 + m, s)});
         }
         return nodes;
     }();
@@ -61,13 +62,14 @@ public:
         ImGui::SetNextWindowSize(ImVec2(300, 600));
         ImGui::Begin("side panel", nullptr, ImGuiWindowFlags_NoDecoration);
         std::vector<trovoplotter::TreeRequest> requests;
-        trovoplotter::show_signals_tab(filter, tree, requests);
+        trovoplotter::show_signals_tab(filter, view_, tree, requests);
         ImGui::End();
         ImGui::Render();
     }
 
 private:
     ImGuiContext* context_ = nullptr;
+    widgets::TreeView view_;  // kept from frame to frame, as the window keeps it
 };
 
 void run_frames(benchmark::State& state, const std::vector<trovoplotter::MessageNode>& tree, std::string filter) {
@@ -98,8 +100,8 @@ void BM_TreeViewNodesOnly_5000x10(benchmark::State& state) {
     for (auto _ : state) {
         widgets::TreeView view;
         for (const auto& shown : visible) {
-            view.begin_directory(shown.message->id, shown.message->label);
-            for (const auto* signal : shown.signals) view.leaf(signal->id, signal->name);
+            view.begin_directory(shown.message->id.raw(), shown.message->label);
+            for (const auto* signal : shown.signals) view.leaf(signal->id.raw(), signal->name);
             view.end_directory();
         }
         benchmark::DoNotOptimize(view.size());
@@ -113,8 +115,8 @@ void BM_TreeViewNodesOnly_5000x10_Reused(benchmark::State& state) {
     for (auto _ : state) {
         view.clear();
         for (const auto& shown : visible) {
-            view.begin_directory(shown.message->id, shown.message->label);
-            for (const auto* signal : shown.signals) view.leaf(signal->id, signal->name);
+            view.begin_directory(shown.message->id.raw(), shown.message->label);
+            for (const auto* signal : shown.signals) view.leaf(signal->id.raw(), signal->name);
             view.end_directory();
         }
         benchmark::DoNotOptimize(view.size());

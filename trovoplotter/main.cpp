@@ -1,9 +1,10 @@
 // Start-up: read the command line, open the window, build the record, act on the arguments and
 // hand everything to the window's frame loop.
-#include <trovoplotter/core/can_live.hpp>
-#include <trovoplotter/core/command_line.hpp>
-#include <trovoplotter/core/plotter_app.hpp>
-#include <trovoplotter/core/startup.hpp>
+#include <trovoplotter/core/app/command_line.hpp>
+#include <trovoplotter/core/app/plotter_app.hpp>
+#include <trovoplotter/core/app/report.hpp>
+#include <trovoplotter/core/app/startup.hpp>
+#include <trovoplotter/core/live/can_live.hpp>
 #include <trovoplotter/ui/app_window.hpp>
 #include <trovoplotter/ui/gtk_file_dialog.hpp>
 #include <trovoplotter/ui/termination_signals.hpp>
@@ -19,7 +20,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string_view> arguments(argv, argv + argc);
     const auto line = parse_command_line(arguments);
     if (!line) {
-        std::cerr << "trovoplotter: " << line.error() << '\n';
+        report("trovoplotter: " + line.error());
         return 2;
     }
     if (line->help) {
@@ -42,7 +43,7 @@ int main(int argc, char** argv) {
     if (!window) return 1;
 
     auto app = std::make_unique<PlotterApp>();
-    apply_command_line(*app, *line, window->repaint_handle(), spawn_reader, std::cerr);
+    apply_command_line(*app, *line, window->repaint_handle(), spawn_reader);
 
     GtkFileDialog dialog;
     window->run(*app, dialog);

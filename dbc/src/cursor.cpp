@@ -94,8 +94,9 @@ std::string Cursor::expect_string(std::string_view where) {
 std::uint64_t Cursor::expect_uint(std::string_view where) {
     if (current_.kind != TokenKind::Uint) fail("an unsigned integer", where);
     std::uint64_t value = 0;
-    const auto* first = current_.text.data();
-    const auto* last = first + current_.text.size();
+    const std::string_view digits = number_text(current_);
+    const auto* first = digits.data();
+    const auto* last = first + digits.size();
     if (std::from_chars(first, last, value).ec != std::errc{}) {
         fail_at(current_, "number " + quoted(current_.text) + " does not fit in 64 bits");
     }
@@ -119,8 +120,9 @@ std::int64_t Cursor::expect_integer(std::string_view where) {
     }
     if (current_.kind != TokenKind::Int) fail("an integer", where);
     std::int64_t value = 0;
-    const auto* first = current_.text.data();
-    const auto* last = first + current_.text.size();
+    const std::string_view digits = number_text(current_);
+    const auto* first = digits.data();
+    const auto* last = first + digits.size();
     if (std::from_chars(first, last, value).ec != std::errc{}) {
         fail_at(current_, "number " + quoted(current_.text) + " does not fit in 64 bits");
     }
@@ -131,8 +133,9 @@ std::int64_t Cursor::expect_integer(std::string_view where) {
 double Cursor::expect_number(std::string_view where) {
     if (!current_.is_number()) fail("a number", where);
     double value = 0.0;
-    const auto* first = current_.text.data();
-    const auto* last = first + current_.text.size();
+    const std::string_view digits = number_text(current_);
+    const auto* first = digits.data();
+    const auto* last = first + digits.size();
     const auto [end, ec] = std::from_chars(first, last, value);
     if (ec != std::errc{} || end != last || !std::isfinite(value)) {
         fail_at(current_, "number " + quoted(current_.text) + " is out of range");

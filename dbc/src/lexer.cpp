@@ -30,6 +30,11 @@ Lexer::Lexer(std::string_view text) : text_(text) {
 void Lexer::skip_blanks() {
     while (pos_ < text_.size()) {
         const char c = text_[pos_];
+        // Hand-edited files carry "//" comments; '/' has no other use outside strings.
+        if (c == '/' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '/') {
+            while (pos_ < text_.size() && text_[pos_] != '\n') ++pos_;
+            continue;
+        }
         if (c == '\n') {
             ++line_;
             new_line_ = true;
@@ -62,10 +67,13 @@ Token Lexer::next() {
         pos_ = end;
         return token;
     }
+    // A sign right before a digit belongs to a number ("-5", "+127"); the value type's '+' and
+    // '-' of a signal are followed by a blank or '('.
+    const bool sign = c == '-' || c == '+';
     const bool starts_number =
-        is_digit(c) || ((c == '-' || c == '.') && pos_ + 1 < text_.size() &&
+        is_digit(c) || ((sign || c == '.') && pos_ + 1 < text_.size() &&
                         (is_digit(text_[pos_ + 1]) ||
-                         (c == '-' && text_[pos_ + 1] == '.' && pos_ + 2 < text_.size() &&
+                         (sign && text_[pos_ + 1] == '.' && pos_ + 2 < text_.size() &&
                           is_digit(text_[pos_ + 2]))));
     if (starts_number) return lex_number(token);
     if (c == '"') return lex_string(token);
@@ -83,12 +91,10 @@ Token Lexer::next() {
 Token Lexer::lex_number(Token token) {
     const std::size_t start = pos_;
     std::size_t end = pos_;
-    bool negative = false;
+    const bool negative = text_[end] == '-';
+    const bool signed_literal = negative || text_[end] == '+';
     bool fractional = false;
-    if (text_[end] == '-') {
-        negative = true;
-        ++end;
-    }
+    if (signed_literal) ++end;
     while (end < text_.size() && is_digit(text_[end])) ++end;
     if (end < text_.size() && text_[end] == '.') {
         fractional = true;
@@ -107,7 +113,7 @@ Token Lexer::lex_number(Token token) {
     token.kind = fractional ? TokenKind::Float : negative ? TokenKind::Int : TokenKind::Uint;
     // Real files name messages and signals "2017_5" or "0_COUNTER": digits followed by name
     // characters make a name.
-    if (token.kind == TokenKind::Uint && end < text_.size() && is_ident_char(text_[end])) {
+    if (token.kind == TokenKind::Uint && !signed_literal && end < text_.size() && is_ident_char(text_[end])) {
         while (end < text_.size() && is_ident_char(text_[end])) ++end;
         if (end >= text_.size() || text_[end] != '.') {
             token.kind = TokenKind::Identifier;
@@ -155,6 +161,10 @@ Token Lexer::lex_string(Token token) {
     line_ += lines;
     pos_ = text_.size();
     return token;
+}
+
+std::string_view number_text(const Token& token) {
+    return token.text.starts_with('+') ? token.text.substr(1) : token.text;
 }
 
 std::string unescape(const Token& token) {

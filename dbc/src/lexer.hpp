@@ -12,9 +12,9 @@ namespace dbc::detail {
 enum class TokenKind {
     End,
     Identifier,
-    Uint,    // digits only
+    Uint,    // digits only, perhaps after a '+' (text keeps it)
     Int,     // a leading minus, digits only
-    Float,   // with a fraction or an exponent
+    Float,   // with a fraction or an exponent, perhaps signed
     String,  // text is the content between the quotes, escapes still in place
     Punct,   // one of : ; | @ ( ) [ ] , + -
     Invalid, // text is the offending bytes; problem says what is wrong
@@ -54,6 +54,9 @@ private:
     std::uint32_t line_ = 1;
     bool new_line_ = true;
 };
+
+// The text of a number token as the standard conversions take it: without a leading '+'.
+std::string_view number_text(const Token& token);
 
 // The content of a String token with \" and \\ resolved.
 std::string unescape(const Token& token);

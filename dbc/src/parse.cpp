@@ -2,6 +2,7 @@
 // no recursion deeper than a statement, and every loop consumes a token, so no input can make the
 // parser hang or overflow its stack.
 #include "cursor.hpp"
+#include "multiplexing.hpp"
 
 #include <dbc/reader.hpp>
 
@@ -163,6 +164,7 @@ Database Parser::run() {
             case Keyword::Unknown: break;
         }
     }
+    detail::resolve_multiplexing(db_);
     return std::move(db_);
 }
 
@@ -569,7 +571,7 @@ void Parser::extended_multiplexing() {
             in_.expect_punct('-', "in a value range");
             high = in_.expect_uint("as the high end of a value range");
         }
-        entry.ranges.emplace_back(low, high);
+        entry.ranges.push_back(RawRange{low, high});
     }
     db_.extended_multiplexing.push_back(std::move(entry));
 }

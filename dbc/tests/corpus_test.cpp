@@ -149,6 +149,36 @@ TEST(Corpus, SpotChecks) {
         const auto* code = find_signal(motor2, "MO2_Getr_Code");
         EXPECT_EQ(code->multiplexer.kind, dbc::Multiplexer::Kind::Multiplexed);
         EXPECT_EQ(code->multiplexer.switch_value, 2u);
+        // Its multiplexor is written "m" and named again by SG_MUL_VAL_.
+        EXPECT_EQ(code->selected_by, (dbc::MultiplexSelection{0, {{2, 2}}}));
+        EXPECT_EQ(find_signal(motor2, "MO2_Kuehlm_T")->selected_by, std::nullopt);
+    }
+}
+
+// Every multiplexed signal of the corpus finds its multiplexor, and the chains end at a signal
+// that is itself always present.
+TEST(Corpus, MultiplexedSignalsKnowTheirMultiplexor) {
+    SKIP_WITHOUT_CORPUS();
+    for (const auto& file : corpus_files()) {
+        const auto db = dbc::read_file(file);
+        ASSERT_TRUE(db.ok()) << db.error();
+        for (const auto& message : db->messages) {
+            for (const auto& signal : message.signals) {
+                SCOPED_TRACE(file.filename().string() + ": " + message.name + "." + signal.name);
+                const bool multiplexed = signal.multiplexer.kind == dbc::Multiplexer::Kind::Multiplexed ||
+                                         signal.multiplexer.kind == dbc::Multiplexer::Kind::MultiplexedMultiplexor;
+                ASSERT_EQ(signal.selected_by.has_value(), multiplexed);
+                if (!multiplexed) continue;
+                const auto& multiplexor = message.signals.at(signal.selected_by->multiplexor);
+                EXPECT_NE(multiplexor.multiplexer.kind, dbc::Multiplexer::Kind::None);
+                EXPECT_TRUE(signal.selected_by->selects(signal.multiplexer.switch_value));
+                const dbc::Signal* top = &multiplexor;
+                for (std::size_t steps = 0; top->selected_by && steps < message.signals.size(); ++steps) {
+                    top = &message.signals.at(top->selected_by->multiplexor);
+                }
+                EXPECT_FALSE(top->selected_by);
+            }
+        }
     }
 }
 

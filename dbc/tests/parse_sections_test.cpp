@@ -34,6 +34,8 @@ const ValueCase value_cases[] = {
     {"1e3", AttributeValue{1000.0}},
     {"10.0", AttributeValue{10.0}},
     {"\"CAN FD\"", AttributeValue{std::string("CAN FD")}},
+    {"+10", AttributeValue{std::uint64_t{10}}},
+    {"+2.5", AttributeValue{2.5}},
 };
 
 TEST(ParseAttributes, LiteralKindIsKept) {
@@ -166,9 +168,8 @@ TEST(ParseSections, RarelyUsedSections) {
     ASSERT_EQ(db.signal_groups.size(), 1u);
     EXPECT_EQ(db.signal_groups[0].signals, (std::vector<std::string>{"Speed", "Gear"}));
     ASSERT_EQ(db.extended_multiplexing.size(), 1u);
-    using Range = std::pair<std::uint64_t, std::uint64_t>;
     EXPECT_EQ(db.extended_multiplexing[0].ranges,
-              (std::vector<Range>{{0, 0}, {3, 5}, {7, 9}}));
+              (std::vector<dbc::RawRange>{{0, 0}, {3, 5}, {7, 9}}));
     EXPECT_TRUE(db.attribute_definitions.empty());
 }
 
@@ -187,6 +188,42 @@ TEST(ParseSections, UnknownSectionsAreSkipped) {
     ASSERT_EQ(db.messages.size(), 3u);
     EXPECT_EQ(db.messages[1].name, "B");
     EXPECT_EQ(db.comments.size(), 2u);
+}
+
+// "//" starts a comment up to the end of its line, wherever it stands outside quotes.
+TEST(ParseSections, SlashCommentsAnywhere) {
+    const auto db = parse_ok(
+        "// written by hand\n"
+        "VERSION \"1\" // the version\n"
+        "NS_ :\n"
+        "\tCM_\n"
+        "// among the symbols\n"
+        "\tBA_\n"
+        "BU_: A // the only node\n"
+        "  // B\n"
+        "BO_ 1 First: 8 A\n"
+        "// SG_ Old : 0|8@1+ (1,0) [0|0] \"\" A\n"
+        " SG_ S1 : 0|8@1+ (1,0) [0|0] \"\" A // receivers end here\n"
+        "\t//\n"
+        " SG_ S2 : 8|8@1+ (1,0) [0|0] \"\" A\n"
+        "//BO_ 2 Gone: 8 A\n"
+        "CM_ SG_ 1 S1 \"a // b\";\n"
+        "BA_DEF_DEF_ \"X\" +5; // after the statement\n"
+        "VAL_ 1 S2 +1 \"one\" // no ';' before the comment\n"
+        "// the last line, without a line end");
+    EXPECT_EQ(db.version, "1");
+    EXPECT_EQ(db.new_symbols, (std::vector<std::string>{"CM_", "BA_"}));
+    EXPECT_EQ(db.nodes, (std::vector<std::string>{"A"}));
+    ASSERT_EQ(db.messages.size(), 1u);
+    ASSERT_EQ(db.messages[0].signals.size(), 2u);
+    EXPECT_EQ(db.messages[0].signals[0].name, "S1");
+    EXPECT_EQ(db.messages[0].signals[0].receivers, (std::vector<std::string>{"A"}));
+    ASSERT_EQ(db.comments.size(), 1u);
+    EXPECT_EQ(db.comments[0].text, "a // b");
+    ASSERT_EQ(db.attribute_defaults.size(), 1u);
+    EXPECT_EQ(db.attribute_defaults[0].value, AttributeValue{std::uint64_t{5}});
+    ASSERT_EQ(db.value_descriptions.size(), 1u);
+    EXPECT_EQ(db.value_descriptions[0].descriptions[0].value, 1);
 }
 
 TEST(ParseSections, ByteOrderMarkAndLineEndings) {

@@ -23,7 +23,7 @@ dbc::Signal make(std::string name, Kind kind, std::uint64_t switch_value, std::u
                  double minimum, double maximum, std::string unit,
                  std::vector<std::string> receivers) {
     return dbc::Signal{std::move(name), Multiplexer{kind, switch_value}, start, size, order, type,
-                       factor, offset, minimum, maximum, std::move(unit), std::move(receivers)};
+                       factor, offset, minimum, maximum, std::move(unit), std::move(receivers), std::nullopt};
 }
 
 const SignalCase signal_cases[] = {
@@ -46,6 +46,13 @@ const SignalCase signal_cases[] = {
     {R"( SG_ Tiny:63|64@1-(1E-005,-.5)[-1.84467440737096E+019|1.84467440737096e+19]"")",
      make("Tiny", Kind::None, 0, 63, 64, ByteOrder::LittleEndian, ValueType::Signed, 1e-5, -0.5,
           -1.84467440737096e19, 1.84467440737096e19, "", {})},
+    // Numbers with a leading '+', next to the '+' of the value type with no blank after it.
+    {R"( SG_ Plus : 8|8@1+(+1,+.5) [-128|+127] "" X)",
+     make("Plus", Kind::None, 0, 8, 8, ByteOrder::LittleEndian, ValueType::Unsigned, 1, 0.5, -128,
+          127, "", {"X"})},
+    {R"( SG_ PlusExp : +0|+8@0- (+1E+2,+0) [+0|+1.5e3] "" X)",
+     make("PlusExp", Kind::None, 0, 0, 8, ByteOrder::BigEndian, ValueType::Signed, 100, 0, 0, 1500,
+          "", {"X"})},
     // A name may start with digits; a unit may hold an escaped quote.
     {R"( SG_ 0_COUNTER : 35|4@0+ (1,0) [0|15] "in \"s\"" X)",
      make("0_COUNTER", Kind::None, 0, 35, 4, ByteOrder::BigEndian, ValueType::Unsigned, 1, 0, 0,

@@ -1,24 +1,26 @@
-// decode: map the log, read its header date, cut it into chunks, parse them on one thread each,
-// merge in file order and sort every message's frames by time.
+// decode: map the log, tell its format from the first bytes, and hand it to that format's reader.
+// The decimal dialect is read here: its header date, chunks of whole lines parsed on one thread
+// each, merged in file order, every message's frames sorted by time.
 #include <libtrovo/decode.hpp>
 
 #include <libtrovo/chunk_plan.hpp>
-#include <libtrovo/frame_sort.hpp>
 #include <libtrovo/header_date.hpp>
 #include <libtrovo/parse_chunk.hpp>
 
+#include "blf/blf_reader.hpp"
+#include "candump/candump_reader.hpp"
 #include "file_mapping.hpp"
-#include "usable_processors.hpp"
+#include "frame_merge.hpp"
+#include "ordered_workers.hpp"
+#include "trc/trc_reader.hpp"
+#include "vector_asc/vector_asc_reader.hpp"
+#include <support/usable_processors.hpp>
 #include <support/utf8.hpp>
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstring>
-#include <exception>
 #include <optional>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace trovo {
@@ -27,74 +29,9 @@ namespace {
 
 constexpr std::string_view header_example = "\"date Tue Mar 14 09:12:40 pm 2023\"";
 
-// One worker's outcome. Aligned apart so workers finishing at once don't share a cache line.
-struct alignas(128) WorkerSlot {
-    std::optional<support::Result<FrameOutput>> result;
-    std::exception_ptr exception;
-};
-
-// Joins every started worker on the way out, whatever path leaves decode: no worker may outlive
-// the mapping or its slot.
-class WorkerThreads {
-public:
-    explicit WorkerThreads(std::size_t count) { threads_.reserve(count); }
-    WorkerThreads(const WorkerThreads&) = delete;
-    WorkerThreads& operator=(const WorkerThreads&) = delete;
-    ~WorkerThreads() {
-        for (std::thread& t : threads_) {
-            if (t.joinable()) t.join();
-        }
-    }
-    template <class F>
-    void start(F&& body) { threads_.emplace_back(std::forward<F>(body)); }
-    std::size_t started() const { return threads_.size(); }
-    void join(std::size_t i) { threads_[i].join(); }
-
-private:
-    std::vector<std::thread> threads_;
-};
-
-void merge_into(DataSet& data, FrameOutput&& output) {
-    for (auto& [key, frames] : output.frames) {
-        auto [it, inserted] = data.frames.try_emplace(key, std::move(frames));
-        if (inserted) continue;
-        FrameSequence& target = it->second;
-        const std::size_t needed = target.size() + frames.size();
-        if (needed > target.capacity()) target.reserve(std::max(needed, 2 * target.size()));
-        target.insert(target.end(), frames.begin(), frames.end());
-        FrameSequence().swap(frames);  // give the memory back now, not at the end of the merge
-    }
-    for (auto& [key, metadata] : output.metadata) data.metadata.try_emplace(key, std::move(metadata));
-    data.unknown_ids.merge(output.unknown_ids);
-    data.skipped_lines += output.skipped_lines;
-    data.error_frames.insert(data.error_frames.end(), output.error_frames.begin(),
-                             output.error_frames.end());
-}
-
-std::string describe(std::exception_ptr exception) {
-    try {
-        std::rethrow_exception(exception);
-    } catch (const std::bad_alloc&) {
-        return "a decode worker ran out of memory";
-    } catch (const std::exception& e) {
-        return std::string("a decode worker stopped: ") + e.what();
-    } catch (...) {
-        return "a decode worker stopped abnormally";
-    }
-}
-
-support::Result<DataSet> decode_file(const std::filesystem::path& path, const dbc::Database& dbc,
-                                     const DecodeOptions& options) {
+// The decimal dialect's header check: the date before the first carriage return, or why not.
+support::Result<DateTime> decimal_header_date(std::string_view text) {
     using support::fail;
-    const std::size_t threads = usable_processors();
-    if (threads == 0) return fail("cannot determine the number of usable processors");
-
-    auto opened = FileMapping::open(path);
-    if (!opened) return fail(opened.error());
-    const std::unique_ptr<FileMapping> mapping = std::move(opened.value());
-    const std::string_view text = mapping->text();
-    if (options.progress != nullptr) options.progress->bytes_total.store(text.size());
-
     const void* cr = std::memchr(text.data(), '\r', text.size());
     if (cr == nullptr) {
         if (text.empty()) {
@@ -114,56 +51,82 @@ support::Result<DataSet> decode_file(const std::filesystem::path& path, const db
                     " is not a date such as " + std::string(header_example) +
                     " (with the right weekday and whole seconds)");
     }
+    return *start_time;
+}
 
-    const long page = ::sysconf(_SC_PAGESIZE);
-    if (page <= 0) return fail("cannot determine the memory page size");
-    const ChunkPlan plan = plan_chunks(text, threads, static_cast<std::size_t>(page));
-    const std::size_t chunks = plan.boundaries.size() - 1;
-
-    std::vector<WorkerSlot> slots(chunks);
-    std::optional<std::string> failure;
-    DataSet data;
-    {
-        WorkerThreads workers(chunks);
-        try {
-            for (std::size_t i = 0; i < chunks; ++i) {
-                const std::string_view chunk =
-                    text.substr(plan.boundaries[i], plan.boundaries[i + 1] - plan.boundaries[i]);
-                WorkerSlot& slot = slots[i];
-                workers.start([chunk, &dbc, &slot, &options]() noexcept {
-                    try {
-                        slot.result.emplace(parse_chunk(chunk, dbc, options));
-                    } catch (...) {
-                        slot.exception = std::current_exception();
-                    }
-                });
-            }
-        } catch (const std::system_error& e) {
-            failure = std::string("cannot start a decode worker thread: ") + e.what();
-        }
-        for (std::size_t i = 0; i < workers.started(); ++i) {
-            workers.join(i);
-            if (failure) continue;  // keep joining; the first failure in chunk order stands
-            WorkerSlot& slot = slots[i];
-            if (slot.exception) {
-                failure = describe(slot.exception);
-            } else if (!slot.result->ok()) {
-                failure = slot.result->error();
-            } else {
-                merge_into(data, std::move(slot.result->value()));
-            }
-            slot.result.reset();
+// True when the decimal dialect's header check must fail, known from the first 64 KiB: there is
+// no carriage return in them, and two of their lines hold ASCII text. The header (everything
+// before the first carriage return) would then hold a line feed between two pieces of text, which
+// no date matches. Spares files with bare line feeds a scan of all their pages for a carriage
+// return before another reader starts.
+bool decimal_header_fails_early(std::string_view text) {
+    const std::string_view window = text.substr(0, 64 * 1024);
+    if (window.find('\r') != std::string_view::npos) return false;
+    int lines_with_text = 0;
+    bool text_in_line = false;
+    for (const char c : window) {
+        if (c == '\n') {
+            text_in_line = false;
+        } else if (!text_in_line && static_cast<unsigned char>(c) < 0x80 && c != ' ' && c != '\t' && c != '\v' &&
+                   c != '\f') {
+            text_in_line = true;
+            if (++lines_with_text == 2) return true;
         }
     }
-    if (failure) return fail(*failure);
+    return false;
+}
 
-    for (auto& [key, frames] : data.frames) sort_by_time(frames);
-    data.start_time = *start_time;
-    data.threads = plan.threads;
-    data.page_size = plan.page_size;
-    data.pages_per_thread = plan.pages_per_thread;
-    data.chunk_size = plan.chunk_size;
+support::Result<DataSet> decode_decimal(std::string_view text, std::size_t threads,
+                                        const DateTime& start_time, const dbc::Database& dbc,
+                                        const DecodeOptions& options) {
+    const long page = ::sysconf(_SC_PAGESIZE);
+    if (page <= 0) return support::fail("cannot determine the memory page size");
+    const ChunkPlan plan = plan_chunks(text, threads, static_cast<std::size_t>(page));
+    DataSet data;
+    const auto failure = run_in_order<FrameOutput>(
+        plan.boundaries.size() - 1,
+        [&](std::size_t i) {
+            return parse_chunk(text.substr(plan.boundaries[i], plan.boundaries[i + 1] - plan.boundaries[i]),
+                               dbc, options);
+        },
+        [&](std::size_t, FrameOutput&& output) -> std::optional<std::string> {
+            merge_into(data, std::move(output));
+            return std::nullopt;
+        });
+    if (failure) return support::fail(*failure);
+    finish_frames(data, options);
+    data.format = LogFormat::AscDecimal;
+    data.start_time = start_time;
+    record_plan(data, plan);
     return data;
+}
+
+support::Result<DataSet> decode_file(const std::filesystem::path& path, const dbc::Database& dbc,
+                                     const DecodeOptions& options) {
+    using support::fail;
+    const std::size_t threads = support::usable_processors();
+    if (threads == 0) return fail("cannot determine the number of usable processors");
+
+    auto opened = FileMapping::open(path);
+    if (!opened) return fail(opened.error());
+    const std::unique_ptr<FileMapping> mapping = std::move(opened.value());
+    const std::string_view text = mapping->text();
+    if (options.progress != nullptr) options.progress->bytes_total.store(text.size());
+
+    // The decimal dialect keeps every file it reads today; the other readers get what it refuses
+    // at its header or line ends, or a file whose first frame lines are another tool's.
+    if (blf::looks_like(text)) return blf::decode(text, threads, dbc, options);
+    if (!decimal_header_fails_early(text)) {
+        const auto decimal_date = decimal_header_date(text);
+        if (decimal_date) {
+            if (vector_asc::frames_come_first(text)) return vector_asc::decode(text, threads, dbc, options);
+            return decode_decimal(text, threads, *decimal_date, dbc, options);
+        }
+    }
+    if (candump::looks_like(text)) return candump::decode(text, threads, dbc, options);
+    if (trc::looks_like(text)) return trc::decode(text, threads, dbc, options);
+    if (vector_asc::looks_like(text)) return vector_asc::decode(text, threads, dbc, options);
+    return fail(decimal_header_date(text).error());
 }
 
 }  // namespace

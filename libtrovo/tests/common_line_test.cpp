@@ -228,9 +228,9 @@ public:
         } else {
             line += blank() + (chance(50) ? std::to_string(rng_()) : number(2048));
             line += blank() + (chance(95) ? "Rx" : pick(words_)) + blank() + (chance(95) ? "D" : pick(words_));
-            const unsigned dlc = chance(95) ? rng_() % 9 : rng_() % 12;
+            const auto dlc = static_cast<unsigned>(chance(95) ? rng_() % 9 : rng_() % 12);
             line += blank() + (chance(95) ? std::to_string(dlc) : pick(numbers_));
-            const unsigned written = chance(90) ? dlc : rng_() % 10;
+            const auto written = chance(90) ? dlc : static_cast<unsigned>(rng_() % 10);
             for (unsigned b = 0; b < written; ++b) line += blank() + number(chance(95) ? 256 : 1000);
         }
         if (chance(50)) line += blank();

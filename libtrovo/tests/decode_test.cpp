@@ -47,7 +47,7 @@ TEST(ChunkPlan, Boundaries) {
 }
 
 TEST(FrameSort, SortsByTime) {
-    for (std::size_t n : {0, 1, 2, 100, 257, 5000}) {
+    for (std::size_t n : {0u, 1u, 2u, 100u, 257u, 5000u}) {
         std::mt19937_64 random(n);
         FrameSequence frames;
         for (std::size_t i = 0; i < n; ++i) {

@@ -123,8 +123,8 @@ TEST(Scanner, FastFloatPathAgreesWithFromChars) {
     std::uint64_t state = 12345;
     for (int i = 0; i < 20000; ++i) {
         state = state * 6364136223846793005ull + 1442695040888963407ull;
-        const unsigned whole_digits = 1 + (state >> 60) % 10;
-        const unsigned fraction_digits = 1 + (state >> 52) % 12;
+        const auto whole_digits = static_cast<unsigned>(1 + (state >> 60) % 10);
+        const auto fraction_digits = static_cast<unsigned>(1 + (state >> 52) % 12);
         std::string text;
         std::uint64_t digits = state;
         for (unsigned k = 0; k < whole_digits; ++k, digits /= 7) text += char('0' + digits % 10);

@@ -1,22 +1,21 @@
 // The fork-join pool: one mutex for its bookkeeping; pieces run outside it.
 #include <support/worker_pool.hpp>
 
-#include <sched.h>
+#include <support/usable_processors.hpp>
 
+#include <algorithm>
+#include <cassert>
 #include <chrono>
+#include <system_error>
 #include <utility>
 
 namespace support {
 
 namespace {
 
-std::size_t usable_processor_count() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<std::size_t>(CPU_COUNT(&set));
-    const unsigned hardware = std::thread::hardware_concurrency();
-    return hardware > 0 ? hardware : 1;
-}
+// The pool whose piece this thread is running: a piece that calls run on its own pool would wait
+// for itself.
+thread_local const WorkerPool* pool_of_running_piece = nullptr;
 
 // Calls `ready` until it returns true or about a tenth of a millisecond has passed.
 template <class Ready>
@@ -38,7 +37,13 @@ void spin_until(const Ready& ready) {
 
 WorkerPool::WorkerPool(std::size_t workers) {
     workers_.reserve(workers);
-    for (std::size_t i = 0; i < workers; ++i) workers_.emplace_back([this] { work(); });
+    for (std::size_t i = 0; i < workers; ++i) {
+        try {
+            workers_.emplace_back([this] { work(); });
+        } catch (const std::system_error&) {
+            break;  // fewer helpers: the caller takes every piece they leave
+        }
+    }
 }
 
 WorkerPool::~WorkerPool() {
@@ -51,12 +56,13 @@ WorkerPool::~WorkerPool() {
 }
 
 WorkerPool& WorkerPool::shared() {
-    static WorkerPool pool(usable_processor_count() - 1);
+    static WorkerPool pool(std::max<std::size_t>(usable_processors(), 1) - 1);
     return pool;
 }
 
 void WorkerPool::run(std::size_t count, const std::function<void(std::size_t)>& piece) {
     if (count == 0) return;
+    assert(pool_of_running_piece != this && "a piece must not call run on its own pool");
     const std::lock_guard one_run(run_mutex_);
     std::unique_lock lock(mutex_);
     piece_ = &piece;
@@ -83,11 +89,13 @@ void WorkerPool::take_pieces(std::unique_lock<std::mutex>& lock) {
         const std::function<void(std::size_t)>& piece = *piece_;
         lock.unlock();
         std::exception_ptr error;
+        const WorkerPool* const outer = std::exchange(pool_of_running_piece, this);
         try {
             piece(i);
         } catch (...) {
             error = std::current_exception();
         }
+        pool_of_running_piece = outer;
         lock.lock();
         if (error && !error_) error_ = error;
         if (--unfinished_ == 0) done_.notify_all();

@@ -56,7 +56,7 @@ TEST(Channel, NothingIsLostAcrossThreads) {
     }
     producer.join();
     ASSERT_EQ(got.size(), static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) ASSERT_EQ(got[i], i);
+    for (std::size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], static_cast<int>(i));
 }
 
 }  // namespace

@@ -43,4 +43,18 @@ TEST(WorkerPool, RethrowsAFailureAfterEveryPieceHasFinished) {
     EXPECT_EQ(finished.load(), 10);
 }
 
+TEST(WorkerPoolDeathTest, APieceThatRunsItsOwnPoolIsCaught) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "assertions are compiled out";
+#else
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_DEATH(
+        {
+            support::WorkerPool pool(1);
+            pool.run(2, [&pool](std::size_t) { pool.run(1, [](std::size_t) {}); });
+        },
+        "own pool");
+#endif
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
-// gen_asc: writes a deterministic, realistic decimal ASC log for the messages of a DBC file.
-#include "log_generator.hpp"
+// gen_asc: writes a deterministic, realistic log for the messages of a DBC file, in the decimal
+// ASC dialect or in another tool's log format.
+#include "format_writers.hpp"
 
 #include <dbc/reader.hpp>
 
@@ -12,9 +13,11 @@ namespace {
 
 constexpr const char* usage =
     "usage: gen_asc --dbc FILE.dbc (--size BYTES | --duration SECONDS) [--seed N] [--max-rate HZ]\n"
-    "               -o OUT.asc\n"
-    "Writes a log of the DBC's messages in the decimal ASC dialect (CR LF line ends). Each message\n"
-    "is sent at its Frequency attribute (periods kept within 1 ms..1 s), or at most HZ times a second.\n";
+    "               [--format asc-decimal|asc|blf|trc|candump] [--compression LEVEL] -o OUT\n"
+    "Writes a log of the DBC's messages, by default in the decimal ASC dialect (CR LF line ends);\n"
+    "--format names another tool's format (BLF containers are zlib-deflated at LEVEL, default 6;\n"
+    "0 stores them plain). Each message is sent at its Frequency attribute (periods kept within\n"
+    "1 ms..1 s), or at most HZ times a second.\n";
 
 bool parse_number(const char* text, double& value) {
     char* end = nullptr;
@@ -27,6 +30,7 @@ bool parse_number(const char* text, double& value) {
 int main(int argc, char** argv) {
     std::string dbc_path, out_path;
     gen_asc::Options options;
+    gen_asc::Format format = gen_asc::Format::AscDecimal;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         const bool has_value = i + 1 < argc;
@@ -43,6 +47,11 @@ int main(int argc, char** argv) {
             ++i;
         } else if (arg == "--max-rate" && has_value && parse_number(argv[i + 1], number)) {
             options.max_rate = number;
+            ++i;
+        } else if (arg == "--format" && has_value && gen_asc::format_named(argv[i + 1])) {
+            format = *gen_asc::format_named(argv[++i]);
+        } else if (arg == "--compression" && has_value && parse_number(argv[i + 1], number) && number <= 9) {
+            options.compression = static_cast<int>(number);
             ++i;
         } else if (arg == "--seed" && has_value && parse_number(argv[i + 1], number)) {
             options.seed = static_cast<std::uint64_t>(number);
@@ -66,7 +75,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "gen_asc: cannot write %s\n", out_path.c_str());
         return 1;
     }
-    gen_asc::write_log(*db, options, out);
+    gen_asc::write_log_as(format, *db, options, out);
     if (std::fclose(out) != 0) {
         std::fprintf(stderr, "gen_asc: cannot write %s\n", out_path.c_str());
         return 1;

@@ -2,6 +2,7 @@
 #include "log_generator.hpp"
 
 #include <algorithm>
+#include <memory>
 #include <cmath>
 #include <numbers>
 #include <queue>
@@ -9,8 +10,6 @@
 #include <vector>
 
 namespace gen_asc {
-
-namespace {
 
 class SplitMix64 {
 public:
@@ -42,6 +41,8 @@ struct MessageModel {
     std::vector<std::uint64_t> switch_values;  // of its multiplexed signals
     std::uint64_t count = 0;
 };
+
+namespace {
 
 double frequency_of(const dbc::Database& db, const dbc::Message& m) {
     for (const auto& a : db.attribute_values) {
@@ -157,14 +158,33 @@ std::uint64_t payload(MessageModel& model, double t, SplitMix64& random) {
 
 }  // namespace
 
+Traffic::Traffic(const dbc::Database& db, const Options& options)
+    : options_(options), random_(std::make_unique<SplitMix64>(options.seed)) {
+    models_ = build_models(db, options.max_rate, *random_);
+    for (std::size_t i = 0; i < models_.size(); ++i) queue_.push({models_[i].period * random_->unit(), i});
+}
+
+Traffic::~Traffic() = default;
+
+bool Traffic::next(Event& event) {
+    const auto [time, index] = queue_.top();
+    queue_.pop();
+    if (options_.duration > 0 && time >= options_.duration) return false;
+    MessageModel& model = models_[index];
+    event.time = time;
+    event.channel = model.channel;
+    event.key = model.key;
+    event.dlc = model.dlc;
+    event.data = payload(model, time, *random_);
+    event.error_frame = random_->next() % 1500 == 0;
+    if (event.error_frame) event.error_bits = static_cast<std::uint8_t>(random_->next());
+    const double jitter = (random_->unit() - 0.5) * 0.04 * model.period;
+    queue_.push({time + model.period + jitter, index});
+    return true;
+}
+
 std::uint64_t write_log(const dbc::Database& db, const Options& options, std::FILE* out) {
-    SplitMix64 random(options.seed);
-    std::vector<MessageModel> models = build_models(db, options.max_rate, random);
-
-    using Event = std::pair<double, std::size_t>;  // next time, message index
-    std::priority_queue<Event, std::vector<Event>, std::greater<>> queue;
-    for (std::size_t i = 0; i < models.size(); ++i) queue.push({models[i].period * random.unit(), i});
-
+    Traffic traffic(db, options);
     std::string text =
         "date Tue Mar 14 09:12:40 pm 2023\r\n"
         "base dec  timestamps absolute\r\n"
@@ -173,30 +193,22 @@ std::uint64_t write_log(const dbc::Database& db, const Options& options, std::FI
     const std::string footer = "End TriggerBlock\r\n";
     std::uint64_t written = 0;
     char line[160];
-    for (;;) {
-        const auto [time, index] = queue.top();
-        queue.pop();
-        if (options.duration > 0 && time >= options.duration) break;
-        MessageModel& model = models[index];
-        const std::uint64_t data = payload(model, time, random);
-        int length = std::snprintf(line, sizeof line, "   %.6f %u  %-15u  Rx   D %u", time, model.channel,
-                                   model.key, model.dlc);
-        for (unsigned i = 0; i < model.dlc; ++i) {
+    Traffic::Event event;
+    while (traffic.next(event)) {
+        int length = std::snprintf(line, sizeof line, "   %.6f %u  %-15u  Rx   D %u", event.time, event.channel,
+                                   event.key, event.dlc);
+        for (unsigned i = 0; i < event.dlc; ++i) {
             length += std::snprintf(line + length, sizeof line - static_cast<std::size_t>(length), " %3u",
-                                    static_cast<unsigned>((data >> (8 * i)) & 0xFF));
+                                    static_cast<unsigned>((event.data >> (8 * i)) & 0xFF));
         }
         text.append(line, static_cast<std::size_t>(length));
         text += "  \r\n";
-        if (random.next() % 1500 == 0) {
+        if (event.error_frame) {
             std::string ecc = "        ";
-            const std::uint64_t bits = random.next();
-            for (int b = 0; b < 8; ++b) ecc[static_cast<std::size_t>(b)] = (bits >> b) & 1 ? '1' : '0';
-            length = std::snprintf(line, sizeof line, "   %.6f 1  Errorframe ECC: %s\r\n", time, ecc.c_str());
+            for (int b = 0; b < 8; ++b) ecc[static_cast<std::size_t>(b)] = (event.error_bits >> b) & 1 ? '1' : '0';
+            length = std::snprintf(line, sizeof line, "   %.6f 1  Errorframe ECC: %s\r\n", event.time, ecc.c_str());
             text.append(line, static_cast<std::size_t>(length));
         }
-        const double jitter = (random.unit() - 0.5) * 0.04 * model.period;
-        queue.push({time + model.period + jitter, index});
-
         if (options.max_bytes > 0 && written + text.size() + footer.size() > options.max_bytes) break;
         if (text.size() >= (1u << 20)) {
             std::fwrite(text.data(), 1, text.size(), out);

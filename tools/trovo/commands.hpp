@@ -2,17 +2,28 @@
 // the process exit status: 0 success, 1 failure (message on standard error), 2 bad usage.
 #pragma once
 
+#include <libtrovo/decode_options.hpp>
+
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace trovo_cli {
 
 using Arguments = std::vector<std::string>;
 
+// Where the DBC lacks a default for one of the four attributes decoding needs, take the
+// built-in one instead of failing.
+inline constexpr std::string_view default_attributes_flag = "--default-attributes";
+
+// Removes the decode flags from the arguments, wherever they stand, and returns what they ask; the
+// lines the decoder skips are reported on standard error.
+trovo::DecodeOptions take_decode_options(Arguments& args);
+
 int run_dump(const Arguments& args);
-int run_decode(const Arguments& args);
-int run_export(const Arguments& args);
-int run_tree(const Arguments& args);
+int run_decode(Arguments args);
+int run_export(Arguments args);
+int run_tree(Arguments args);
 
 // Prints the usage text on standard error (bad usage) and returns 2.
 int usage_error();

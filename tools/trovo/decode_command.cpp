@@ -13,14 +13,15 @@
 
 namespace trovo_cli {
 
-int run_decode(const Arguments& args) {
+int run_decode(Arguments args) {
+    const trovo::DecodeOptions options = take_decode_options(args);
     if (args.size() != 2) return usage_error();
     const auto db = dbc::read_file(args[0]);
     if (!db) {
         std::fprintf(stderr, "%s\n", db.error().c_str());
         return 1;
     }
-    const auto decoded = trovo::decode(args[1], *db);
+    const auto decoded = trovo::decode(args[1], *db, options);
     if (!decoded) {
         std::fprintf(stderr, "%s\n", decoded.error().c_str());
         return 1;
@@ -44,6 +45,7 @@ int run_decode(const Arguments& args) {
         error_frames.push_back({{"time", e.time}, {"channel", e.channel}, {"ecc", e.ecc}});
     }
     const nlohmann::ordered_json summary = {
+        {"format", trovo::format_name(data.format)},
         {"start_time", trovo::to_iso8601(data.start_time)},
         {"threads", data.threads},
         {"page_size", data.page_size},

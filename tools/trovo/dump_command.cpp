@@ -25,7 +25,21 @@ json multiplexer_json(const dbc::Multiplexer& mux) {
     return nullptr;
 }
 
-json signal_json(const dbc::Signal& signal) {
+// Which multiplexor, by name and index among the message's signals, and which of its raw values
+// select the signal; null when every frame carries it.
+json selection_json(const dbc::Message& message, const dbc::Signal& signal) {
+    if (!signal.selected_by) return nullptr;
+    const dbc::MultiplexSelection& selection = *signal.selected_by;
+    json values = json::array();
+    for (const dbc::RawRange& range : selection.values) values.push_back(json::array({range.low, range.high}));
+    return json{
+        {"multiplexor", message.signals.at(selection.multiplexor).name},
+        {"multiplexor_index", selection.multiplexor},
+        {"values", std::move(values)},
+    };
+}
+
+json signal_json(const dbc::Message& message, const dbc::Signal& signal) {
     return json{
         {"name", signal.name},
         {"start_bit", signal.start_bit},
@@ -39,6 +53,7 @@ json signal_json(const dbc::Signal& signal) {
         {"unit", signal.unit},
         {"receivers", signal.receivers},
         {"multiplexer", multiplexer_json(signal.multiplexer)},
+        {"selected_by", selection_json(message, signal)},
     };
 }
 
@@ -59,7 +74,7 @@ json database_json(const dbc::Database& db) {
     json messages = json::array();
     for (const auto& message : db.messages) {
         json signals = json::array();
-        for (const auto& signal : message.signals) signals.push_back(signal_json(signal));
+        for (const auto& signal : message.signals) signals.push_back(signal_json(message, signal));
         messages.push_back(json{
             {"name", message.name},
             {"id", message.id},

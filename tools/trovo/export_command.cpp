@@ -5,9 +5,10 @@
 
 #include <dbc/reader.hpp>
 #include <libtrovo/decode.hpp>
-#include <trovoplotter/core/node_id.hpp>
-#include <trovoplotter/core/signal.hpp>
+#include <trovoplotter/core/series/signal.hpp>
+#include <trovoplotter/core/tree/node_id.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <optional>
@@ -62,7 +63,8 @@ std::optional<trovoplotter::SignalSeries> series_for(const std::string& argument
     std::optional<std::size_t> index;
     if (has_frames) {
         const std::vector<trovo::SignalMetadata>& signals = metadata->second.signals;
-        for (std::size_t i = 0; i < signals.size() && !index; ++i) {
+        const std::size_t count = std::min(signals.size(), trovoplotter::NodeId::signal_index_count);
+        for (std::size_t i = 0; i < count && !index; ++i) {
             if (signals[i].name == signal_name) index = i;
         }
     }
@@ -85,9 +87,8 @@ std::optional<trovoplotter::SignalSeries> series_for(const std::string& argument
         return std::nullopt;
     }
 
-    const std::uint64_t node = trovoplotter::signal_node_id(key, 0) | *index;
-    return delay ? trovoplotter::compute_delay_signal(data, key, *index, trovoplotter::delay_key(node))
-                 : trovoplotter::compute_signal(data, key, *index, node);
+    const auto node = trovoplotter::NodeId::signal(key, static_cast<std::uint16_t>(*index));
+    return delay ? trovoplotter::compute_delay_signal(data, node) : trovoplotter::compute_signal(data, node);
 }
 
 // Appends the shortest text that reads back as the same double.
@@ -123,7 +124,8 @@ bool write_csv(const std::vector<Export>& exports) {
 
 }  // namespace
 
-int run_export(const Arguments& args) {
+int run_export(Arguments args) {
+    const trovo::DecodeOptions options = take_decode_options(args);
     if (args.size() < 3) return usage_error();
     const std::string& dbc_path = args[0];
     const std::string& asc_path = args[1];
@@ -133,7 +135,7 @@ int run_export(const Arguments& args) {
         std::fprintf(stderr, "trovo: %s\n", dbc.error().c_str());
         return 1;
     }
-    const auto data = trovo::decode(asc_path, *dbc);
+    const auto data = trovo::decode(asc_path, *dbc, options);
     if (!data) {
         std::fprintf(stderr, "trovo: %s\n", data.error().c_str());
         return 1;

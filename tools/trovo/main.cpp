@@ -19,6 +19,10 @@ constexpr std::string_view usage_text =
     "  tree FILE.dbc FILE.asc [FILTER]     print the signal tree for a filter\n"
     "\n"
     "options:\n"
+    "  --default-attributes                decode, export, tree: where the DBC has no default\n"
+    "                                      value for Frequency, tv_shift, tv_scale or\n"
+    "                                      tv_decimal_places, use 0, 0, 1 and 0 (may stand\n"
+    "                                      anywhere after the command)\n"
     "  -h, --help                          show this text\n"
     "  --version                           show the version\n";
 }  // namespace

@@ -4,7 +4,8 @@
 
 #include <dbc/reader.hpp>
 #include <libtrovo/decode.hpp>
-#include <trovoplotter/core/tree.hpp>
+#include <trovoplotter/core/tree/tree.hpp>
+#include <trovoplotter/core/tree/tree_filter.hpp>
 
 #include <cinttypes>
 #include <cstdio>
@@ -12,14 +13,15 @@
 
 namespace trovo_cli {
 
-int run_tree(const Arguments& args) {
+int run_tree(Arguments args) {
+    const trovo::DecodeOptions options = take_decode_options(args);
     if (args.size() < 2 || args.size() > 3) return usage_error();
     const auto dbc = dbc::read_file(args[0]);
     if (!dbc) {
         std::fprintf(stderr, "trovo: %s\n", dbc.error().c_str());
         return 1;
     }
-    const auto data = trovo::decode(args[1], *dbc);
+    const auto data = trovo::decode(args[1], *dbc, options);
     if (!data) {
         std::fprintf(stderr, "trovo: %s\n", data.error().c_str());
         return 1;
@@ -28,9 +30,9 @@ int run_tree(const Arguments& args) {
 
     const auto tree = trovoplotter::build_tree(*dbc, *data);
     for (const trovoplotter::VisibleMessage& message : trovoplotter::visible_tree(tree, filter)) {
-        std::printf("%s\t0x%" PRIX64 "\n", message.message->label.c_str(), message.message->id);
+        std::printf("%s\t0x%" PRIX64 "\n", message.message->label.c_str(), message.message->id.raw());
         for (const trovoplotter::SignalNode* signal : message.signals) {
-            std::printf("  %s\t0x%" PRIX64 "\n", signal->name.c_str(), signal->id);
+            std::printf("  %s\t0x%" PRIX64 "\n", signal->name.c_str(), signal->id.raw());
         }
     }
     if (std::fflush(stdout) != 0) {

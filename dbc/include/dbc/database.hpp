@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -18,6 +19,31 @@ struct Multiplexer {
     std::uint64_t switch_value = 0;  // N for the two multiplexed kinds
 };
 
+// Raw multiplexor values from `low` to `high`, both included ("a-b" in SG_MUL_VAL_).
+struct RawRange {
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
+    bool operator==(const RawRange&) const = default;
+};
+
+// When a multiplexed signal is present in a frame: when the message's signal at index
+// `multiplexor` is present and its raw value lies in one of `values`. The multiplexor can itself
+// be selected by another (nested multiplexing): follow `selected_by` upwards until a signal has
+// none. The reader guarantees that such a walk ends: `multiplexor` is a valid index, never the
+// signal itself, and no chain comes back to where it started.
+struct MultiplexSelection {
+    std::uint32_t multiplexor = 0;  // index in the message's signals
+    std::vector<RawRange> values;   // a range with low above high selects nothing
+
+    bool selects(std::uint64_t raw) const {
+        for (const RawRange& range : values) {
+            if (raw >= range.low && raw <= range.high) return true;
+        }
+        return false;
+    }
+    bool operator==(const MultiplexSelection&) const = default;
+};
+
 struct Signal {
     std::string name;
     Multiplexer multiplexer;
@@ -31,6 +57,9 @@ struct Signal {
     double maximum = 0.0;
     std::string unit;
     std::vector<std::string> receivers;
+    // Worked out once the whole file is read, from the "mN" indicator and the message's
+    // SG_MUL_VAL_ entries (see resolve rules in the reader). None: present in every frame.
+    std::optional<MultiplexSelection> selected_by;
 };
 
 inline constexpr std::uint32_t extended_flag = 0x80000000u;
@@ -151,11 +180,11 @@ struct SignalGroup {  // SIG_GROUP_
     std::vector<std::string> signals;
 };
 
-struct ExtendedMultiplexing {  // SG_MUL_VAL_
+struct ExtendedMultiplexing {  // SG_MUL_VAL_, as written; Signal::selected_by holds the outcome
     std::uint32_t message_id = 0;
     std::string signal;
     std::string switch_name;
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;
+    std::vector<RawRange> ranges;
 };
 
 struct MessageTransmitters {  // BO_TX_BU_

@@ -62,6 +62,7 @@ struct FrameOutput {
     MetadataTable metadata;
     KeySet unknown_ids;
     std::size_t skipped_lines = 0;  // lines reported and skipped
+    std::size_t skipped_fd_frames = 0;  // CAN FD frames with more than 8 data bytes
 };
 
 struct DataSet {
@@ -72,6 +73,7 @@ struct DataSet {
     DateTime start_time;
     LogFormat format = LogFormat::AscDecimal;
     std::size_t skipped_lines = 0;  // input lines reported and skipped
+    std::size_t skipped_fd_frames = 0;  // CAN FD frames too long for a CanFrame, not stored
     // How the file was cut; no effect on the content.
     std::size_t threads = 0;
     std::size_t page_size = 0;

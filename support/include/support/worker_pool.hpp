@@ -19,7 +19,8 @@ namespace support {
 
 class WorkerPool {
 public:
-    // `workers` threads besides the caller; 0 runs everything on the caller.
+    // `workers` threads besides the caller, or as many as the system lets it start; 0 runs
+    // everything on the caller.
     explicit WorkerPool(std::size_t workers);
     ~WorkerPool();
     WorkerPool(const WorkerPool&) = delete;

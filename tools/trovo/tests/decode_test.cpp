@@ -20,10 +20,29 @@ using trovo_cli_testing::run_trovo;
 
 const std::string examples = TROVO_EXAMPLES_DIR;
 
+TEST(DecodeCommand, NamesTheFormatItRead) {
+    const fs::path dir = fs::temp_directory_path() / ("trovo_formats_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"candump", "(1678828360.100000) can0 123#1020\n"},
+        {"asc", "date Tue Mar 14 09:12:40.000 pm 2023\nbase hex  timestamps absolute\n 0.1 1 123 Rx d 1 01\n"},
+        {"trc", ";$FILEVERSION=2.1\r\n;$COLUMNS=N,O,T,B,I,d,R,L,D\r\n  1  1.5 DT 1 0123 Rx - 0\r\n"},
+    };
+    for (const auto& [format, content] : cases) {
+        const fs::path log = dir / "drive.log";  // the name says nothing of the format
+        std::ofstream(log, std::ios::binary) << content;
+        const ProcessRun run = run_trovo({"decode", examples + "/demo.dbc", log.string()});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(nlohmann::json::parse(run.out)["format"], format);
+    }
+    fs::remove_all(dir);
+}
+
 TEST(DecodeCommand, SummarisesTheDemoLog) {
     const ProcessRun run = run_trovo({"decode", examples + "/demo.dbc", examples + "/demo.asc"});
     ASSERT_EQ(run.status, 0) << run.err;
     const auto json = nlohmann::json::parse(run.out);
+    EXPECT_EQ(json["format"], "asc-decimal");
     EXPECT_EQ(json["start_time"], "2023-03-14T21:12:40");
     EXPECT_GE(json["threads"].get<int>(), 1);
     EXPECT_EQ(json["chunk_size"].get<std::size_t>(),

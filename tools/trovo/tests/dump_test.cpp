@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -57,11 +61,39 @@ TEST(Dump, DemoDatabase) {
     const json& diag = find_named(messages, "Diagnostics")->at("signals");
     EXPECT_EQ(find_named(diag, "DiagPage")->at("multiplexer"), "M");
     EXPECT_EQ(find_named(diag, "SensorTemp")->at("multiplexer"), (json{{"switch", 1}}));
+    EXPECT_EQ(find_named(diag, "SensorTemp")->at("selected_by"),
+              json::parse(R"({"multiplexor": "DiagPage", "multiplexor_index": 0, "values": [[1, 1]]})"));
+    EXPECT_TRUE(find_named(diag, "DiagPage")->at("selected_by").is_null());
 
     const json& defaults = doc.at("attribute_defaults");
     EXPECT_EQ(defaults.at("Frequency"), (json{{"kind", "uint"}, {"value", 10}}));
     EXPECT_EQ(defaults.at("tv_scale"), (json{{"kind", "uint"}, {"value", 1}}));
     EXPECT_EQ(defaults.at("BusType"), (json{{"kind", "string"}, {"value", "CAN"}}));
+}
+
+// Nested multiplexing: the signal that is multiplexed and multiplexor shows both roles, and
+// SG_MUL_VAL_ ranges decide over the indicator's value.
+TEST(Dump, ExtendedMultiplexing) {
+    const std::filesystem::path path =
+        std::filesystem::path(::testing::TempDir()) / ("trovo_dump_mux_" + std::to_string(::getpid()) + ".dbc");
+    std::ofstream(path, std::ios::binary) << "VERSION \"\"\n"
+                                             "BO_ 100 Paged: 8 X\n"
+                                             " SG_ Root M : 0|4@1+ (1,0) [0|15] \"\" X\n"
+                                             " SG_ Sub m1M : 4|4@1+ (1,0) [0|15] \"\" X\n"
+                                             " SG_ Leaf m2 : 8|8@1+ (1,0) [0|255] \"\" X\n"
+                                             "SG_MUL_VAL_ 100 Sub Root 1-1;\n"
+                                             "SG_MUL_VAL_ 100 Leaf Sub 2-3, 5-5;\n";
+    const ProcessRun run = run_trovo({"dump", path.string()});
+    std::filesystem::remove(path);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const json doc = json::parse(run.out);
+    const json& signals = doc.at("messages").at(0).at("signals");
+    const json* sub = find_named(signals, "Sub");
+    EXPECT_EQ(sub->at("multiplexer"), (json{{"switch", 1}, {"multiplexor", true}}));
+    EXPECT_EQ(sub->at("selected_by"),
+              json::parse(R"({"multiplexor": "Root", "multiplexor_index": 0, "values": [[1, 1]]})"));
+    EXPECT_EQ(find_named(signals, "Leaf")->at("selected_by"),
+              json::parse(R"({"multiplexor": "Sub", "multiplexor_index": 1, "values": [[2, 3], [5, 5]]})"));
 }
 
 // The printed doubles read back to exactly the doubles the file's literals denote.

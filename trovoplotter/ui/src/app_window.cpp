@@ -1,7 +1,8 @@
 // GLFW window, OpenGL 3.3 core context and the ImGui backends; the redraw policy lives here.
 #include <trovoplotter/ui/app_window.hpp>
 
-#include <trovoplotter/core/file_requests.hpp>
+#include <trovoplotter/core/app/file_requests.hpp>
+#include <trovoplotter/core/app/report.hpp>
 #include <trovoplotter/ui/fonts.hpp>
 #include <trovoplotter/ui/frame_loop.hpp>
 #include <trovoplotter/ui/settings_store.hpp>
@@ -19,7 +20,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <iostream>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -68,12 +68,13 @@ struct AppWindow::State {
     std::string ini_path;  // ImGui keeps a pointer to it
     ImFont* heading_font = nullptr;
     bool imgui_backends = false;
+    ViewState view;
 };
 
 std::unique_ptr<AppWindow> AppWindow::open() {
     glfwSetErrorCallback(remember_glfw_error);
     if (!glfwInit()) {
-        std::cerr << "trovoplotter: cannot open a window: " << last_glfw_error << '\n';
+        report("trovoplotter: cannot open a window: " + last_glfw_error);
         return nullptr;
     }
     std::unique_ptr<AppWindow> app_window(new AppWindow);
@@ -102,7 +103,7 @@ std::unique_ptr<AppWindow> AppWindow::open() {
     s.window = glfwCreateWindow(s.geometry.width.value_or(default_width), s.geometry.height.value_or(default_height),
                                 "trovoplotter", nullptr, nullptr);
     if (!s.window) {
-        std::cerr << "trovoplotter: cannot open a window: " << last_glfw_error << '\n';
+        report("trovoplotter: cannot open a window: " + last_glfw_error);
         return nullptr;  // the destructor releases ImGui and GLFW
     }
     if (s.geometry.x && s.geometry.y) glfwSetWindowPos(s.window, *s.geometry.x, *s.geometry.y);
@@ -117,7 +118,7 @@ std::unique_ptr<AppWindow> AppWindow::open() {
 
     ImGui_ImplGlfw_InitForOpenGL(s.window, true);
     if (!ImGui_ImplOpenGL3_Init("#version 330 core")) {
-        std::cerr << "trovoplotter: cannot set up OpenGL 3.3 rendering\n";
+        report("trovoplotter: cannot set up OpenGL 3.3 rendering");
         ImGui_ImplGlfw_Shutdown();
         return nullptr;
     }
@@ -189,7 +190,7 @@ void AppWindow::draw_frame(PlotterApp& app, FileDialog& dialog) {
         dropped = requests_for_dropped_files(dropped_paths);
         dropped_paths.clear();
     }
-    run_frame(app, FrameInputs{dialog, repaint_handle(), std::move(dropped), state_->heading_font});
+    run_frame(app, state_->view, FrameInputs{dialog, repaint_handle(), std::move(dropped), state_->heading_font});
 
     ImGui::Render();
     int width = 0, height = 0;

@@ -1,7 +1,7 @@
 // The "Files" tab.
 #include <trovoplotter/ui/files_tab.hpp>
 
-#include <trovoplotter/core/display_name.hpp>
+#include <trovoplotter/core/app/display_name.hpp>
 
 #include <imgui.h>
 

@@ -2,11 +2,12 @@
 // widgets only queue requests; the record's lists change after the side panel is drawn.
 #include <trovoplotter/ui/frame_loop.hpp>
 
-#include <trovoplotter/core/decode_jobs.hpp>
-#include <trovoplotter/core/display_name.hpp>
-#include <trovoplotter/core/file_requests.hpp>
-#include <trovoplotter/core/live_step.hpp>
-#include <trovoplotter/core/plot_list.hpp>
+#include <trovoplotter/core/app/decode_jobs.hpp>
+#include <trovoplotter/core/app/display_name.hpp>
+#include <trovoplotter/core/app/file_requests.hpp>
+#include <trovoplotter/core/app/tree_requests.hpp>
+#include <trovoplotter/core/live/live_step.hpp>
+#include <trovoplotter/core/plot_list/plot_list_actions.hpp>
 #include <trovoplotter/ui/decoding_modal.hpp>
 #include <trovoplotter/ui/files_tab.hpp>
 #include <trovoplotter/ui/plot_list_view.hpp>
@@ -27,14 +28,14 @@ void tab_button(const char* label, SidePanelTab value, SidePanelTab& tab) {
     if (ImGui::Selectable(label, tab == value, 0, ImGui::CalcTextSize(label))) tab = value;
 }
 
-void show_tab_area(PlotterApp& app, FileDialog& dialog, std::vector<TreeRequest>& tree_requests,
-                   std::vector<FileRequest>& file_requests) {
-    tab_button("Signals", SidePanelTab::Signals, app.tab);
+void show_tab_area(const PlotterApp& app, ViewState& view, FileDialog& dialog,
+                   std::vector<TreeRequest>& tree_requests, std::vector<FileRequest>& file_requests) {
+    tab_button("Signals", SidePanelTab::Signals, view.tab);
     ImGui::SameLine();
-    tab_button("Files", SidePanelTab::Files, app.tab);
+    tab_button("Files", SidePanelTab::Files, view.tab);
     ImGui::Separator();
-    if (app.tab == SidePanelTab::Signals) {
-        show_signals_tab(app.filter_text, app.tree, tree_requests);
+    if (view.tab == SidePanelTab::Signals) {
+        show_signals_tab(view.filter_text, view.signal_tree, app.tree, tree_requests);
     } else {
         show_files_tab(app, dialog, file_requests);
     }
@@ -56,7 +57,7 @@ void show_message_line(std::optional<std::string>& message) {
 
 }  // namespace
 
-void run_frame(PlotterApp& app, FrameInputs inputs) {
+void run_frame(PlotterApp& app, ViewState& view, FrameInputs inputs) {
     // 1. A finished decode job; 2. the repaint handle (in `inputs`); 3. live frames.
     take_decode_result(app);
     live_step(app, inputs.repaint);
@@ -78,15 +79,15 @@ void run_frame(PlotterApp& app, FrameInputs inputs) {
     std::vector<FileRequest> file_requests = std::move(inputs.dropped);
     widgets::begin_side_panel("side_panel", side_panel_width, side_panel_min_width);
     widgets::begin_bottom_panel("plot_list_panel", plot_list_height, plot_list_min_height);
-    show_plot_list(app.plots, plot_list_actions);
+    show_plot_list(app.plots, view.plot_list_tree, plot_list_actions);
     const ImVec2 tab_area = widgets::end_bottom_panel();
     ImGui::BeginChild("tab_area", tab_area, false, ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
-    show_tab_area(app, inputs.dialog, tree_requests, file_requests);
+    show_tab_area(app, view, inputs.dialog, tree_requests, file_requests);
     ImGui::EndChild();
     widgets::end_side_panel();
 
     execute_tree_requests(app, tree_requests);
-    execute_plot_list_actions(app, plot_list_actions);
+    execute_plot_list_actions(app.plots, app.next_plot_id, plot_list_actions);
     execute_file_requests(app, file_requests, inputs.repaint);
 
     // 5. The central panel.
@@ -94,7 +95,7 @@ void run_frame(PlotterApp& app, FrameInputs inputs) {
                       ImGuiWindowFlags_AlwaysUseWindowPadding | ImGuiWindowFlags_NoScrollbar |
                           ImGuiWindowFlags_NoScrollWithMouse);
     show_message_line(app.message);
-    show_plot_panel(app.plots, app.hover_time, app.data_end_time, app.live_receiver.has_value());
+    show_plot_panel(app.plots, view.hover_time, view.data_end_time, app.live_receiver.has_value());
     ImGui::EndChild();
 
     // 6. The decoding modal, also for a job started by a request of this very frame.

@@ -2,10 +2,11 @@
 // never touches it.
 #include <trovoplotter/ui/gtk_file_dialog.hpp>
 
+#include <trovoplotter/core/app/report.hpp>
+
 #include <gtk/gtk.h>
 
 #include <cctype>
-#include <iostream>
 #include <string>
 
 namespace trovoplotter {
@@ -47,7 +48,7 @@ std::optional<std::filesystem::path> GtkFileDialog::open(std::string_view filter
     if (!started_) {
         started_ = true;
         failed_ = !gtk_init_check(nullptr, nullptr);
-        if (failed_) std::cerr << "Cannot show a file dialog: GTK could not be started on this display.\n";
+        if (failed_) report("Cannot show a file dialog: GTK could not be started on this display.");
     }
     if (failed_) return std::nullopt;
 

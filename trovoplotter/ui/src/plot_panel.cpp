@@ -2,11 +2,11 @@
 // data and follows the newest data during live capture.
 #include <trovoplotter/ui/plot_panel.hpp>
 
-#include <trovoplotter/core/legend_label.hpp>
-#include <trovoplotter/core/plot_frame.hpp>
-#include <trovoplotter/core/plot_range.hpp>
-#include <trovoplotter/core/series_colour.hpp>
-#include <trovoplotter/core/series_lines.hpp>
+#include <trovoplotter/core/plot_list/plot_list.hpp>
+#include <trovoplotter/core/plot/plot_frame.hpp>
+#include <trovoplotter/core/plot/plot_range.hpp>
+#include <trovoplotter/core/plot/series_colour.hpp>
+#include <trovoplotter/core/plot/series_lines.hpp>
 #include <widgets/plot.hpp>
 
 #include <imgui.h>
@@ -40,7 +40,7 @@ struct PlotContentStep {
             }
         }
         if (group.series.empty()) {
-            content.line(empty_plot_label(position), to_imgui(series_colour(0)), std::span<const widgets::PlotPoint>());
+            content.line(plot_label(position, group.series), to_imgui(series_colour(0)), std::span<const widgets::PlotPoint>());
             return;
         }
         const std::vector<SeriesLines> all_lines = build_plot_lines(
@@ -86,7 +86,7 @@ void show_plot_panel(const std::vector<PlotGroup>& plots, std::optional<double>&
         const PlotGroup& group = plots[i];
         widgets::PlotSetup setup;
         // From the group's id, not its position, so zoom and pan survive reordering.
-        setup.id = ImHashData(&group.id, sizeof group.id, panel_id);
+        setup.id = ImHashData(&group.id.value, sizeof group.id.value, panel_id);
         setup.height = height;
         setup.x_axis_top = i == 0;
         setup.x_axis_bottom = i + 1 == plots.size();

@@ -1,8 +1,8 @@
 // The "Signals" tab: the filter field over the signal tree, whose clicks become tree requests.
 #include <trovoplotter/ui/signals_tab.hpp>
 
-#include <trovoplotter/core/node_id.hpp>
-#include <trovoplotter/core/tree.hpp>
+#include <trovoplotter/core/tree/node_id.hpp>
+#include <trovoplotter/core/tree/tree_filter.hpp>
 #include <widgets/tree_view.hpp>
 
 #include <imgui.h>
@@ -13,7 +13,7 @@
 
 namespace trovoplotter {
 
-void show_signals_tab(std::string& filter_text, const std::vector<MessageNode>& tree,
+void show_signals_tab(std::string& filter_text, widgets::TreeView& view, const std::vector<MessageNode>& tree,
                       std::vector<TreeRequest>& requests) {
     ImGui::SetNextItemWidth(-FLT_MIN);
     ImGui::InputTextWithHint("##filter", "Filter messages/signals", &filter_text);
@@ -21,27 +21,26 @@ void show_signals_tab(std::string& filter_text, const std::vector<MessageNode>& 
     ImGui::BeginChild("signal_tree_area", ImVec2(0.0f, 0.0f));
     const widgets::TreeContextMenu delay_menu = [&requests](std::uint64_t node_id) {
         if (ImGui::Button("Plot frame delay (\xCE\x94t)")) {
-            requests.push_back({TreeRequest::ToggleDelay, node_id});
+            requests.push_back({TreeRequestKind::ToggleDelay, NodeId::from_raw(node_id)});
             ImGui::CloseCurrentPopup();
         }
     };
     const widgets::TreeNodeOptions signal_options{.context_menu = &delay_menu};
 
-    // The node list is rebuilt every frame; keeping its memory saves tens of thousands of fresh
-    // allocations (and page faults) per frame for a large database.
-    static thread_local widgets::TreeView view;
     view.clear();
     for (const VisibleMessage& shown : visible_tree(tree, filter_text)) {
-        view.begin_directory(shown.message->id, shown.message->label);
-        for (const SignalNode* signal : shown.signals) view.leaf(signal->id, signal->name, signal_options);
+        view.begin_directory(shown.message->id.raw(), shown.message->label);
+        for (const SignalNode* signal : shown.signals) view.leaf(signal->id.raw(), signal->name, signal_options);
         view.end_directory();
     }
     for (const widgets::TreeReport& report : view.show("signal_tree", {.drag_and_drop = false})) {
         // A click plots or unplots: every signal in the new selection is toggled.
         const auto* changed = std::get_if<widgets::TreeSelectionChanged>(&report);
         if (!changed) continue;
-        for (const std::uint64_t id : changed->selected)
-            if (is_signal_node(id)) requests.push_back({TreeRequest::ToggleSignal, id});
+        for (const std::uint64_t raw : changed->selected) {
+            const NodeId id = NodeId::from_raw(raw);
+            if (id.is_signal()) requests.push_back({TreeRequestKind::ToggleSignal, id});
+        }
     }
     ImGui::EndChild();
 }

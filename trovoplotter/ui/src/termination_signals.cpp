@@ -2,11 +2,11 @@
 // so the window can be woken through ordinary thread-safe calls.
 #include <trovoplotter/ui/termination_signals.hpp>
 
+#include <trovoplotter/core/app/detached_thread.hpp>
+
 #include <atomic>
 #include <csignal>
-#include <iostream>
 #include <pthread.h>
-#include <thread>
 
 namespace trovoplotter {
 namespace {
@@ -21,18 +21,13 @@ void watch_termination_signals(std::function<void()> wake) {
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
     if (pthread_sigmask(SIG_BLOCK, &signals, nullptr) != 0) return;
-    try {
-        std::thread([signals, wake = std::move(wake)] {
-            int received = 0;
-            while (sigwait(&signals, &received) != 0) {
-            }
-            requested = true;
-            if (wake) wake();
-        }).detach();
-    } catch (const std::system_error&) {
-        std::cerr << "failed to spawn thread\n";
-        std::exit(EXIT_FAILURE);
-    }
+    start_detached("termination signal watcher", [signals, wake = std::move(wake)] {
+        int received = 0;
+        while (sigwait(&signals, &received) != 0) {
+        }
+        requested = true;
+        if (wake) wake();
+    });
 }
 
 bool termination_requested() { return requested; }

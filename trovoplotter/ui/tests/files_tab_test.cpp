@@ -1,5 +1,8 @@
 #include "frame_driver.hpp"
 
+#include <trovoplotter/core/app/decode_jobs.hpp>
+#include <trovoplotter/core/app/load_dbc.hpp>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -22,7 +25,7 @@ protected:
         log_ = dir_ / "run.asc";
         std::ofstream(log_, std::ios::binary) << "date Tue Mar 14 09:12:40 pm 2023\r\n"
                                                  "   0.010000 1  291  Rx   D 8 160 15 40 50 25 2 0 0\r\n";
-        ui.app.tab = SidePanelTab::Files;
+        ui.view.tab = SidePanelTab::Files;
         ui.frame();
     }
     void TearDown() override {
@@ -67,10 +70,10 @@ TEST_F(FilesTab, ClickingAnEntrySelectsIt) {
 }
 
 TEST_F(FilesTab, CachedFileIsShownAtOnceWithoutModal) {
-    ui.app.load_dbc(demo_dbc);
+    load_dbc(ui.app, demo_dbc);
     ui.app.asc_files = {log_, log_};  // one path listed twice shares the cache entry
     ui.app.selected_file = 0;
-    ui.app.start_or_use_cached(0, RepaintHandle{});
+    start_or_use_cached(ui.app, 0, RepaintHandle{});
     ui.frames_until_job_done();
     ui.app.active_data.reset();
 

@@ -2,7 +2,7 @@
 // run by the test, and the pointer set on ImGuiIO (ImGui 1.86 has no input queue).
 #pragma once
 
-#include <trovoplotter/core/plotter_app.hpp>
+#include <trovoplotter/core/app/plotter_app.hpp>
 #include <trovoplotter/ui/decoding_modal.hpp>
 #include <trovoplotter/ui/file_dialog.hpp>
 #include <trovoplotter/ui/frame_loop.hpp>
@@ -58,7 +58,7 @@ public:
 
     void frame(std::vector<FileRequest> dropped = {}) {
         ImGui::NewFrame();
-        run_frame(app, FrameInputs{dialog, repaint, std::move(dropped), nullptr});
+        run_frame(app, view, FrameInputs{dialog, repaint, std::move(dropped), nullptr});
         ImGui::Render();
     }
 
@@ -142,6 +142,7 @@ public:
     }
 
     PlotterApp app;
+    ViewState view;
     FakeDialog dialog;
     RepaintHandle repaint;
 

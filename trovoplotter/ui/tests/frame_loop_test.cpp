@@ -1,5 +1,7 @@
 #include "frame_driver.hpp"
 
+#include <trovoplotter/core/app/load_dbc.hpp>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -49,7 +51,7 @@ protected:
 
 TEST_F(FrameLoop, FirstFrameShowsTheSignalsTabAndNoModal) {
     ui.frame();
-    EXPECT_EQ(ui.app.tab, SidePanelTab::Signals);
+    EXPECT_EQ(ui.view.tab, SidePanelTab::Signals);
     EXPECT_TRUE(FrameDriver::drawn("tab_area"));
     EXPECT_TRUE(FrameDriver::drawn("plot_list_panel"));
     EXPECT_TRUE(FrameDriver::drawn("central"));
@@ -66,20 +68,20 @@ TEST_F(FrameLoop, PanelsTakeTheirDefaultSizes) {
 TEST_F(FrameLoop, TabButtonsSwitchTheContentInTheSameFrame) {
     ui.frame();
     ui.click_label("tab_area", "Files");
-    EXPECT_EQ(ui.app.tab, SidePanelTab::Files);
+    EXPECT_EQ(ui.view.tab, SidePanelTab::Files);
     EXPECT_TRUE(FrameDriver::drawn("file_list")) << "the click's own frame already shows the Files tab";
 
     ui.click_label("tab_area", "Files");
-    EXPECT_EQ(ui.app.tab, SidePanelTab::Files);
+    EXPECT_EQ(ui.view.tab, SidePanelTab::Files);
 
     ui.click_label("tab_area", "Signals");
-    EXPECT_EQ(ui.app.tab, SidePanelTab::Signals);
+    EXPECT_EQ(ui.view.tab, SidePanelTab::Signals);
     EXPECT_FALSE(FrameDriver::drawn("file_list"));
 }
 
 TEST_F(FrameLoop, RequestThatStartsAJobShowsTheModalInTheSameFrame) {
-    ui.app.tab = SidePanelTab::Files;
-    ui.app.load_dbc(demo_dbc);
+    ui.view.tab = SidePanelTab::Files;
+    load_dbc(ui.app, demo_dbc);
     ui.dialog.answers.push_back(good_log());
     ui.frame();
     ui.click_label("tab_area", "Add ASC");
@@ -92,8 +94,8 @@ TEST_F(FrameLoop, RequestThatStartsAJobShowsTheModalInTheSameFrame) {
 }
 
 TEST_F(FrameLoop, FailingJobClearsTheModalAndLeavesAMessageUntilDismissed) {
-    ui.app.tab = SidePanelTab::Files;
-    ui.app.load_dbc(demo_dbc);
+    ui.view.tab = SidePanelTab::Files;
+    load_dbc(ui.app, demo_dbc);
     ui.dialog.answers.push_back(broken_log());
     ui.frame();
     ::testing::internal::CaptureStderr();
@@ -120,7 +122,7 @@ TEST_F(FrameLoop, ModalBlocksThePointerForTheRestOfTheWindow) {
     ui.frame();
     ASSERT_TRUE(FrameDriver::modal_open());
     ui.click(files_button);
-    EXPECT_EQ(ui.app.tab, SidePanelTab::Signals);
+    EXPECT_EQ(ui.view.tab, SidePanelTab::Signals);
     // Escape does not end it either.
     ImGui::GetIO().KeysDown[ImGui::GetIO().KeyMap[ImGuiKey_Escape]] = true;
     ui.frame();
@@ -133,12 +135,12 @@ TEST_F(FrameLoop, ModalBlocksThePointerForTheRestOfTheWindow) {
     ui.frame();
     EXPECT_FALSE(FrameDriver::modal_open());
     ui.click(files_button);
-    EXPECT_EQ(ui.app.tab, SidePanelTab::Files);
+    EXPECT_EQ(ui.view.tab, SidePanelTab::Files);
 }
 
 TEST_F(FrameLoop, ResultForAnotherFileIsCachedWithoutTouchingTheShownData) {
     const auto log = good_log();
-    ui.app.load_dbc(demo_dbc);
+    load_dbc(ui.app, demo_dbc);
     ui.app.asc_files = {log, log};
     ui.app.selected_file = 1;
     auto job = hold_pending_job(ui.app, 0);

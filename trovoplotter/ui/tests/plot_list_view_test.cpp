@@ -2,9 +2,10 @@
 // menus queue the right plot list actions, and executing them changes the plots.
 #include "../widgets/tests/tree_view_test_support.hpp"
 
-#include <trovoplotter/core/node_id.hpp>
-#include <trovoplotter/core/plot_list.hpp>
-#include <trovoplotter/core/plotter_app.hpp>
+#include <trovoplotter/core/tree/node_id.hpp>
+#include <trovoplotter/core/app/tree_requests.hpp>
+#include <trovoplotter/core/plot_list/plot_list_actions.hpp>
+#include <trovoplotter/core/app/plotter_app.hpp>
 #include <trovoplotter/ui/plot_list_view.hpp>
 #include <widgets/tree_view.hpp>
 
@@ -25,9 +26,10 @@ namespace {
 using widgets::testing::HeadlessImGui;
 
 constexpr std::uint32_t engine_key = 0x100;
-const std::uint64_t rpm = signal_node_id(engine_key, 0);
-const std::uint64_t coolant = signal_node_id(engine_key, 1);
-const std::uint64_t speed = signal_node_id(engine_key, 2);
+constexpr NodeId rpm = NodeId::signal(engine_key, 0);
+constexpr NodeId coolant = NodeId::signal(engine_key, 1);
+constexpr NodeId speed = NodeId::signal(engine_key, 2);
+constexpr auto toggle = TreeRequestKind::ToggleSignal;
 
 trovo::SignalMetadata byte_signal(const std::string& name, const std::string& unit, std::uint64_t start_bit) {
     trovo::SignalMetadata metadata;
@@ -52,9 +54,9 @@ protected:
                             byte_signal("Speed", "km/h", 16)};
         for (int i = 0; i < 4; ++i) data.frames[engine_key].push_back({0.5 * i, 0x030201u, engine_key, 1, 8});
         app.active_data = std::make_shared<const trovo::DataSet>(std::move(data));
-        execute_tree_requests(app, {{TreeRequest::ToggleSignal, rpm},
-                                    {TreeRequest::ToggleSignal, coolant},
-                                    {TreeRequest::ToggleSignal, speed}});
+        execute_tree_requests(app, {{toggle, rpm},
+                                    {toggle, coolant},
+                                    {toggle, speed}});
 
         imgui.set_content([this] {
             const ImVec2 top = ImGui::GetCursorScreenPos();
@@ -62,7 +64,7 @@ protected:
             tree_origin = ImVec2(top.x, top.y + ImGui::GetFrameHeightWithSpacing());
             std::vector<PlotListAction> frame_actions;
             ImGui::LogToBuffer();
-            show_plot_list(app.plots, frame_actions);
+            show_plot_list(app.plots, view, frame_actions);
             drawn_text = GImGui->LogBuffer.c_str();
             ImGui::LogFinish();
             actions.insert(actions.end(), frame_actions.begin(), frame_actions.end());
@@ -77,27 +79,28 @@ protected:
 
     std::vector<PlotListAction> take_actions() { return std::exchange(actions, {}); }
 
-    // The series keys of each plot, in order.
-    std::vector<std::vector<std::uint64_t>> layout() const {
-        std::vector<std::vector<std::uint64_t>> plots;
+    // The series nodes of each plot, in order.
+    std::vector<std::vector<NodeId>> layout() const {
+        std::vector<std::vector<NodeId>> plots;
         for (const PlotGroup& plot : app.plots) {
             plots.emplace_back();
-            for (const SignalSeries& series : plot.series) plots.back().push_back(series.key);
+            for (const SignalSeries& series : plot.series) plots.back().push_back(NodeId::series(series.key));
         }
         return plots;
     }
 
-    std::uint64_t plot_node(std::size_t position) const { return app.plots.at(position).id | plot_node_flag; }
+    NodeId plot_node(std::size_t position) const { return NodeId::plot(app.plots.at(position).id); }
 
     HeadlessImGui imgui;
     PlotterApp app;
+    widgets::TreeView view;
     ImVec2 new_plot_button;
     ImVec2 tree_origin;
     std::string drawn_text;
     std::vector<PlotListAction> actions;
 };
 
-using Layout = std::vector<std::vector<std::uint64_t>>;
+using Layout = std::vector<std::vector<NodeId>>;
 
 TEST_F(PlotListViewTest, LabelsNumberThePlotsAndNameTheirUnit) {
     EXPECT_THAT(drawn_text, ::testing::HasSubstr("Plots"));
@@ -106,7 +109,7 @@ TEST_F(PlotListViewTest, LabelsNumberThePlotsAndNameTheirUnit) {
     EXPECT_THAT(drawn_text, ::testing::HasSubstr("CoolantTemp"));
 
     app.plots.erase(app.plots.begin());
-    app.plots.push_back(PlotGroup{{}, 99});
+    app.plots.push_back(PlotGroup{{}, PlotId{99}});
     imgui.frame();
     EXPECT_THAT(drawn_text, ::testing::HasSubstr("Plot 1 [degC]"));
     EXPECT_THAT(drawn_text, ::testing::HasSubstr("Plot 3 [empty]"));
@@ -137,10 +140,10 @@ TEST_F(PlotListViewTest, DragsQueueMovesThatRearrangeThePlots) {
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         app.plots.clear();
-        app.next_plot_id = 0;
-        execute_tree_requests(app, {{TreeRequest::ToggleSignal, rpm},
-                                    {TreeRequest::ToggleSignal, coolant},
-                                    {TreeRequest::ToggleSignal, speed}});
+        app.next_plot_id = PlotId{};
+        execute_tree_requests(app, {{toggle, rpm},
+                                    {toggle, coolant},
+                                    {toggle, speed}});
         imgui.reset();
         imgui.drag(row(test.from_row), row(test.to_row, test.fraction));
         const auto queued = take_actions();
@@ -148,31 +151,31 @@ TEST_F(PlotListViewTest, DragsQueueMovesThatRearrangeThePlots) {
         const auto* move = std::get_if<MovePlotNodes>(&queued[0]);
         ASSERT_NE(move, nullptr);
         EXPECT_EQ(move->position.kind, test.kind);
-        execute_plot_list_actions(app, queued);
+        execute_plot_list_actions(app.plots, app.next_plot_id, queued);
         EXPECT_EQ(layout(), test.after);
     }
 }
 
 TEST_F(PlotListViewTest, DroppingASeriesIntoAPlotNamesThePlotNode) {
-    const std::uint64_t first_plot = plot_node(0);
+    const NodeId first_plot = plot_node(0);
     imgui.drag(row(6), row(2, 0.8f));  // after EngineRpm in the first plot
     const auto queued = take_actions();
     ASSERT_EQ(queued.size(), 1u);
     const auto& move = std::get<MovePlotNodes>(queued[0]);
-    EXPECT_EQ(move.dragged, std::vector<std::uint64_t>{speed});
+    EXPECT_EQ(move.dragged, std::vector<NodeId>{speed});
     EXPECT_EQ(move.target, first_plot);
     EXPECT_EQ(move.position.kind, DropPosition::Kind::After);
     EXPECT_EQ(move.position.node, rpm);
 }
 
 TEST_F(PlotListViewTest, ActivationAndContextMenusRemove) {
-    const std::uint64_t second_plot_id = app.plots[1].id;
+    const PlotId second_plot_id = app.plots[1].id;
     imgui.double_click(row(6));
     imgui.double_click(row(3));
     imgui.double_click(row(0));  // the root only closes
     const auto queued = take_actions();
     ASSERT_EQ(queued.size(), 2u);
-    EXPECT_EQ(std::get<RemoveSignal>(queued[0]).key, speed);
+    EXPECT_EQ(std::get<RemoveSignal>(queued[0]).key, SeriesKey::values_of(speed));
     EXPECT_EQ(std::get<RemovePlot>(queued[1]).plot_id, second_plot_id);
     imgui.double_click(row(0));
 
@@ -183,7 +186,7 @@ TEST_F(PlotListViewTest, ActivationAndContextMenusRemove) {
     };
     const std::vector<Case> cases = {
         {1, "Remove plot", RemovePlot{app.plots[0].id}},
-        {4, "Remove signal", RemoveSignal{coolant}},
+        {4, "Remove signal", RemoveSignal{SeriesKey::values_of(coolant)}},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.item);

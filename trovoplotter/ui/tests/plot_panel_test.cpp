@@ -2,7 +2,7 @@
 // panel's shared time range is observed through a probe plot in the same link group.
 #include <trovoplotter/ui/plot_panel.hpp>
 
-#include <trovoplotter/core/thinning_index.hpp>
+#include <trovoplotter/core/series/thinning_index.hpp>
 #include <widgets/plot.hpp>
 
 #include "../widgets/tests/headless_context.hpp"
@@ -34,7 +34,7 @@ SignalSeries series_between(double first, double last, double step, std::string 
 
 PlotGroup group_of(std::uint64_t id, std::vector<SignalSeries> series) {
     PlotGroup g;
-    g.id = id;
+    g.id = PlotId{id};
     g.series = std::move(series);
     return g;
 }

@@ -2,11 +2,12 @@
 // tree requests, and executing them plots and unplots.
 #include "../widgets/tests/tree_view_test_support.hpp"
 
-#include <trovoplotter/core/node_id.hpp>
-#include <trovoplotter/core/plot_list.hpp>
-#include <trovoplotter/core/plotter_app.hpp>
-#include <trovoplotter/core/tree.hpp>
+#include <trovoplotter/core/tree/node_id.hpp>
+#include <trovoplotter/core/app/tree_requests.hpp>
+#include <trovoplotter/core/app/plotter_app.hpp>
+#include <trovoplotter/core/tree/tree.hpp>
 #include <trovoplotter/ui/signals_tab.hpp>
+#include <trovoplotter/ui/view_state.hpp>
 #include <widgets/tree_view.hpp>
 
 #include <gmock/gmock.h>
@@ -25,9 +26,9 @@ using widgets::testing::HeadlessImGui;
 
 constexpr std::uint32_t engine_key = 0x100;
 constexpr std::uint32_t brake_key = 0x200;
-const std::uint64_t rpm = signal_node_id(engine_key, 0);
-const std::uint64_t coolant = signal_node_id(engine_key, 1);
-const std::uint64_t pressure = signal_node_id(brake_key, 0);
+constexpr NodeId rpm = NodeId::signal(engine_key, 0);
+constexpr NodeId coolant = NodeId::signal(engine_key, 1);
+constexpr NodeId pressure = NodeId::signal(brake_key, 0);
 
 dbc::Signal byte_signal(const std::string& name, const std::string& unit, std::uint64_t start_bit) {
     dbc::Signal signal;
@@ -77,7 +78,7 @@ protected:
             field = ImVec2(tree_origin.x + 40.0f, tree_origin.y - ImGui::GetFrameHeightWithSpacing() / 2);
             std::vector<TreeRequest> frame_requests;
             ImGui::LogToBuffer();
-            show_signals_tab(app.filter_text, app.tree, frame_requests);
+            show_signals_tab(view.filter_text, view.signal_tree, app.tree, frame_requests);
             drawn_text = GImGui->LogBuffer.c_str();
             ImGui::LogFinish();
             execute_tree_requests(app, frame_requests);  // as the frame loop does, after the side panel
@@ -90,10 +91,11 @@ protected:
         return ImVec2(tree_origin.x + 100.0f, tree_origin.y + (static_cast<float>(index) + 0.5f) * widgets::tree_view_row_height());
     }
 
-    std::vector<std::uint64_t> plotted() const {
-        std::vector<std::uint64_t> keys;
+    // The plotted series, as the nodes of the plot list.
+    std::vector<NodeId> plotted() const {
+        std::vector<NodeId> keys;
         for (const PlotGroup& plot : app.plots)
-            for (const SignalSeries& series : plot.series) keys.push_back(series.key);
+            for (const SignalSeries& series : plot.series) keys.push_back(NodeId::series(series.key));
         return keys;
     }
 
@@ -101,6 +103,7 @@ protected:
 
     HeadlessImGui imgui;
     PlotterApp app;
+    ViewState view;
     ImVec2 tree_origin;
     ImVec2 field;
     std::string drawn_text;
@@ -111,20 +114,20 @@ MATCHER_P2(IsRequest, kind, node_id, "") { return arg.kind == kind && arg.node_i
 
 TEST_F(SignalsTabTest, ASelectionChangeTogglesEverySelectedSignal) {
     imgui.click(row(1));
-    EXPECT_THAT(take_requests(), ::testing::ElementsAre(IsRequest(TreeRequest::ToggleSignal, rpm)));
+    EXPECT_THAT(take_requests(), ::testing::ElementsAre(IsRequest(TreeRequestKind::ToggleSignal, rpm)));
     ASSERT_THAT(plotted(), ::testing::ElementsAre(rpm));
     EXPECT_EQ(app.plots[0].series[0].points.size(), 5u);
     EXPECT_EQ(app.plots[0].series[0].name, "EngineRpm");
 
     imgui.click(row(2));
-    EXPECT_THAT(take_requests(), ::testing::ElementsAre(IsRequest(TreeRequest::ToggleSignal, coolant)));
+    EXPECT_THAT(take_requests(), ::testing::ElementsAre(IsRequest(TreeRequestKind::ToggleSignal, coolant)));
     EXPECT_THAT(plotted(), ::testing::UnorderedElementsAre(rpm, coolant));
 
     imgui.click(row(2));  // the selection does not change: nothing is queued
     EXPECT_TRUE(take_requests().empty());
 
     imgui.click(row(1));  // the second selection change of EngineRpm unplots it
-    EXPECT_THAT(take_requests(), ::testing::ElementsAre(IsRequest(TreeRequest::ToggleSignal, rpm)));
+    EXPECT_THAT(take_requests(), ::testing::ElementsAre(IsRequest(TreeRequestKind::ToggleSignal, rpm)));
     EXPECT_THAT(plotted(), ::testing::ElementsAre(coolant));
 
     imgui.click(row(0));  // a message node queues nothing
@@ -132,10 +135,10 @@ TEST_F(SignalsTabTest, ASelectionChangeTogglesEverySelectedSignal) {
     EXPECT_TRUE(take_requests().empty());
 
     imgui.click(row(4), {.ctrl = true});  // the whole new selection: the message is skipped
-    EXPECT_THAT(take_requests(), ::testing::ElementsAre(IsRequest(TreeRequest::ToggleSignal, pressure)));
+    EXPECT_THAT(take_requests(), ::testing::ElementsAre(IsRequest(TreeRequestKind::ToggleSignal, pressure)));
     imgui.click(row(1), {.ctrl = true});
-    EXPECT_THAT(take_requests(), ::testing::ElementsAre(IsRequest(TreeRequest::ToggleSignal, rpm),
-                                                        IsRequest(TreeRequest::ToggleSignal, pressure)));
+    EXPECT_THAT(take_requests(), ::testing::ElementsAre(IsRequest(TreeRequestKind::ToggleSignal, rpm),
+                                                        IsRequest(TreeRequestKind::ToggleSignal, pressure)));
 }
 
 TEST_F(SignalsTabTest, ContextMenuQueuesAFrameDelayRequestOnly) {
@@ -144,8 +147,8 @@ TEST_F(SignalsTabTest, ContextMenuQueuesAFrameDelayRequestOnly) {
     const ImGuiWindow* menu = GImGui->OpenPopupStack.empty() ? nullptr : GImGui->OpenPopupStack[0].Window;
     ASSERT_NE(menu, nullptr);
     imgui.click(ImVec2(menu->Pos.x + menu->Size.x / 2, menu->Pos.y + menu->Size.y / 2));  // its one button
-    EXPECT_THAT(take_requests(), ::testing::ElementsAre(IsRequest(TreeRequest::ToggleDelay, coolant)));
-    EXPECT_THAT(plotted(), ::testing::ElementsAre(delay_key(coolant)));
+    EXPECT_THAT(take_requests(), ::testing::ElementsAre(IsRequest(TreeRequestKind::ToggleDelay, coolant)));
+    EXPECT_THAT(plotted(), ::testing::ElementsAre(NodeId::series(SeriesKey::delay_of(coolant))));
     EXPECT_TRUE(GImGui->OpenPopupStack.empty()) << "the menu closes";
 
     imgui.click(row(0), {}, 1);  // messages have no menu
@@ -158,7 +161,7 @@ TEST_F(SignalsTabTest, FilterDecidesWhatIsShownAndClicked) {
         int row;
         std::vector<std::string> shown;
         std::vector<std::string> hidden;
-        std::uint64_t clicked;
+        NodeId clicked;
     };
     const std::vector<Case> cases = {
         {"  cool ", 1, {"0x100  Engine", "CoolantTemp"}, {"EngineRpm", "Brake", "Pressure"}, coolant},
@@ -169,12 +172,12 @@ TEST_F(SignalsTabTest, FilterDecidesWhatIsShownAndClicked) {
     for (const Case& test : cases) {
         SCOPED_TRACE(test.filter);
         imgui.reset();
-        app.filter_text = test.filter;
+        view.filter_text = test.filter;
         imgui.frame();
         for (const auto& text : test.shown) EXPECT_THAT(drawn_text, ::testing::HasSubstr(text));
         for (const auto& text : test.hidden) EXPECT_THAT(drawn_text, ::testing::Not(::testing::HasSubstr(text)));
         imgui.click(row(test.row));
-        EXPECT_THAT(take_requests(), ::testing::ElementsAre(IsRequest(TreeRequest::ToggleSignal, test.clicked)));
+        EXPECT_THAT(take_requests(), ::testing::ElementsAre(IsRequest(TreeRequestKind::ToggleSignal, test.clicked)));
     }
 }
 
@@ -184,14 +187,14 @@ TEST_F(SignalsTabTest, TypingGoesIntoTheFilterTextAndNothingCanBeDragged) {
     imgui.frame();
     ImGui::GetIO().AddInputCharacter('p');
     imgui.frame();
-    EXPECT_EQ(app.filter_text, "Rp");
+    EXPECT_EQ(view.filter_text, "Rp");
     EXPECT_THAT(drawn_text, ::testing::HasSubstr("EngineRpm"));
     EXPECT_THAT(drawn_text, ::testing::Not(::testing::HasSubstr("CoolantTemp")));
 
-    app.filter_text.clear();
+    view.filter_text.clear();
     imgui.frame();
     imgui.drag(row(1), row(3));  // the press selects, the drop does nothing
-    EXPECT_THAT(take_requests(), ::testing::ElementsAre(IsRequest(TreeRequest::ToggleSignal, rpm)));
+    EXPECT_THAT(take_requests(), ::testing::ElementsAre(IsRequest(TreeRequestKind::ToggleSignal, rpm)));
 }
 
 }  // namespace

@@ -65,9 +65,9 @@ constexpr auto byte_classes = [] {
         std::uint8_t value[256] = {};
     } table;
     for (int c = 0x80; c < 256; ++c) table.value[c] = NonAscii;
-    for (unsigned char c : {' ', '\t', '\n', '\f'}) table.value[c] = Blank;
+    for (const char c : {' ', '\t', '\n', '\f'}) table.value[static_cast<unsigned char>(c)] = Blank;
     for (int c = '0'; c <= '9'; ++c) table.value[c] = Digit;
-    for (unsigned char c : {'R', 'D', 'E'}) table.value[c] = Letter;
+    for (const char c : {'R', 'D', 'E'}) table.value[static_cast<unsigned char>(c)] = Letter;
     return table;
 }();
 

@@ -313,7 +313,8 @@ void draw_legend(ImDrawList* draw, const PlotContextState& state, const ImRect& 
     }
     if (entries == 0) return;
     const ImVec2 origin(data.Min.x + pad * 2.0f, data.Min.y + pad * 2.0f);
-    const ImVec2 size(pad * 3.0f + swatch + widest, pad * 2.0f + entries * font + (entries - 1) * pad);
+    const auto rows = static_cast<float>(entries);
+    const ImVec2 size(pad * 3.0f + swatch + widest, pad * 2.0f + rows * font + (rows - 1.0f) * pad);
     draw->AddRectFilled(origin, ImVec2(origin.x + size.x, origin.y + size.y), with_alpha(ImGuiCol_PopupBg, 0.85f));
     draw->AddRect(origin, ImVec2(origin.x + size.x, origin.y + size.y), ImGui::GetColorU32(ImGuiCol_Border));
     float y = origin.y + pad;

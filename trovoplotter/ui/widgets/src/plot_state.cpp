@@ -1,34 +1,11 @@
-// Per-context storage of the plot widget, released by a shutdown hook of the context.
+// Per-context storage of the plot widget.
 #include "plot_state.hpp"
 
-#include <imgui_internal.h>
-
-#include <memory>
+#include "context_state.hpp"
 
 namespace widgets {
-namespace {
 
-std::unordered_map<ImGuiContext*, std::unique_ptr<PlotContextState>>& registry() {
-    static std::unordered_map<ImGuiContext*, std::unique_ptr<PlotContextState>> states;
-    return states;
-}
-
-void forget_context(ImGuiContext* context, ImGuiContextHook*) { registry().erase(context); }
-
-}  // namespace
-
-PlotContextState& plot_context_state() {
-    ImGuiContext* context = ImGui::GetCurrentContext();
-    auto& slot = registry()[context];
-    if (!slot) {
-        slot = std::make_unique<PlotContextState>();
-        ImGuiContextHook hook;
-        hook.Type = ImGuiContextHookType_Shutdown;
-        hook.Callback = &forget_context;
-        ImGui::AddContextHook(context, &hook);
-    }
-    return *slot;
-}
+PlotContextState& plot_context_state() { return context_state<PlotContextState>("widgets::plot"); }
 
 LinkState& link_state(PlotContextState& state, ImGuiID group) {
     LinkState& link = state.links[group];

@@ -368,7 +368,7 @@ TEST(TreeViewLargeTest, DrawsOnlyVisibleRows) {
         // Empty directories: each drawn row adds an arrow, which the draw list does not clip by itself.
         widgets::TreeView view;
         for (int i = 0; i < leaves; ++i) {
-            view.begin_directory(100 + i, "message " + std::to_string(i));
+            view.begin_directory(100 + static_cast<std::uint64_t>(i), "message " + std::to_string(i));
             view.end_directory();
         }
         const int before = ImGui::GetWindowDrawList()->VtxBuffer.Size;

@@ -2,7 +2,7 @@
 // input or when a repaint was requested, so an idle window costs no processor time.
 #pragma once
 
-#include <trovoplotter/core/plotter_app.hpp>
+#include <trovoplotter/core/app/plotter_app.hpp>
 #include <trovoplotter/ui/file_dialog.hpp>
 
 #include <memory>

@@ -1,8 +1,8 @@
 // The "Files" tab: the DBC row, the ASC row and the list of added logs.
 #pragma once
 
-#include <trovoplotter/core/plotter_app.hpp>
-#include <trovoplotter/core/requests.hpp>
+#include <trovoplotter/core/app/plotter_app.hpp>
+#include <trovoplotter/core/app/file_request.hpp>
 #include <trovoplotter/ui/file_dialog.hpp>
 
 #include <vector>

@@ -2,9 +2,10 @@
 // tabs and the plot list, the queued requests, the plot panel, and the decoding modal.
 #pragma once
 
-#include <trovoplotter/core/plotter_app.hpp>
-#include <trovoplotter/core/requests.hpp>
+#include <trovoplotter/core/app/plotter_app.hpp>
+#include <trovoplotter/core/app/file_request.hpp>
 #include <trovoplotter/ui/file_dialog.hpp>
+#include <trovoplotter/ui/view_state.hpp>
 
 #include <imgui.h>
 
@@ -21,7 +22,7 @@ struct FrameInputs {
 
 // Draws the whole window between ImGui::NewFrame() and ImGui::Render(); needs no window system,
 // so tests drive it with a bare ImGui context.
-void run_frame(PlotterApp& app, FrameInputs inputs);
+void run_frame(PlotterApp& app, ViewState& view, FrameInputs inputs);
 
 // Layout sizes, in ImGui's logical points.
 inline constexpr float side_panel_width = 200.0f;

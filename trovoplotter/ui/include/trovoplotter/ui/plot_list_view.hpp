@@ -1,13 +1,15 @@
 // The plot list panel: "+ New plot" and the tree of plots and their series.
 #pragma once
 
-#include <trovoplotter/core/plot_group.hpp>
-#include <trovoplotter/core/requests.hpp>
+#include <trovoplotter/core/plot_list/plot_group.hpp>
+#include <trovoplotter/core/plot_list/plot_list_action.hpp>
+#include <widgets/tree_view.hpp>
 
 #include <vector>
 
 namespace trovoplotter {
 
-void show_plot_list(const std::vector<PlotGroup>& plots, std::vector<PlotListAction>& actions);
+// Draws the button and the tree (its nodes built in `view`); queues what the user asked for.
+void show_plot_list(const std::vector<PlotGroup>& plots, widgets::TreeView& view, std::vector<PlotListAction>& actions);
 
 }  // namespace trovoplotter

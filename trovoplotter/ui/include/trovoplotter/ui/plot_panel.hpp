@@ -1,7 +1,7 @@
 // The central plot area: one plot per group, stacked, on one linked time axis.
 #pragma once
 
-#include <trovoplotter/core/plot_group.hpp>
+#include <trovoplotter/core/plot_list/plot_group.hpp>
 
 #include <optional>
 #include <vector>

@@ -2,7 +2,7 @@
 // window, resizable by dragging its right edge, and a panel along the bottom of the current
 // window, resizable by dragging its top edge. Each draws a separator line on its inner edge.
 //
-// Sizes live per panel id and are kept in imgui.ini (call register_panel_settings() right after
+// Sizes live per panel id in the current ImGui context and are kept in imgui.ini (call register_panel_settings() right after
 // creating the context, before the ini file is loaded). A size is clamped to the panel's minimum
 // and to the room available, so a smaller window never pushes a panel off screen.
 #pragma once
@@ -14,8 +14,9 @@ namespace widgets {
 // Adds the "[Panel]" section to ImGui's ini handling of the current context.
 void register_panel_settings();
 
-// Between begin and end the caller draws the panel's content (an ImGui child window). After
-// end_side_panel the cursor is at the top-left of the region right of the panel.
+// Between begin and end the caller draws the panel's content (an ImGui child window). Every begin
+// needs its end, innermost first. After end_side_panel the cursor is at the top-left of the region
+// right of the panel.
 void begin_side_panel(const char* id, float default_width, float min_width);
 void end_side_panel();
 

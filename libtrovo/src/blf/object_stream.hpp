@@ -1,0 +1,53 @@
+// Reading the object stream of a BLF file at any offset: the containers' content, inflated on
+// demand (one worker's own zlib state and buffers), with reads that run across container ends
+// joined into a scratch buffer.
+#pragma once
+
+#include "blf_layout.hpp"
+
+#include <support/result.hpp>
+
+#include <zlib.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace trovo::blf {
+
+class ObjectStream {
+public:
+    explicit ObjectStream(const Layout& layout);
+    ~ObjectStream();
+    ObjectStream(const ObjectStream&) = delete;
+    ObjectStream& operator=(const ObjectStream&) = delete;
+
+    // The content of container i; fails when inflating it fails or gives another size.
+    support::Result<std::string_view> content(std::size_t i);
+
+    // n bytes from stream offset `at`: a view into a container's content or into the scratch
+    // buffer (valid until the next call). Nothing when the stream ends first.
+    support::Result<std::optional<std::string_view>> read(std::uint64_t at, std::size_t n);
+
+    // The container whose content holds stream offset `at` (the count of containers at the end).
+    std::size_t container_at(std::uint64_t at) const;
+
+private:
+    struct Inflated {
+        std::size_t container = SIZE_MAX;
+        std::unique_ptr<char[]> bytes;
+        std::size_t capacity = 0;
+    };
+
+    const Layout& layout_;
+    z_stream zlib_{};
+    bool zlib_ready_ = false;
+    Inflated inflated_[2];  // the two last inflated containers: a read may join neighbours
+    std::size_t next_slot_ = 0;
+    std::string scratch_;
+};
+
+}  // namespace trovo::blf

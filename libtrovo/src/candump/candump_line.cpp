@@ -1,0 +1,116 @@
+// candump -l lines in one pass over the bytes.
+#include "candump_line.hpp"
+
+namespace trovo::candump {
+
+namespace {
+
+constexpr std::uint32_t error_flag = 0x20000000u;
+
+bool blank(char c) { return LineFields::blank(c); }
+
+// "(seconds.fraction)" at p; p moves past the closing parenthesis.
+bool stamp_at(const char*& p, const char* end, std::int64_t& nanoseconds) {
+    if (p == end || *p != '(') return false;
+    const char* q = p + 1;
+    FixedDecimal stamp;
+    if (!parse_fixed_decimal(q, end, stamp) || q == end || *q != ')' || !fixed_to_nanoseconds(stamp, nanoseconds)) {
+        return false;
+    }
+    p = q + 1;
+    return true;
+}
+
+}  // namespace
+
+bool line_time(std::string_view line, std::int64_t& nanoseconds) {
+    const char* p = line.data();
+    const char* end = p + line.size();
+    while (p < end && blank(*p)) ++p;
+    return stamp_at(p, end, nanoseconds);
+}
+
+ParsedTextLine LineParser::parse(std::string_view line) const {
+    ParsedTextLine out;
+    const char* p = line.data();
+    const char* end = p + line.size();
+    while (p < end && blank(*p)) ++p;
+    if (p == end) {
+        out.kind = LineKind::Ignored;
+        return out;
+    }
+    std::int64_t stamp = 0;
+    if (!stamp_at(p, end, stamp) || p == end || !blank(*p)) return out;
+    while (p < end && blank(*p)) ++p;
+    const char* interface = p;
+    while (p < end && !blank(*p)) ++p;  // the interface
+    if (p == interface) return out;
+    while (p < end && blank(*p)) ++p;
+
+    // The identifier: three hex digits standard, eight extended.
+    std::uint32_t id = 0;
+    const char* id_start = p;
+    for (int d; p < end && (d = hex_digit(*p)) >= 0 && p - id_start < 8; ++p) id = id << 4 | static_cast<unsigned>(d);
+    const std::ptrdiff_t digits = p - id_start;
+    if ((digits != 3 && digits != 8) || p == end || *p != '#') return out;
+    ++p;
+    const bool extended = digits == 8;
+    const double time = nanoseconds_to_seconds(stamp - first_);
+
+    bool fd = false;
+    bool error = extended && (id & error_flag) != 0;
+    bool remote = false;
+    if (p < end && *p == '#') {
+        if (p + 1 == end || hex_digit(p[1]) < 0) return out;  // the FD flags digit
+        fd = true;
+        p += 2;
+    } else if (p < end && *p == 'R') {
+        ++p;
+        if (p < end && *p >= '0' && *p <= '8') ++p;  // its length
+        remote = true;
+    }
+    std::uint64_t data = 0;
+    unsigned count = 0;
+    while (p < end && !blank(*p)) {
+        if (remote) return out;
+        if (*p == '.') {  // candump accepts a dot between bytes
+            ++p;
+            continue;
+        }
+        if (*p == '_' && !fd && count == 8) {  // a classic frame's raw DLC above 8
+            if (end - p < 2 || hex_digit(p[1]) < 9 || (end - p > 2 && !blank(p[2]))) return out;
+            p += 2;
+            break;
+        }
+        const int high = hex_digit(*p);
+        const int low = p + 1 < end ? hex_digit(p[1]) : -1;
+        if (high < 0 || low < 0) return out;
+        if (count < 8) data |= std::uint64_t(static_cast<unsigned>(high << 4 | low)) << (8 * count);
+        ++count;
+        p += 2;
+    }
+    while (p < end && blank(*p)) ++p;
+    if (p < end && (*p == 'R' || *p == 'T')) ++p;  // the direction
+    while (p < end && blank(*p)) ++p;
+    if (p != end) return out;
+
+    if (error) {
+        out.kind = LineKind::ErrorFrame;
+        out.error.time = time;
+        return out;
+    }
+    if (remote) {
+        out.kind = LineKind::Remote;
+        return out;
+    }
+    if (count > 8) {
+        if (!fd || count > 64) return out;
+        out.kind = LineKind::LongFd;
+        return out;
+    }
+    out.kind = LineKind::Frame;
+    out.frame = {time, data, message_key(id, extended), 0, static_cast<std::uint8_t>(count)};
+    return out;
+}
+
+}  // namespace trovo::candump

@@ -1,0 +1,26 @@
+// One line of a `candump -l` log: "(1436509052.249713) can0 123#11223344", with an optional
+// trailing direction (R or T), "123#R" remote frames, "123##1AABB" CAN FD frames and error frames
+// (identifier flag 0x20000000).
+#pragma once
+
+#include "../text_chunks.hpp"
+
+#include <cstdint>
+#include <string_view>
+
+namespace trovo::candump {
+
+// The time stamp in nanoseconds at the start of a line, "(seconds.fraction)".
+bool line_time(std::string_view line, std::int64_t& nanoseconds);
+
+class LineParser {
+public:
+    // Times are kept relative to the first line's time stamp.
+    explicit LineParser(std::int64_t first_nanoseconds) : first_(first_nanoseconds) {}
+    ParsedTextLine parse(std::string_view line) const;
+
+private:
+    std::int64_t first_;
+};
+
+}  // namespace trovo::candump

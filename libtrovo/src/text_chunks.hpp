@@ -1,0 +1,220 @@
+// The parallel shape of the text readers: the file cut into chunks of whole lines, one worker per
+// chunk running a format's line parser over every line, outputs merged in file order and each
+// message's frames sorted by time.
+#pragma once
+
+#include "frame_filer.hpp"
+#include "frame_merge.hpp"
+#include "ordered_workers.hpp"
+#include "text_fields.hpp"
+
+#include <libtrovo/chunk_plan.hpp>
+#include <libtrovo/data_set.hpp>
+#include <libtrovo/decode_options.hpp>
+
+#include <dbc/database.hpp>
+#include <support/result.hpp>
+#include <support/utf8.hpp>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace trovo {
+
+// What a format's line parser makes of one line.
+enum class LineKind : std::uint8_t {
+    Frame,       // a data frame to store
+    ErrorFrame,  // an error frame to store
+    Ignored,     // header, comment or event line: skipped without a report
+    Remote,      // a remote frame: not stored, no report
+    LongFd,      // a CAN FD frame with more than 8 data bytes: counted, not stored
+    Unusable,    // reported as "Couldn't parse line: '...'" and skipped
+};
+
+struct ParsedTextLine {
+    LineKind kind = LineKind::Unusable;
+    CanFrame frame;
+    ErrorFrameRecord error;
+};
+
+inline ParsedTextLine line_of_kind(LineKind kind) {
+    ParsedTextLine out;
+    out.kind = kind;
+    return out;
+}
+
+inline ParsedTextLine frame_line(double time, std::uint32_t key, std::uint32_t channel, unsigned length,
+                                 std::uint64_t data) {
+    ParsedTextLine out;
+    out.kind = LineKind::Frame;
+    out.frame = {time, data, key, static_cast<std::uint8_t>(channel), static_cast<std::uint8_t>(length)};
+    return out;
+}
+
+inline ParsedTextLine error_frame_line(double time, std::uint32_t channel, std::uint8_t ecc = 0) {
+    ParsedTextLine out;
+    out.kind = LineKind::ErrorFrame;
+    out.error = {time, static_cast<std::uint8_t>(channel), ecc};
+    return out;
+}
+
+// A line without its line feed and without a carriage return before it.
+inline std::string_view line_at(const char* start, const char* line_feed) {
+    const char* end = line_feed;
+    if (end > start && end[-1] == '\r') --end;
+    return {start, static_cast<std::size_t>(end - start)};
+}
+
+// The line that starts at pos (without its line ends); pos moves to the next line's start, or to
+// the text's size after the last line.
+inline std::string_view next_line(std::string_view text, std::size_t& pos) {
+    const std::size_t lf = text.find('\n', pos);
+    const std::size_t end = lf == std::string_view::npos ? text.size() : lf;
+    const std::string_view line = line_at(text.data() + pos, text.data() + end);
+    pos = lf == std::string_view::npos ? text.size() : lf + 1;
+    return line;
+}
+
+// Finds the line feeds of a chunk 64 bytes at a time (SSE2, the baseline of x86-64): one compare
+// per 16 bytes instead of a library call per line.
+class LineFeeds {
+public:
+    LineFeeds(const char* begin, const char* end) : block_(begin), end_(end) { load(); }
+
+    // The next line feed at or after p, or nullptr when there is none before the end.
+    const char* next(const char* p) {
+        for (;;) {
+            if (block_ + 64 > end_) return static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end_ - p)));
+            std::uint64_t mask = bits_;
+            if (p > block_) mask &= p - block_ >= 64 ? 0 : ~std::uint64_t{0} << (p - block_);
+            if (mask != 0) return block_ + std::countr_zero(mask);
+            block_ += 64;
+            load();
+        }
+    }
+
+private:
+    void load() {
+        bits_ = 0;
+        if (block_ + 64 > end_) return;
+        // The parsers outrun the hardware's own fetching of the mapped text: ask for it ahead.
+        if (end_ - block_ > 4096) __builtin_prefetch(block_ + 4096);
+#if defined(__SSE2__)
+        const __m128i lf = _mm_set1_epi8('\n');
+        for (int i = 0; i < 4; ++i) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block_ + 16 * i));
+            bits_ |= std::uint64_t(static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf)))) << (16 * i);
+        }
+#else
+        for (int i = 0; i < 64; ++i) bits_ |= std::uint64_t(block_[i] == '\n') << i;
+#endif
+    }
+
+    const char* block_;
+    const char* end_;
+    std::uint64_t bits_ = 0;
+};
+
+// Runs parser.parse(line) -> ParsedTextLine over every line of the chunk (the last one may lack a
+// line feed) and files what it finds. Reports go to the options' sink, progress to its watcher.
+template <class Parser>
+support::Result<FrameOutput> parse_text_chunk(std::string_view chunk, Parser& parser,
+                                              const dbc::Database& dbc, const DecodeOptions& options) {
+    constexpr std::size_t progress_stride = 256 * 1024;
+    ReportSink& reports = options.reports != nullptr ? *options.reports : standard_error_reports();
+    DecodeProgress* const progress = options.progress;
+    FrameOutput out;
+    FrameFiler filer(out, dbc, options);
+    const char* const begin = chunk.data();
+    const char* const end = begin + chunk.size();
+    const char* reported = begin;
+    const char* next_progress = progress != nullptr && chunk.size() > progress_stride ? begin + progress_stride : end;
+    const char* p = begin;
+    LineFeeds line_feeds(begin, end);
+    while (p < end) {
+        if (p >= next_progress) {
+            progress->bytes_parsed.fetch_add(static_cast<std::uint64_t>(p - reported), std::memory_order_relaxed);
+            reported = p;
+            next_progress = static_cast<std::size_t>(end - p) > progress_stride ? p + progress_stride : end;
+            if (progress->cancel.load(std::memory_order_relaxed)) return support::fail(std::string(cancelled_reason));
+        }
+        const char* lf = line_feeds.next(p);
+        const char* line_end = lf != nullptr ? lf : end;
+        const std::string_view line = line_at(p, line_end);
+        const ParsedTextLine parsed = parser.parse(line);
+        switch (parsed.kind) {
+            case LineKind::Frame:
+                if (auto failure = filer.add(parsed.frame)) return support::fail(std::move(*failure));
+                break;
+            case LineKind::ErrorFrame: filer.add_error(parsed.error); break;
+            case LineKind::Ignored:
+            case LineKind::Remote: break;
+            case LineKind::LongFd: ++out.skipped_fd_frames; break;
+            case LineKind::Unusable:
+                reports.report("Couldn't parse line: '" + support::utf8::to_lossy(line) + "'");
+                ++out.skipped_lines;
+                break;
+        }
+        p = line_end + 1;
+    }
+    if (progress != nullptr) {
+        progress->bytes_parsed.fetch_add(static_cast<std::uint64_t>(end - reported), std::memory_order_relaxed);
+    }
+    return out;
+}
+
+// Decodes the whole text with one copy of `prototype` per chunk. `take(output, parser)` runs on
+// the calling thread for each chunk in file order before its output is merged (a format whose
+// values depend on earlier lines settles them there).
+template <class Parser, class Take>
+support::Result<DataSet> decode_text_chunks(std::string_view text, LogFormat format, std::size_t threads,
+                                            const Parser& prototype, const dbc::Database& dbc,
+                                            const DecodeOptions& options, Take take) {
+    const long page = ::sysconf(_SC_PAGESIZE);
+    if (page <= 0) return support::fail("cannot determine the memory page size");
+    // A thread per line of a small file, as the decimal dialect plans it, costs more than it
+    // gains: small files get fewer threads, each at least this much text, and the smallest one.
+    constexpr std::size_t least_per_thread = 64 * 1024;
+    threads = std::max<std::size_t>(1, std::min(threads, text.size() / least_per_thread));
+    ChunkPlan plan;
+    if (text.size() < least_per_thread) {
+        plan = {1, static_cast<std::size_t>(page), 0, 0, {0, text.size()}};
+    } else {
+        plan = plan_chunks(text, threads, static_cast<std::size_t>(page));
+    }
+    const std::size_t chunks = plan.boundaries.size() - 1;
+    using Parsed = std::pair<FrameOutput, Parser>;
+    DataSet data;
+    const auto failure = run_in_order<Parsed>(
+        chunks,
+        [&](std::size_t i) -> support::Result<Parsed> {
+            Parser parser = prototype;
+            const std::string_view chunk =
+                text.substr(plan.boundaries[i], plan.boundaries[i + 1] - plan.boundaries[i]);
+            auto output = parse_text_chunk(chunk, parser, dbc, options);
+            if (!output) return support::fail(output.error());
+            return Parsed{std::move(*output), std::move(parser)};
+        },
+        [&](std::size_t, Parsed&& parsed) -> std::optional<std::string> {
+            take(parsed.first, parsed.second);
+            merge_into(data, std::move(parsed.first));
+            return std::nullopt;
+        });
+    if (failure) return support::fail(*failure);
+    finish_frames(data, options);
+    data.format = format;
+    record_plan(data, plan);
+    return data;
+}
+
+}  // namespace trovo

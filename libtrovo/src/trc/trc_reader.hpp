@@ -1,0 +1,22 @@
+// Reading a whole PEAK PCAN-View trace.
+#pragma once
+
+#include <dbc/database.hpp>
+#include <libtrovo/data_set.hpp>
+#include <libtrovo/decode_options.hpp>
+#include <support/result.hpp>
+
+#include <cstddef>
+#include <string_view>
+
+namespace trovo::trc {
+
+// The file opens with comment lines (";") and either names its version (;$FILEVERSION) or its
+// first other line is a numbered version 1.0 line ("1)").
+bool looks_like(std::string_view text);
+
+// Times are the offsets in seconds; start_time from ;$STARTTIME or the "Start time:" comment.
+support::Result<DataSet> decode(std::string_view text, std::size_t threads, const dbc::Database& dbc,
+                                const DecodeOptions& options);
+
+}  // namespace trovo::trc

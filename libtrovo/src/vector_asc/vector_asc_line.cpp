@@ -1,0 +1,166 @@
+// Vector ASC lines, field by field.
+#include "vector_asc_line.hpp"
+
+namespace trovo::vector_asc {
+
+namespace {
+
+bool is_direction(std::string_view w) { return w == "Rx" || w == "Tx" || w == "TxRq"; }
+
+// "6F9" or "18FEF100x": the key, with bit 31 for a trailing x.
+bool identifier(std::string_view w, bool hex, std::uint32_t& key) {
+    const bool extended = !w.empty() && (w.back() == 'x' || w.back() == 'X');
+    if (extended) w.remove_suffix(1);
+    std::uint32_t id = 0;
+    if (!LineFields::parse_number(w, hex, hex ? 8 : 10, id)) return false;
+    if (id > (extended ? 0x1FFFFFFFu : 0x7FFu)) return false;
+    key = message_key(id, extended);
+    return true;
+}
+
+bool data_bytes(LineFields& fields, bool hex, unsigned count, std::uint64_t& data) {
+    if (hex) {
+        // The common case: two hex digits each, blank-separated.
+        const char* p = fields.position();
+        const char* end = fields.end();
+        for (unsigned i = 0; i < count; ++i) {
+            while (p < end && LineFields::blank(*p)) ++p;
+            const int high = p < end ? hex_digit(*p) : -1;
+            if (high < 0) return false;
+            int value = high;
+            ++p;
+            if (p < end && !LineFields::blank(*p)) {
+                const int low = hex_digit(*p);
+                if (low < 0) return false;
+                value = value << 4 | low;
+                ++p;
+                if (p < end && !LineFields::blank(*p)) return false;
+            }
+            data |= std::uint64_t(static_cast<unsigned>(value)) << (8 * i);
+        }
+        fields.advance(static_cast<std::size_t>(p - fields.position()));
+        return true;
+    }
+    for (unsigned i = 0; i < count; ++i) {
+        std::uint32_t byte = 0;
+        if (!fields.number(hex, hex ? 2 : 3, byte) || byte > 255) return false;
+        data = with_byte(data, i, byte);
+    }
+    return true;
+}
+
+// Lines without a time stamp that every ASC file has.
+bool known_plain_line(std::string_view line) {
+    constexpr std::string_view keywords[] = {"date ", "base ", "internal events logged",
+                                             "no internal events logged", "begin triggerblock",
+                                             "end triggerblock", "//"};
+    for (std::string_view k : keywords) {
+        if (LineFields::starts_with_lower(line, k)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+ParsedTextLine LineParser::parse(std::string_view line) {
+    ParsedTextLine out;
+    LineFields fields(line);
+    if (fields.at_end()) {
+        out.kind = LineKind::Ignored;
+        return out;
+    }
+    const char first = fields.peek();
+    if (first < '0' || first > '9') {
+        if (known_plain_line(std::string_view(fields.position(), static_cast<std::size_t>(fields.end() - fields.position())))) {
+            out.kind = LineKind::Ignored;
+        }
+        return out;
+    }
+    FixedDecimal stamp;
+    if (!fields.fixed(stamp)) return out;
+    double time;
+    if (settings_.relative) {
+        std::int64_t nanoseconds = 0;
+        if (!fixed_to_nanoseconds(stamp, nanoseconds)) return out;
+        relative_sum_ += nanoseconds;
+        time = static_cast<double>(relative_sum_);
+    } else {
+        time = fixed_to_double(stamp);
+    }
+    out.kind = LineKind::Ignored;  // an event line unless it is a frame
+    const std::string_view second = fields.word();
+    if (second == "CANFD") return flexible_data_rate(fields, time);
+    std::uint32_t channel = 0;
+    if (!LineFields::parse_number(second, false, 3, channel)) return out;
+    return classic(fields, second, time);
+}
+
+ParsedTextLine LineParser::classic(LineFields& fields, std::string_view channel_word, double time) const {
+    ParsedTextLine out;
+    out.kind = LineKind::Ignored;
+    std::uint32_t channel = 0;
+    LineFields::parse_number(channel_word, false, 3, channel);
+    const std::string_view id_word = fields.word();
+    if (LineFields::equals_lower(id_word, "errorframe")) return error_frame_line(time, channel);
+    std::string_view direction = fields.word();
+    if (!is_direction(direction)) {
+        direction = fields.word();  // after a symbolic name
+        if (!is_direction(direction)) return out;  // another event of this channel
+    }
+    out.kind = LineKind::Unusable;
+    const std::string_view type = fields.word();
+    std::uint32_t key = 0;
+    if ((type != "d" && type != "r") || !identifier(id_word, settings_.hex, key)) return out;
+    if (type == "r") {
+        out.kind = LineKind::Remote;
+        return out;
+    }
+    std::uint32_t dlc = 0;
+    if (!fields.number(settings_.hex, 2, dlc) || dlc > 15) return out;
+    const unsigned length = dlc > 8 ? 8 : dlc;  // a classic frame carries at most 8 bytes
+    std::uint64_t data = 0;
+    if (!data_bytes(fields, settings_.hex, length, data)) return out;
+    // A transmit request is not traffic on the bus; the frame itself follows as Tx.
+    out.kind = direction == "TxRq" ? LineKind::Ignored : LineKind::Frame;
+    out.frame = {time, data, key, static_cast<std::uint8_t>(channel), static_cast<std::uint8_t>(length)};
+    return out;
+}
+
+// "CANFD <channel> <dir> <id> [<symbolic name>] <BRS> <ESI> <DLC> <data length> <data> ...
+//  <message duration> <message length> <flags> ...": flags bit 4 marks a remote frame.
+ParsedTextLine LineParser::flexible_data_rate(LineFields& fields, double time) const {
+    ParsedTextLine out;
+    std::uint32_t channel = 0;
+    if (!fields.number(false, 3, channel)) return out;
+    const std::string_view direction = fields.word();
+    if (!is_direction(direction)) return out;
+    const std::string_view id_word = fields.word();
+    if (LineFields::equals_lower(id_word, "errorframe")) return error_frame_line(time, channel);
+    std::uint32_t key = 0;
+    if (!identifier(id_word, settings_.hex, key)) return out;
+    std::string_view brs = fields.word();
+    if (brs != "0" && brs != "1") brs = fields.word();  // after a symbolic name
+    const std::string_view esi = fields.word();
+    std::uint32_t dlc = 0, length = 0;
+    if ((brs != "0" && brs != "1") || (esi != "0" && esi != "1") || !fields.number(true, 1, dlc) ||
+        !fields.number(false, 2, length) || length > 64) {
+        return out;
+    }
+    if (length > 8) {
+        out.kind = direction == "TxRq" ? LineKind::Ignored : LineKind::LongFd;
+        return out;
+    }
+    std::uint64_t data = 0;
+    if (!data_bytes(fields, settings_.hex, length, data)) return out;
+    std::uint32_t duration = 0, bits = 0, flags = 0;
+    if (fields.number(false, 10, duration) && fields.number(false, 10, bits) && fields.number(true, 8, flags) &&
+        (flags & 0x10) != 0) {
+        out.kind = LineKind::Remote;
+        return out;
+    }
+    out.kind = direction == "TxRq" ? LineKind::Ignored : LineKind::Frame;
+    out.frame = {time, data, key, static_cast<std::uint8_t>(channel), static_cast<std::uint8_t>(length)};
+    return out;
+}
+
+}  // namespace trovo::vector_asc

@@ -1,0 +1,38 @@
+// One line of a Vector ASC log as CANalyzer, CANoe and other tools write it:
+//   "   0.015991 1  6F9   Rx   d 8 05 0C 00 00 00 00 00 00  Length = 111000 BitCount = 57 ID = 1785"
+//   "   1.5 CANFD   1 Rx    18FEF100x  EngineData  1 0 8  8 11 22 33 44 55 66 77 88  ..."
+// with remote frames (r), error frames, header, trigger block, comment and event lines.
+#pragma once
+
+#include "../text_chunks.hpp"
+
+#include <cstdint>
+#include <string_view>
+
+namespace trovo::vector_asc {
+
+struct Settings {
+    bool hex = true;         // "base hex" (identifiers, lengths and data bytes), else "base dec"
+    bool relative = false;   // "timestamps relative": each time stamp counts from the previous one
+};
+
+class LineParser {
+public:
+    explicit LineParser(Settings settings) : settings_(settings) {}
+
+    // With relative time stamps a stored time is the exact sum, in nanoseconds, of the chunk's
+    // time stamps up to the line; the reader adds the earlier chunks' sum and makes it seconds.
+    ParsedTextLine parse(std::string_view line);
+
+    const Settings& settings() const { return settings_; }
+    std::int64_t relative_sum() const { return relative_sum_; }
+
+private:
+    ParsedTextLine classic(LineFields& fields, std::string_view channel, double time) const;
+    ParsedTextLine flexible_data_rate(LineFields& fields, double time) const;
+
+    Settings settings_;
+    std::int64_t relative_sum_ = 0;
+};
+
+}  // namespace trovo::vector_asc

@@ -1,0 +1,69 @@
+// Vector ASC: settings from the header, lines read on all cores; relative time stamps are summed
+// per chunk exactly and settled in file order.
+#include "vector_asc_reader.hpp"
+
+#include "asc_header.hpp"
+#include "vector_asc_line.hpp"
+
+#include <libtrovo/asc/line_parser.hpp>
+
+namespace trovo::vector_asc {
+
+namespace {
+
+// How far into a file its format is looked for.
+constexpr std::size_t lines_looked_at = 4096;
+
+bool is_frame(LineKind kind) {
+    return kind == LineKind::Frame || kind == LineKind::ErrorFrame || kind == LineKind::Remote ||
+           kind == LineKind::LongFd;
+}
+
+}  // namespace
+
+bool looks_like(std::string_view text) {
+    const Header header = read_header(text);
+    if (header.has_base) return true;
+    LineParser parser(header.settings);
+    std::size_t pos = 0;
+    for (std::size_t n = 0; n < lines_looked_at && pos < text.size(); ++n) {
+        const LineKind kind = parser.parse(next_line(text, pos)).kind;
+        if (is_frame(kind)) return true;
+        if (kind == LineKind::Unusable) return false;
+    }
+    return false;
+}
+
+bool frames_come_first(std::string_view text) {
+    LineParser parser(read_header(text).settings);
+    std::size_t pos = 0;
+    for (std::size_t n = 0; n < lines_looked_at && pos < text.size(); ++n) {
+        const asc::LineKind decimal = asc::parse_line(text.substr(pos)).kind;
+        if (decimal != asc::LineKind::Unusable) return false;
+        if (is_frame(parser.parse(next_line(text, pos)).kind)) return true;
+    }
+    return false;
+}
+
+support::Result<DataSet> decode(std::string_view text, std::size_t threads, const dbc::Database& dbc,
+                                const DecodeOptions& options) {
+    const Header header = read_header(text);
+    std::int64_t earlier_chunks = 0;  // nanoseconds of relative time stamps before the chunk
+    auto data = decode_text_chunks(
+        text, LogFormat::Asc, threads, LineParser(header.settings), dbc, options,
+        [&earlier_chunks](FrameOutput& output, const LineParser& parser) {
+            if (!parser.settings().relative) return;
+            const auto settle = [&](double& time) {
+                time = nanoseconds_to_seconds(static_cast<std::int64_t>(time) + earlier_chunks);
+            };
+            for (auto& [key, frames] : output.frames) {
+                for (CanFrame& frame : frames) settle(frame.time);
+            }
+            for (ErrorFrameRecord& error : output.error_frames) settle(error.time);
+            earlier_chunks += parser.relative_sum();
+        });
+    if (data && header.date) data->start_time = *header.date;
+    return data;
+}
+
+}  // namespace trovo::vector_asc

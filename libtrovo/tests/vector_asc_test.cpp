@@ -1,0 +1,163 @@
+// Vector ASC lines, header dates, and whole files with relative time stamps.
+#include "vector_asc/asc_header.hpp"
+#include "vector_asc/vector_asc_line.hpp"
+#include "vector_asc/vector_asc_reader.hpp"
+
+#include "collected_reports.hpp"
+#include "test_dbc.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace trovo::vector_asc {
+namespace {
+
+struct LineCase {
+    const char* line;
+    Settings settings;
+    LineKind kind;
+    CanFrame frame;  // compared when kind is Frame (time, data, id, channel, dlc)
+};
+
+constexpr Settings hex{true, false};
+constexpr Settings dec{false, false};
+
+TEST(VectorAscLine, FramesAndTheLinesAroundThem) {
+    const std::vector<LineCase> cases = {
+        {"   0.015991 1  6F9             Rx   d 8 05 0C 00 00 00 00 00 FF  Length = 111000 BitCount = 57 ID = 1785",
+         hex, LineKind::Frame, {0.015991, 0xFF0000000000'0C05ull, 0x6F9, 1, 8}},
+        {"1.5 2 18FEF100x Rx d 2 0a B", hex, LineKind::Frame, {1.5, 0x0B0A, 0x98FEF100u, 2, 2}},
+        {"1.5 2 18FEF100X Tx d 0", hex, LineKind::Frame, {1.5, 0, 0x98FEF100u, 2, 0}},
+        {"1.5 3 123 EngineData Rx d 1 FF", hex, LineKind::Frame, {1.5, 0xFF, 0x123, 3, 1}},  // symbolic name
+        {"1.5 1 291 Rx d 3 10 20 255", dec, LineKind::Frame, {1.5, 0xFF140A, 291, 1, 3}},
+        {"1.5 1 291x Rx d 1 7", dec, LineKind::Frame, {1.5, 7, 0x80000123u, 1, 1}},
+        {"1.5 1 123 Rx d F 1 2 3 4 5 6 7 8", hex, LineKind::Frame, {1.5, 0x0807060504030201ull, 0x123, 1, 8}},
+        {"\t1.5\t1\t123\tRx\td\t1\t1\r", hex, LineKind::Frame, {1.5, 1, 0x123, 1, 1}},
+        {"1.5 1 123 TxRq d 1 1", hex, LineKind::Ignored, {}},  // a transmit request, not bus traffic
+        {"1.5 1 123 Rx r", hex, LineKind::Remote, {}},
+        {"1.5 1 123 Rx r 8", hex, LineKind::Remote, {}},
+        {"   2.501000 1  ErrorFrame", hex, LineKind::ErrorFrame, {}},
+        {"2.5 1 ErrorFrame Flags = 0xe CodeExt = 0x20a2", hex, LineKind::ErrorFrame, {}},
+        // CAN FD: channel, direction, id, [name], BRS, ESI, DLC, data length, data, ..., flags
+        {"   1.5 CANFD   1 Rx        123                                   1 0 8  8 01 02 03 04 05 06 07 08 "
+         "0 0 1000 0 0 0 0 0",
+         hex, LineKind::Frame, {1.5, 0x0807060504030201ull, 0x123, 1, 8}},
+        {"1.5 CANFD 2 Tx 1234x Name 0 1 3 3 AA BB CC", hex, LineKind::Frame, {1.5, 0xCCBBAA, 0x80001234u, 2, 3}},
+        {"1.5 CANFD 1 Rx 123 1 0 9 12 1 2 3 4 5 6 7 8 9 10 11 12", hex, LineKind::LongFd, {}},
+        {"1.5 CANFD 1 Rx 123 0 0 8 0 0 0 10", hex, LineKind::Remote, {}},
+        {"1.5 CANFD 1 Rx ErrorFrame", hex, LineKind::ErrorFrame, {}},
+        // Lines skipped without a report.
+        {"date Sam Mär 14 21:12:40.123 2023", hex, LineKind::Ignored, {}},
+        {"base hex  timestamps absolute", hex, LineKind::Ignored, {}},
+        {"no internal events logged", hex, LineKind::Ignored, {}},
+        {"// version 9.0.0", hex, LineKind::Ignored, {}},
+        {"Begin Triggerblock Tue Mar 14 09:12:40.000 pm 2023", hex, LineKind::Ignored, {}},
+        {"End TriggerBlock", hex, LineKind::Ignored, {}},
+        {"   0.000000 Start of measurement", hex, LineKind::Ignored, {}},
+        {"   1.0 1 Statistic: D 0 R 0 XD 0 XR 0 E 0 O 0 B 0.00%", hex, LineKind::Ignored, {}},
+        {"   1.0 CAN 1 Status:chip status error active", hex, LineKind::Ignored, {}},
+        {"   2.0 1 J1939TP FEE3p 6 0 0 - Rx d 23 A0 0F", hex, LineKind::Ignored, {}},
+        {"   3.0 SV: 4 0 1 ::Sys::Var = 3", hex, LineKind::Ignored, {}},
+        {"", hex, LineKind::Ignored, {}},
+        // Lines that are reported.
+        {"1.5 1 12G Rx d 1 1", hex, LineKind::Unusable, {}},       // not a hex identifier
+        {"1.5 1 800 Rx d 1 1", hex, LineKind::Unusable, {}},       // above 11 bits without x
+        {"1.5 1 123 Rx d 3 1 2", hex, LineKind::Unusable, {}},     // a byte short
+        {"1.5 1 123 Rx D 1 1", hex, LineKind::Unusable, {}},       // the decimal dialect's D
+        {"1.5 1 123 Rx d 1 100", hex, LineKind::Unusable, {}},     // three hex digits
+        {"1.5 1 123 Rx d 1 256", dec, LineKind::Unusable, {}},
+        {"1.5 1 1A0 Rx d 1 1", dec, LineKind::Unusable, {}},       // hex in a decimal file
+        {"1.5 CANFD 1 Rx 123 2 0 8 8 1", hex, LineKind::Unusable, {}},
+        {"hello", hex, LineKind::Unusable, {}},
+    };
+    for (const LineCase& c : cases) {
+        LineParser parser(c.settings);
+        const ParsedTextLine got = parser.parse(c.line);
+        EXPECT_EQ(got.kind, c.kind) << c.line;
+        if (got.kind != LineKind::Frame || c.kind != LineKind::Frame) continue;
+        EXPECT_EQ(got.frame.time, c.frame.time) << c.line;
+        EXPECT_EQ(got.frame.data, c.frame.data) << c.line;
+        EXPECT_EQ(got.frame.id, c.frame.id) << c.line;
+        EXPECT_EQ(got.frame.channel, c.frame.channel) << c.line;
+        EXPECT_EQ(got.frame.dlc, c.frame.dlc) << c.line;
+    }
+}
+
+TEST(VectorAscHeader, DatesInEveryClockAndLanguage) {
+    struct Case {
+        const char* line;
+        std::optional<DateTime> date;
+    };
+    const std::vector<Case> cases = {
+        {"date Tue Mar 14 09:12:40.123 pm 2023", DateTime{2023, 3, 14, 21, 12, 40}},
+        {"date Tue Mar 14 09:12:40 pm 2023", DateTime{2023, 3, 14, 21, 12, 40}},
+        {"date Tue Mar 14 12:00:01 am 2023", DateTime{2023, 3, 14, 0, 0, 1}},
+        {"date Tue Mar  4 12:00:01 PM 2023", DateTime{2023, 3, 4, 12, 0, 1}},
+        {"date Sam Mär 14 21:12:40.123 2023", DateTime{2023, 3, 14, 21, 12, 40}},
+        {"date Sam M\xe4r 14 21:12:40 2023", DateTime{2023, 3, 14, 21, 12, 40}},  // Windows-1252
+        {"date Mon Okt 02 07:00:00 2023", DateTime{2023, 10, 2, 7, 0, 0}},
+        {"date Fre Dez 29 23:59:59.999 2023", DateTime{2023, 12, 29, 23, 59, 59}},
+        {"date Die Mai 29 23:59:59 2024", DateTime{2024, 5, 29, 23, 59, 59}},
+        {"date Tue Feb 30 09:12:40 pm 2023", std::nullopt},
+        {"date Tue Mar 14 13:12:40 pm 2023", std::nullopt},
+        {"date Tue Mar 14 09:12:40 pm 23", std::nullopt},
+        {"date Tue Foo 14 09:12:40 2023", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(parse_date_line(c.line), c.date) << c.line;
+}
+
+using CollectedReports = testing_reports::CollectedReports;
+
+TEST(VectorAscFile, RelativeTimeStampsAddUpExactlyAcrossChunks) {
+    // 0.000100 s apart: summed in floating point the last time would drift off 10.0.
+    std::string text = "date Tue Mar 14 09:12:40.000 pm 2023\r\nbase hex  timestamps relative\r\n";
+    const std::size_t lines = 100000;
+    for (std::size_t i = 0; i < lines; ++i) {
+        text += i % 1000 == 999 ? "   0.000100 1  ErrorFrame\r\n"
+                                : "   0.000100 1  123             Rx   d 1 " + std::string(i % 2 ? "01" : "02") + "\r\n";
+    }
+    CollectedReports reports;
+    DecodeOptions options;
+    options.reports = &reports;
+    const auto data = decode(text, 4, testing_dbc::small_database(), options);
+    ASSERT_TRUE(data.ok()) << data.error();
+    EXPECT_GT(data->chunk_size, 0u);  // cut into chunks
+    EXPECT_EQ(data->start_time, (DateTime{2023, 3, 14, 21, 12, 40}));
+    const FrameSequence& frames = data->frames.at(0x123);
+    ASSERT_EQ(frames.size(), lines - lines / 1000);
+    EXPECT_EQ(frames.front().time, 0.0001);
+    EXPECT_EQ(frames.back().time, 9.9999);
+    EXPECT_EQ(frames[49998 - 49].time, 4.9999);  // line 49998, after 49 error frames
+    ASSERT_EQ(data->error_frames.size(), lines / 1000);
+    EXPECT_EQ(data->error_frames.front().time, 0.1);
+    EXPECT_EQ(data->error_frames.back().time, 10.0);
+    EXPECT_TRUE(reports.lines.empty());
+}
+
+TEST(VectorAscFile, UnusableLinesAreReportedAndLongFdFramesCountedOnce) {
+    const std::string text =
+        "date Tue Mar 14 09:12:40.000 pm 2023\nbase hex  timestamps absolute\n"
+        "1.0 1 123 Rx d 1 01\n"
+        "1.1 CANFD 1 Rx 123 1 0 F 64\n"
+        "1.2 CANFD 1 Rx 123 1 0 9 12 00 00 00 00 00 00 00 00 00 00 00 00\n"
+        "1.3 CANFD 1 Rx 124 1 0 9 12 00 00 00 00 00 00 00 00 00 00 00 00\n"
+        "garbage line\n";
+    CollectedReports reports;
+    DecodeOptions options;
+    options.reports = &reports;
+    const auto data = decode(text, 2, testing_dbc::small_database(), options);
+    ASSERT_TRUE(data.ok()) << data.error();
+    EXPECT_EQ(data->frames.at(0x123).size(), 1u);
+    EXPECT_EQ(data->skipped_fd_frames, 3u);
+    EXPECT_EQ(data->skipped_lines, 1u);
+    std::sort(reports.lines.begin(), reports.lines.end());
+    EXPECT_EQ(reports.lines, (std::vector<std::string>{"3 CAN FD frames with more than 8 data bytes were skipped",
+                                                        "Couldn't parse line: 'garbage line'"}));
+}
+
+}  // namespace
+}  // namespace trovo::vector_asc

@@ -1,0 +1,14 @@
+// Loading a DBC database into the record: all or nothing.
+#pragma once
+
+#include <trovoplotter/core/app/plotter_app.hpp>
+
+#include <filesystem>
+
+namespace trovoplotter {
+
+// Loads the DBC at `path`, forgets everything decoded with the previous one and decodes the
+// selected file again. A file that cannot be read or parsed changes nothing.
+void load_dbc(PlotterApp& app, const std::filesystem::path& path);
+
+}  // namespace trovoplotter

@@ -1,0 +1,50 @@
+// Start-up: the command line's DBC, log and live capture, in that order.
+#include <trovoplotter/core/app/startup.hpp>
+
+#include <trovoplotter/core/app/decode_jobs.hpp>
+#include <trovoplotter/core/app/load_dbc.hpp>
+#include <trovoplotter/core/app/report.hpp>
+
+#include <utility>
+
+namespace trovoplotter {
+
+void apply_command_line(PlotterApp& app, const CommandLine& line, const RepaintHandle& repaint,
+                        const OpenLiveCapture& open_live) {
+    if (!line.positional.empty()) load_dbc(app, line.positional[0]);  // failure is silent
+
+    if (!line.interface) {
+        if (line.positional.size() >= 2) {
+            app.asc_files.emplace_back(line.positional[1]);
+            app.selected_file = app.asc_files.size() - 1;
+            start_or_use_cached(app, *app.selected_file, repaint);
+        }
+        return;
+    }
+
+    // With an interface the log argument is ignored.
+    if (!app.dbc) {
+        report("Cannot start live CAN: no DBC loaded.");
+        return;
+    }
+    auto opened = open_live(*line.interface);
+    if (!opened) {
+        report("Failed to open CAN interface '" + *line.interface + "': " + opened.error());
+        return;
+    }
+    start_live_capture(app, std::move(opened).value(), repaint);
+}
+
+void start_live_capture(PlotterApp& app, support::Receiver<trovo::CanFrame> receiver,
+                        const RepaintHandle& repaint) {
+    app.live_receiver.emplace(std::move(receiver));
+    // Live times count from the start of capture, so the data set's date is the epoch.
+    app.live_data.emplace();
+    app.live_data->start_time = trovo::DateTime{};
+    app.selected_file.reset();
+    app.active_data.reset();
+    app.tree.clear();
+    if (repaint) repaint();
+}
+
+}  // namespace trovoplotter

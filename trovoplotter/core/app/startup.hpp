@@ -1,0 +1,29 @@
+// Start-up after the window and the record exist: acting on the command line.
+#pragma once
+
+#include <libtrovo/can_frame.hpp>
+#include <support/channel.hpp>
+#include <support/result.hpp>
+#include <trovoplotter/core/app/command_line.hpp>
+#include <trovoplotter/core/app/plotter_app.hpp>
+
+#include <functional>
+#include <string>
+
+namespace trovoplotter {
+
+// Opens a CAN interface and starts its reader thread: the receiving end of its frames, or the
+// system's error text.
+using OpenLiveCapture =
+    std::function<support::Result<support::Receiver<trovo::CanFrame>>(const std::string& interface)>;
+
+// Loads the DBC named first, then either lists, selects and decodes the log named second, or,
+// with an interface, starts live capture. The two live capture failures are reported.
+void apply_command_line(PlotterApp& app, const CommandLine& line, const RepaintHandle& repaint,
+                        const OpenLiveCapture& open_live);
+
+// Makes the record follow a live capture: an empty live data set, no file shown.
+void start_live_capture(PlotterApp& app, support::Receiver<trovo::CanFrame> receiver,
+                        const RepaintHandle& repaint);
+
+}  // namespace trovoplotter

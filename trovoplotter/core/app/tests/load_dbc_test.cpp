@@ -1,0 +1,102 @@
+#include <trovoplotter/core/testing/app_fixture.hpp>
+
+#include <trovoplotter/core/app/decode_jobs.hpp>
+#include <trovoplotter/core/app/load_dbc.hpp>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace trovoplotter {
+namespace {
+
+using testing::tiny_log;
+
+class LoadDbc : public testing::AppFixture {
+protected:
+    // A record in the middle of things: DBC loaded, a file shown, another being decoded.
+    PlotterApp busy_app() {
+        shown_ = write("shown.asc", tiny_log);
+        PlotterApp app = app_with_files({shown_, write("other.asc", tiny_log)});
+        app.selected_file = 0;
+        app.decode_cache[shown_.native()] = std::make_shared<const trovo::DataSet>();
+        activate_decoded(app, 0);
+        app.tree.push_back(MessageNode{"0x123  EngineData", {}, NodeId::message(291)});
+        auto [sender, receiver] = support::make_channel<DecodeResult>();
+        app.pending_job = PendingJob{std::move(receiver), app.asc_files[1], 1};
+        job_sender_ = std::make_unique<support::Sender<DecodeResult>>(std::move(sender));
+        app.plots.push_back(PlotGroup{{}, PlotId{7}});
+        return app;
+    }
+
+    std::filesystem::path shown_;
+    std::unique_ptr<support::Sender<DecodeResult>> job_sender_;
+};
+
+TEST_F(LoadDbc, FailureChangesNothing) {
+    const std::filesystem::path bad[] = {
+        dir_ / "missing.dbc",
+        write("garbage.dbc", "this is not a DBC file {\n"),
+        dir_,  // a directory
+    };
+    for (const auto& path : bad) {
+        PlotterApp app = busy_app();
+        const DbcHandle dbc = app.dbc;
+        const auto dbc_path = app.dbc_path;
+        const DataSetHandle shown = app.active_data;
+        load_dbc(app, path);
+        EXPECT_EQ(app.dbc, dbc) << path;
+        EXPECT_EQ(app.dbc_path, dbc_path) << path;
+        EXPECT_EQ(app.decode_cache.size(), 1u) << path;
+        EXPECT_EQ(app.active_data, shown) << path;
+        EXPECT_EQ(app.tree.size(), 1u) << path;
+        ASSERT_TRUE(app.pending_job) << path;
+        EXPECT_EQ(app.pending_job->index, 1u) << path;
+    }
+}
+
+TEST_F(LoadDbc, SuccessInvalidatesEverythingDecodedAndRestartsTheSelectedFile) {
+    PlotterApp app = busy_app();
+    const DbcHandle previous = app.dbc;
+    load_dbc(app, testing::demo_dbc);
+
+    EXPECT_TRUE(app.dbc);
+    EXPECT_NE(app.dbc, previous);
+    EXPECT_EQ(app.dbc_path, testing::demo_dbc);
+    EXPECT_FALSE(app.active_data);
+    EXPECT_TRUE(app.tree.empty());
+    EXPECT_FALSE(app.decode_cache.contains(shown_.native()));
+    // The old job was dropped (its sender sees nobody listening); the selected file decodes anew.
+    EXPECT_FALSE(job_sender_->send(DecodeResult(DataSetHandle{})));
+    ASSERT_TRUE(app.pending_job);
+    EXPECT_EQ(app.pending_job->index, 0u);
+    EXPECT_EQ(app.pending_job->path, shown_);
+    EXPECT_EQ(app.plots.size(), 1u) << "plots keep their series";
+
+    finish_job(app);
+    EXPECT_TRUE(app.active_data);
+    EXPECT_EQ(app.tree.size(), 1u);
+}
+
+TEST_F(LoadDbc, WithoutASelectedFileNothingIsDecoded) {
+    PlotterApp app;
+    app.asc_files.push_back(write("listed.asc", tiny_log));
+    load_dbc(app, testing::demo_dbc);
+    EXPECT_TRUE(app.dbc);
+    EXPECT_FALSE(app.pending_job);
+}
+
+TEST_F(LoadDbc, WindowsCodePageDbcIsReadAsWell) {
+    // "°C" in Windows-1252 is the single byte 0xB0.
+    const auto path = write("cp1252.dbc",
+                            "VERSION \"\"\n\nBU_: ECM\n\n"
+                            "BO_ 291 EngineData: 8 ECM\n"
+                            " SG_ EngineTemp : 16|8@1- (1,0) [-40|127] \"\xB0" "C\" Dashboard\n");
+    PlotterApp app;
+    load_dbc(app, path);
+    ASSERT_TRUE(app.dbc);
+    EXPECT_EQ(app.dbc_path, path);
+}
+
+}  // namespace
+}  // namespace trovoplotter

@@ -1,0 +1,146 @@
+#include <trovoplotter/core/testing/app_fixture.hpp>
+
+#include <trovoplotter/core/app/startup.hpp>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace trovoplotter {
+namespace {
+
+using testing::tiny_log;
+
+class Startup : public testing::AppFixture {
+protected:
+    struct Outcome {
+        std::string errors;
+        std::optional<std::string> opened;  // the interface live capture was asked to open
+    };
+
+    // Runs the start-up with a live opener that fails with `live_error`, or succeeds if empty.
+    Outcome start(PlotterApp& app, std::vector<std::string_view> arguments, const std::string& live_error = "") {
+        arguments.insert(arguments.begin(), "trovoplotter");
+        const auto line = parse_command_line(arguments);
+        EXPECT_TRUE(line.ok());
+        Outcome outcome;
+        ::testing::internal::CaptureStderr();
+        apply_command_line(
+            app, *line, RepaintHandle{},
+            [&](const std::string& name) -> support::Result<support::Receiver<trovo::CanFrame>> {
+                outcome.opened = name;
+                if (!live_error.empty()) return support::fail(live_error);
+                auto [sender, receiver] = support::make_channel<trovo::CanFrame>();
+                senders_.push_back(std::move(sender));
+                return std::move(receiver);
+            });
+        outcome.errors = own_lines(::testing::internal::GetCapturedStderr());
+        return outcome;
+    }
+
+    // Without the lines a decode job started by the start-up may report from its own thread
+    // meanwhile (the tiny log's header and "base" lines are skipped lines to the decoder).
+    static std::string own_lines(const std::string& captured) {
+        std::istringstream lines(captured);
+        std::string kept;
+        for (std::string line; std::getline(lines, line);) {
+            if (!line.starts_with("Couldn't parse line: ")) kept += line + "\n";
+        }
+        return kept;
+    }
+
+    std::vector<support::Sender<trovo::CanFrame>> senders_;
+};
+
+TEST_F(Startup, NoArgumentsLeavesTheRecordEmpty) {
+    PlotterApp app;
+    const auto outcome = start(app, {});
+    EXPECT_EQ(outcome.errors, "");
+    EXPECT_FALSE(app.dbc);
+    EXPECT_TRUE(app.asc_files.empty());
+    EXPECT_FALSE(app.live_receiver);
+}
+
+TEST_F(Startup, DbcAndLogsListOnlyTheFirstLogAndDecodeIt) {
+    const std::string dbc = testing::demo_dbc.string();
+    const std::string a = write("a.asc", tiny_log).string();
+    const std::string b = write("b.asc", tiny_log).string();
+    PlotterApp app;
+    const auto outcome = start(app, {dbc, a, b});
+    EXPECT_EQ(outcome.errors, "");
+    EXPECT_TRUE(app.dbc);
+    ASSERT_EQ(app.asc_files.size(), 1u);
+    EXPECT_EQ(app.asc_files[0], a);
+    EXPECT_EQ(app.selected_file, 0u);
+    EXPECT_TRUE(app.pending_job);
+    finish_job(app);
+    EXPECT_TRUE(app.active_data);
+}
+
+TEST_F(Startup, UnparsableDbcStillListsAndSelectsTheLog) {
+    const std::string a = write("a.asc", tiny_log).string();
+    for (const std::string& dbc : {a, write("bad.dbc", "nonsense").string()}) {
+        PlotterApp app;
+        start(app, {dbc, a});
+        EXPECT_FALSE(app.dbc);
+        EXPECT_EQ(app.asc_files.size(), 1u);
+        EXPECT_EQ(app.selected_file, 0u);
+        EXPECT_FALSE(app.pending_job);
+    }
+}
+
+TEST_F(Startup, LiveCaptureRules) {
+    const std::string dbc = testing::demo_dbc.string();
+    const std::string a = write("a.asc", tiny_log).string();
+    struct Case {
+        std::vector<std::string_view> arguments;
+        std::string live_error;
+        std::string errors;
+        std::optional<std::string> opened;
+        bool live;
+    };
+    const Case cases[] = {
+        {{"-c", "vcan0"}, "", "Cannot start live CAN: no DBC loaded.\n", std::nullopt, false},
+        {{"-c", "vcan0", dbc, a}, "", "", "vcan0", true},
+        {{dbc, "--can", "nope0"}, "No such device",
+         "Failed to open CAN interface 'nope0': No such device\n", "nope0", false},
+        {{dbc, "-c"}, "", "", std::nullopt, false},
+        {{"-c", "vcan0", dbc, "-c"}, "", "", std::nullopt, false},
+    };
+    for (const auto& c : cases) {
+        PlotterApp app;
+        const auto outcome = start(app, c.arguments, c.live_error);
+        EXPECT_EQ(outcome.errors, c.errors);
+        EXPECT_EQ(outcome.opened, c.opened);
+        EXPECT_EQ(app.live_receiver.has_value(), c.live);
+        EXPECT_EQ(app.live_data.has_value(), c.live);
+        if (c.opened) {
+            EXPECT_TRUE(app.asc_files.empty()) << "with an interface the log is ignored";
+        }
+    }
+}
+
+TEST_F(Startup, LiveStartShowsNoFile) {
+    PlotterApp app;
+    app.asc_files.push_back("a.asc");
+    app.selected_file = 0;
+    app.active_data = std::make_shared<const trovo::DataSet>();
+    app.tree.push_back(MessageNode{"0x123  EngineData", {}, NodeId::message(291)});
+    int repaints = 0;
+    auto [sender, receiver] = support::make_channel<trovo::CanFrame>();
+    start_live_capture(app, std::move(receiver), [&] { ++repaints; });
+    ASSERT_TRUE(app.live_data);
+    EXPECT_TRUE(app.live_data->frames.empty());
+    EXPECT_EQ(app.live_data->start_time, trovo::DateTime{});
+    EXPECT_EQ(app.live_data->threads, 0u);
+    EXPECT_FALSE(app.selected_file);
+    EXPECT_FALSE(app.active_data);
+    EXPECT_TRUE(app.tree.empty());
+    EXPECT_EQ(repaints, 1);
+}
+
+}  // namespace
+}  // namespace trovoplotter

@@ -1,0 +1,126 @@
+// Opening a SocketCAN interface and the reader thread that feeds the live frame channel.
+#include <trovoplotter/core/live/can_live.hpp>
+
+#include <trovoplotter/core/app/detached_thread.hpp>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include <net/if.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#if __has_include(<linux/can.h>)
+#include <linux/can.h>
+#else
+// The kernel's layout, for systems without the kernel headers: family, interface index, and
+// sixteen bytes of protocol address that a raw socket leaves zero.
+struct sockaddr_can {
+    unsigned short can_family;
+    int can_ifindex;
+    alignas(8) unsigned char can_addr[16];
+};
+#define PF_CAN 29
+#define AF_CAN PF_CAN
+#define CAN_RAW 1
+#endif
+
+namespace trovoplotter {
+namespace {
+
+static_assert(sizeof(sockaddr_can) == 24, "the kernel expects a 24-byte CAN socket address");
+
+std::string system_error_text(int error) { return std::generic_category().message(error); }
+
+// The clock reading as seconds: whole seconds plus nanoseconds, so the value does not depend on
+// how the duration type happens to be represented.
+double seconds_since(std::chrono::steady_clock::time_point start) {
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    const auto whole = std::chrono::duration_cast<std::chrono::seconds>(elapsed);
+    const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed - whole);
+    return static_cast<double>(whole.count()) + static_cast<double>(nanos.count()) / 1'000'000'000.0;
+}
+
+// A stream socket (or a kernel that splits a frame) may deliver fewer bytes than asked for.
+bool read_exactly(int fd, RawFrame& raw) {
+    std::size_t filled = 0;
+    while (filled < raw.size()) {
+        const ssize_t n = ::read(fd, raw.data() + filled, raw.size() - filled);
+        if (n > 0) {
+            filled += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            return false;  // end of stream, or the interface went away
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<trovo::CanFrame> frame_from_raw(const RawFrame& raw, double time) {
+    std::uint32_t word = 0;
+    std::memcpy(&word, raw.data(), sizeof word);
+    if (word & (raw_remote_flag | raw_error_flag)) return std::nullopt;
+
+    trovo::CanFrame frame;
+    frame.time = time;
+    frame.id = (word & raw_extended_flag) ? ((word & 0x1FFFFFFFu) | raw_extended_flag) : (word & 0x7FFu);
+    frame.channel = 0;
+    frame.dlc = static_cast<std::uint8_t>(raw[4]);
+    // A classic socket never delivers more than eight bytes; anything else read here is clamped
+    // so the bytes past the payload stay zero.
+    const std::size_t length = frame.dlc < 8 ? frame.dlc : 8;
+    for (std::size_t i = 0; i < length; ++i) {
+        frame.data |= std::uint64_t{static_cast<std::uint8_t>(raw[8 + i])} << (8 * i);
+    }
+    return frame;
+}
+
+void run_reader(int fd, support::Sender<trovo::CanFrame> sender, std::chrono::steady_clock::time_point start) {
+    RawFrame raw;
+    while (read_exactly(fd, raw)) {
+        const auto frame = frame_from_raw(raw, seconds_since(start));
+        if (!frame) continue;
+        if (!sender.send(*frame)) break;  // the window is gone
+    }
+    ::close(fd);
+    // `sender` is dropped on return, which disconnects the channel.
+}
+
+support::Receiver<trovo::CanFrame> spawn_reader_on_fd(int fd) {
+    auto [sender, receiver] = support::make_channel<trovo::CanFrame>();
+    const auto start = std::chrono::steady_clock::now();
+    start_detached("live CAN reader", [fd, sender = std::move(sender), start]() mutable {
+        run_reader(fd, std::move(sender), start);
+    });
+    return std::move(receiver);
+}
+
+support::Result<support::Receiver<trovo::CanFrame>> spawn_reader(std::string_view interface_name) {
+    if (interface_name.find('\0') != std::string_view::npos) return support::fail(system_error_text(EINVAL));
+    const std::string name(interface_name);
+
+    const unsigned index = ::if_nametoindex(name.c_str());
+    if (index == 0) return support::fail(system_error_text(errno));
+
+    const int fd = ::socket(PF_CAN, SOCK_RAW, CAN_RAW);
+    if (fd < 0) return support::fail(system_error_text(errno));
+
+    sockaddr_can address;
+    std::memset(&address, 0, sizeof address);
+    address.can_family = AF_CAN;
+    address.can_ifindex = static_cast<int>(index);
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return support::fail(system_error_text(error));
+    }
+    return spawn_reader_on_fd(fd);
+}
+
+}  // namespace trovoplotter

@@ -1,0 +1,233 @@
+// The live reader, fed through a stream socket pair in place of a CAN socket, and the ways
+// opening an interface can fail.
+#include <trovoplotter/core/live/can_live.hpp>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace trovoplotter {
+namespace {
+
+using namespace std::chrono_literals;
+
+RawFrame raw_frame(std::uint32_t word, std::uint8_t length, std::vector<std::uint8_t> bytes) {
+    RawFrame raw{};
+    std::memcpy(raw.data(), &word, sizeof word);
+    raw[4] = std::byte{length};
+    for (std::size_t i = 0; i < bytes.size() && i < 8; ++i) raw[8 + i] = std::byte{bytes[i]};
+    return raw;
+}
+
+// One end feeds the reader, the other is written by the test.
+struct Feed {
+    int writer = -1;
+    support::Receiver<trovo::CanFrame> receiver;
+
+    static Feed open() {
+        int ends[2];
+        EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0) << std::strerror(errno);
+        return Feed{ends[0], spawn_reader_on_fd(ends[1])};
+    }
+    ~Feed() {
+        if (writer >= 0) ::close(writer);
+    }
+
+    void write_bytes(const std::byte* bytes, std::size_t size) const {
+        while (size > 0) {
+            const ssize_t n = ::send(writer, bytes, size, MSG_NOSIGNAL);
+            ASSERT_GT(n, 0) << std::strerror(errno);
+            bytes += n;
+            size -= static_cast<std::size_t>(n);
+        }
+    }
+    void write(const std::vector<RawFrame>& frames) const {
+        for (const auto& raw : frames) write_bytes(raw.data(), raw.size());
+    }
+    void end_stream() {
+        ::close(writer);
+        writer = -1;
+    }
+
+    // Everything the reader sent, once it has disconnected the channel.
+    std::vector<trovo::CanFrame> collect_until_end() {
+        std::vector<trovo::CanFrame> frames;
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (receiver.drain(frames) == support::ReceiveStatus::Disconnected) {
+                receiver.drain(frames);
+                return frames;
+            }
+            std::this_thread::sleep_for(1ms);
+        }
+        ADD_FAILURE() << "the reader never ended the stream";
+        return frames;
+    }
+};
+
+struct FrameCase {
+    const char* what;
+    RawFrame raw;
+    bool passed_on;
+    std::uint32_t id;
+    std::uint8_t dlc;
+    std::uint64_t data;
+};
+
+TEST(LiveReader, TurnsEachKindOfRawFrameIntoWhatTheRestOfTheSystemFiles) {
+    const FrameCase cases[] = {
+        {"standard", raw_frame(0x123, 3, {0x11, 0x22, 0x33}), true, 0x123, 3, 0x332211},
+        {"standard id masked to 11 bits", raw_frame(0x1ABC, 1, {0xFF}), true, 0x2BC, 1, 0xFF},
+        {"extended keeps bit 31", raw_frame(0x80000000u | 0x18FEF100u, 8, {1, 2, 3, 4, 5, 6, 7, 8}), true,
+         0x98FEF100u, 8, 0x0807060504030201ull},
+        {"extended id masked to 29 bits", raw_frame(0xFFFFFFFFu & ~0x60000000u, 2, {0xAA, 0xBB}), true,
+         0x9FFFFFFFu, 2, 0xBBAA},
+        {"length 0", raw_frame(0x7FF, 0, {0x99, 0x99}), true, 0x7FF, 0, 0},
+        {"bytes past the length stay zero", raw_frame(0x10, 2, {0x01, 0x02, 0x03, 0x04}), true, 0x10, 2, 0x0201},
+        {"length beyond 8 reads 8 bytes", raw_frame(0x10, 12, {1, 1, 1, 1, 1, 1, 1, 1}), true, 0x10, 12,
+         0x0101010101010101ull},
+        {"remote request", raw_frame(0x40000000u | 0x123, 0, {}), false, 0, 0, 0},
+        {"extended remote request", raw_frame(0xC0000000u | 0x123, 0, {}), false, 0, 0, 0},
+        {"error frame", raw_frame(0x20000000u | 0x004, 8, {0, 0, 0, 0, 0, 0, 0, 0}), false, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Feed feed = Feed::open();
+        feed.write({c.raw});
+        feed.end_stream();
+        const auto frames = feed.collect_until_end();
+        if (!c.passed_on) {
+            EXPECT_TRUE(frames.empty());
+            continue;
+        }
+        ASSERT_EQ(frames.size(), 1u);
+        EXPECT_EQ(frames[0].id, c.id);
+        EXPECT_EQ(frames[0].dlc, c.dlc);
+        EXPECT_EQ(frames[0].data, c.data);
+        EXPECT_EQ(frames[0].channel, 0);
+    }
+}
+
+TEST(LiveReader, KeepsOrderAcrossFramesDeliveredInPieces) {
+    std::vector<RawFrame> sent;
+    for (std::uint32_t i = 0; i < 40; ++i) {
+        const auto byte = static_cast<std::uint8_t>(i);
+        sent.push_back(raw_frame(0x100 + (i % 3), 1, {byte}));
+        if (i % 7 == 0) sent.push_back(raw_frame(0x40000000u | 0x100, 0, {}));  // dropped in between
+    }
+    std::vector<std::byte> stream;
+    for (const auto& raw : sent) stream.insert(stream.end(), raw.begin(), raw.end());
+
+    Feed feed = Feed::open();
+    // Pieces that split frames at every position, with pauses so the reader sees them separately.
+    std::size_t offset = 0;
+    for (std::size_t piece = 1; offset < stream.size(); piece = piece % 23 + 1) {
+        const std::size_t size = std::min(piece, stream.size() - offset);
+        feed.write_bytes(stream.data() + offset, size);
+        offset += size;
+        std::this_thread::sleep_for(200us);
+    }
+    feed.end_stream();
+    const auto frames = feed.collect_until_end();
+
+    ASSERT_EQ(frames.size(), 40u);
+    for (std::uint32_t i = 0; i < 40; ++i) {
+        EXPECT_EQ(frames[i].id, 0x100 + (i % 3)) << i;
+        EXPECT_EQ(frames[i].data, i) << i;
+    }
+}
+
+TEST(LiveReader, StampsSecondsSinceStartInArrivalOrder) {
+    Feed feed = Feed::open();
+    feed.write({raw_frame(0x1, 0, {})});
+    std::this_thread::sleep_for(50ms);
+    feed.write({raw_frame(0x2, 0, {}), raw_frame(0x3, 0, {})});
+    feed.end_stream();
+    const auto frames = feed.collect_until_end();
+
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_GE(frames[0].time, 0.0);
+    EXPECT_LT(frames[0].time, 5.0);  // near the start, with room for a loaded machine
+    // Seconds, not another unit: the pause shows as at least 40 ms.
+    EXPECT_GE(frames[1].time - frames[0].time, 0.040);
+    EXPECT_LE(frames[1].time, frames[2].time);
+}
+
+TEST(LiveReader, EndsAndClosesItsDescriptorWhenTheReceiverIsGone) {
+    int ends[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+    { auto receiver = spawn_reader_on_fd(ends[1]); }  // the window closes before any frame
+
+    const RawFrame raw = raw_frame(0x123, 0, {});
+    ASSERT_EQ(::send(ends[0], raw.data(), raw.size(), MSG_NOSIGNAL), static_cast<ssize_t>(raw.size()));
+    // The reader notices on its next send and closes its end: our end then reads end of stream.
+    pollfd wait{ends[0], POLLIN, 0};
+    ASSERT_EQ(::poll(&wait, 1, 10'000), 1) << "the reader kept its descriptor open";
+    char byte;
+    EXPECT_EQ(::read(ends[0], &byte, 1), 0);
+    ::close(ends[0]);
+}
+
+TEST(LiveReader, EndsTheStreamWhenReadingFails) {
+    // Reading a directory fails (EISDIR), like a receive on an interface that was deleted.
+    const int fd = ::open("/", O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    Feed feed{-1, spawn_reader_on_fd(fd)};
+    EXPECT_TRUE(feed.collect_until_end().empty());
+}
+
+std::size_t entries_in(const char* directory) {
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(directory)) ++count;
+    return count;
+}
+
+TEST(SpawnReader, FailsWithTheSystemTextAndStartsNothing) {
+    struct Case {
+        const char* what;
+        std::string name;
+        int error;
+    };
+    const Case cases[] = {
+        {"zero byte in the name", std::string("vcan\0x", 6), EINVAL},
+        {"no such interface", "nope0", ENODEV},
+        {"name longer than any interface name", std::string(40, 'c'), ENODEV},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Other tests' readers may still be ending: counts can only drop meanwhile.
+        const std::size_t threads = entries_in("/proc/self/task");
+        const std::size_t descriptors = entries_in("/proc/self/fd");
+        const auto result = spawn_reader(c.name);
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.error(), std::strerror(c.error));
+        EXPECT_LE(entries_in("/proc/self/task"), threads);
+        EXPECT_LE(entries_in("/proc/self/fd"), descriptors);
+    }
+}
+
+TEST(SpawnReader, LoopbackIsNoCanInterface) {
+    // Without CAN in the kernel the socket cannot be made; with it, binding to a non-CAN device is
+    // refused. Either way the caller gets a system text and no reader runs.
+    const std::size_t descriptors = entries_in("/proc/self/fd");
+    const auto result = spawn_reader("lo");
+    if (result.ok()) GTEST_SKIP() << "this kernel accepted a CAN socket on lo";
+    std::vector<std::string> system_texts;
+    for (int error = 1; error < 134; ++error) system_texts.push_back(std::strerror(error));
+    EXPECT_NE(std::find(system_texts.begin(), system_texts.end(), result.error()), system_texts.end())
+        << result.error();
+    EXPECT_LE(entries_in("/proc/self/fd"), descriptors);
+}
+
+}  // namespace
+}  // namespace trovoplotter

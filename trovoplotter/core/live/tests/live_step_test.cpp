@@ -1,0 +1,267 @@
+// The live step on an application record whose live channel the test feeds directly.
+#include <trovoplotter/core/live/live_step.hpp>
+#include <trovoplotter/core/tree/node_id.hpp>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace trovoplotter {
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+using testing::UnorderedElementsAre;
+
+constexpr std::uint32_t engine_key = 0x123;
+constexpr SeriesKey speed_key = SeriesKey::values_of(NodeId::signal(engine_key, 0));
+constexpr std::uint32_t eec1_key = 0x98FEF100;  // extended 0x18FEF100
+constexpr std::uint32_t unknown_key = 0x555;
+
+dbc::Signal little_endian_signal(std::string name, std::uint64_t start, std::uint64_t size, double factor,
+                                 std::string unit) {
+    dbc::Signal signal;
+    signal.name = std::move(name);
+    signal.start_bit = start;
+    signal.size = size;
+    signal.factor = factor;
+    signal.unit = std::move(unit);
+    return signal;
+}
+
+// A standard and an extended message, with the four attribute defaults decoding needs.
+dbc::Database demo_dbc() {
+    dbc::Database db;
+    dbc::Message engine;
+    engine.name = "EngineData";
+    engine.id = engine_key;
+    engine.size = 8;
+    engine.signals = {little_endian_signal("Speed", 0, 16, 0.5, "km/h"),
+                      little_endian_signal("Temp", 16, 8, 1.0, "degC")};
+    dbc::Message eec1;
+    eec1.name = "EEC1";
+    eec1.id = 0x18FEF100;
+    eec1.extended = true;
+    eec1.size = 8;
+    eec1.signals = {little_endian_signal("Rpm", 24, 16, 0.125, "rpm")};
+    db.messages = {engine, eec1};
+    for (const char* name : {"Frequency", "tv_shift", "tv_scale", "tv_decimal_places"}) {
+        db.attribute_defaults.push_back({name, std::uint64_t{1}, false});
+    }
+    return db;
+}
+
+// A DBC with which every metadata lookup fails.
+dbc::Database dbc_without_defaults() {
+    dbc::Database db = demo_dbc();
+    db.attribute_defaults.clear();
+    return db;
+}
+
+trovo::CanFrame frame(double time, std::uint32_t id, std::uint64_t data = 0) {
+    return trovo::CanFrame{time, data, id, 0, 8};
+}
+
+std::vector<double> times_of(const trovo::FrameSequence& frames) {
+    std::vector<double> times;
+    for (const auto& f : frames) times.push_back(f.time);
+    return times;
+}
+
+std::vector<std::string> labels_of(const std::vector<MessageNode>& tree) {
+    std::vector<std::string> labels;
+    for (const auto& node : tree) labels.push_back(node.label);
+    return labels;
+}
+
+class LiveStep : public testing::Test {
+protected:
+    LiveStep() : LiveStep(support::make_channel<trovo::CanFrame>()) {}
+
+    void use_dbc(dbc::Database db) { app.dbc = std::make_shared<const dbc::Database>(std::move(db)); }
+    void push(const std::vector<trovo::CanFrame>& frames) {
+        for (const auto& f : frames) ASSERT_TRUE(sender->send(f));
+    }
+    void step() { live_step(app, repaint); }
+
+    PlotterApp app;
+    std::optional<support::Sender<trovo::CanFrame>> sender;
+    int repaints = 0;
+    RepaintHandle repaint = [this] { ++repaints; };
+
+private:
+    explicit LiveStep(std::pair<support::Sender<trovo::CanFrame>, support::Receiver<trovo::CanFrame>> channel) {
+        sender.emplace(std::move(channel.first));
+        app.live_receiver.emplace(std::move(channel.second));
+        app.live_data.emplace();
+        use_dbc(demo_dbc());
+    }
+};
+
+TEST_F(LiveStep, WithoutCaptureDoesNothing) {
+    app.live_receiver.reset();
+    app.live_data.reset();
+    app.tree = {MessageNode{"0x1  FromFile", {}, NodeId::message(1)}};
+    step();
+    EXPECT_EQ(repaints, 0);
+    EXPECT_THAT(labels_of(app.tree), ElementsAre("0x1  FromFile"));
+}
+
+TEST_F(LiveStep, QuietChannelKeepsRedrawingAndChangesNothing) {
+    struct Case {
+        const char* what;
+        bool reader_ended;
+    };
+    for (const Case c : {Case{"silent bus", false}, Case{"reader ended", true}}) {
+        SCOPED_TRACE(c.what);
+        // What a decoded file put on screen stays until live frames arrive.
+        app.tree = {MessageNode{"0x1  FromFile", {}, NodeId::message(1)}};
+        app.plots = {PlotGroup{{SignalSeries{"Speed", "km/h", {{0.5, 7.0}}, speed_key, 1.0, {}}}, PlotId{0}}};
+        if (c.reader_ended) sender.reset();
+        repaints = 0;
+        for (int i = 0; i < 3; ++i) step();
+
+        EXPECT_EQ(repaints, 3);
+        EXPECT_THAT(labels_of(app.tree), ElementsAre("0x1  FromFile"));
+        ASSERT_EQ(app.plots[0].series[0].points.size(), 1u);
+        EXPECT_EQ(app.plots[0].series[0].points[0].value, 7.0);
+        EXPECT_THAT(app.live_data->frames, IsEmpty());
+    }
+}
+
+TEST_F(LiveStep, FirstFrameOfAKnownMessageShowsInTheTreeInTheSameStep) {
+    app.tree = {MessageNode{"0x1  FromFile", {}, NodeId::message(1)}};
+    push({frame(0.1, eec1_key), frame(0.2, engine_key)});
+    step();
+
+    EXPECT_THAT(labels_of(app.tree), ElementsAre("0x123  EngineData", "0x98FEF100  EEC1"));
+    ASSERT_EQ(app.tree.size(), 2u);
+    ASSERT_EQ(app.tree[0].children.size(), 2u);
+    EXPECT_EQ(app.tree[0].children[1].name, "Temp");
+    EXPECT_EQ(app.tree[0].children[1].id, NodeId::signal(engine_key, 1));
+    EXPECT_EQ(app.tree[1].id, NodeId::message(eec1_key));
+    EXPECT_THAT(app.live_data->unknown_ids, IsEmpty());
+    EXPECT_EQ(app.live_data->metadata.at(eec1_key).id, eec1_key);
+}
+
+TEST_F(LiveStep, FilesEachFrameUnderItsKeyInArrivalOrderAcrossBatches) {
+    push({frame(1, engine_key), frame(2, unknown_key), frame(3, engine_key), frame(4, eec1_key)});
+    step();
+    push({frame(5, engine_key), frame(6, unknown_key)});
+    step();
+
+    const auto& live = *app.live_data;
+    EXPECT_THAT(times_of(live.frames.at(engine_key)), ElementsAre(1, 3, 5));
+    EXPECT_THAT(times_of(live.frames.at(unknown_key)), ElementsAre(2, 6));
+    EXPECT_THAT(times_of(live.frames.at(eec1_key)), ElementsAre(4));
+    EXPECT_EQ(live.frames.size(), live.metadata.size() + live.unknown_ids.size());
+    EXPECT_THAT(live.unknown_ids, UnorderedElementsAre(unknown_key));
+    EXPECT_THAT(live.error_frames, IsEmpty());
+}
+
+TEST_F(LiveStep, UnknownMessageIsKeptButNeverLookedUpAgain) {
+    push({frame(1, unknown_key), frame(2, unknown_key)});
+    step();
+    EXPECT_THAT(app.tree, IsEmpty());
+    EXPECT_THAT(app.live_data->unknown_ids, UnorderedElementsAre(unknown_key));
+    EXPECT_EQ(app.live_data->frames.at(unknown_key).size(), 2u);
+
+    // Another lookup would now fail and be reported; a key seen before is only appended to.
+    use_dbc(dbc_without_defaults());
+    testing::internal::CaptureStderr();
+    push({frame(3, unknown_key)});
+    step();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_FALSE(app.message.has_value());
+    EXPECT_EQ(app.live_data->frames.at(unknown_key).size(), 3u);
+}
+
+TEST_F(LiveStep, PlottedSeriesFollowTheNewFramesOfTheirMessage) {
+    const SeriesKey speed = speed_key;
+    const SeriesKey elsewhere = SeriesKey::values_of(NodeId::signal(0x777, 0));
+    app.plots = {PlotGroup{{SignalSeries{"Speed", "km/h", {}, speed, 0.0, {}},
+                            SignalSeries{"Other", "V", {{0.5, 7.0}}, elsewhere, 1.0, {}}},
+                           PlotId{0}}};
+    push({frame(1, engine_key, 100), frame(3, engine_key, 200)});
+    step();
+    const auto& series = app.plots[0].series;
+    ASSERT_EQ(series[0].points.size(), 2u);
+    EXPECT_EQ(series[0].points[1].time, 3.0);
+    EXPECT_EQ(series[0].points[1].value, 100.0);
+    EXPECT_EQ(series[0].gap_threshold, 20.0);
+
+    push({frame(4, engine_key, 300), frame(5, engine_key, 400)});
+    step();
+    ASSERT_EQ(series[0].points.size(), 4u);
+    EXPECT_EQ(series[0].points[3].value, 200.0);
+    EXPECT_EQ(series[0].gap_threshold, 10.0);  // from all steps (2, 1, 1), not the last batch alone
+    // A series whose message is not captured keeps what it had.
+    ASSERT_EQ(series[1].points.size(), 1u);
+    EXPECT_EQ(series[1].points[0].value, 7.0);
+}
+
+TEST_F(LiveStep, MetadataFailureFilesTheKeyAsUnknownAndSaysWhyOnce) {
+    use_dbc(dbc_without_defaults());
+    testing::internal::CaptureStderr();
+    push({frame(1, engine_key), frame(2, eec1_key)});
+    step();
+    const std::string printed = testing::internal::GetCapturedStderr();
+
+    EXPECT_THAT(app.live_data->unknown_ids, UnorderedElementsAre(engine_key, eec1_key));
+    EXPECT_THAT(app.tree, IsEmpty());
+    ASSERT_TRUE(app.message.has_value());
+    EXPECT_THAT(*app.message, testing::HasSubstr("0x123"));
+    EXPECT_EQ(printed, *app.message + "\n");
+
+    // The same reason for a later key is not repeated, even after the user dismissed it.
+    app.message.reset();
+    testing::internal::CaptureStderr();
+    push({frame(3, 0x200)});
+    step();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_FALSE(app.message.has_value());
+    EXPECT_EQ(app.live_data->frames.at(0x200).size(), 1u);
+}
+
+TEST_F(LiveStep, OneBadMessageDoesNotHideTheOthers) {
+    dbc::Database db = demo_dbc();
+    dbc::AttributeAssignment frequency;
+    frequency.name = "Frequency";
+    frequency.object = dbc::AttributeObject::Message;
+    frequency.message_id = engine_key;
+    frequency.value = std::string("fast");
+    db.attribute_values.push_back(frequency);
+    use_dbc(std::move(db));
+
+    testing::internal::CaptureStderr();
+    push({frame(1, engine_key), frame(2, eec1_key)});
+    step();
+    const std::string printed = testing::internal::GetCapturedStderr();
+
+    EXPECT_THAT(app.live_data->unknown_ids, UnorderedElementsAre(engine_key));
+    EXPECT_THAT(labels_of(app.tree), ElementsAre("0x98FEF100  EEC1"));
+    ASSERT_TRUE(app.message.has_value());
+    EXPECT_THAT(*app.message, testing::HasSubstr("Bad Frequency value type, expected Uint."));
+    EXPECT_EQ(printed, *app.message + "\n");
+}
+
+TEST_F(LiveStep, WithoutDbcFramesWaitInTheChannel) {
+    const DbcHandle dbc = app.dbc;
+    app.dbc.reset();
+    push({frame(1, engine_key)});
+    step();
+    EXPECT_EQ(repaints, 1);
+    EXPECT_THAT(app.live_data->frames, IsEmpty());
+
+    app.dbc = dbc;
+    step();
+    EXPECT_EQ(app.live_data->frames.at(engine_key).size(), 1u);
+}
+
+}  // namespace
+}  // namespace trovoplotter

@@ -1,0 +1,40 @@
+// Legend labels with the value under the pointer.
+#include <trovoplotter/core/plot/legend_label.hpp>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace trovoplotter {
+
+std::optional<std::size_t> nearest_point(std::span<const SeriesPoint> points, double time) {
+    if (points.empty()) return std::nullopt;
+    const auto after = std::partition_point(points.begin(), points.end(),
+                                            [time](const SeriesPoint& p) { return p.time < time; });
+    const auto at = static_cast<std::size_t>(after - points.begin());
+    if (at == 0) return 0;
+    if (at == points.size()) return points.size() - 1;
+    const double to_earlier = time - points[at - 1].time;
+    const double to_later = points[at].time - time;
+    return to_later < to_earlier ? at : at - 1;
+}
+
+std::string legend_label(std::string_view name, std::string_view unit, std::span<const SeriesPoint> points,
+                         std::optional<double> hover_time) {
+    std::string label(name);
+    if (hover_time) {
+        if (const auto nearest = nearest_point(points, *hover_time)) {
+            char value[352];  // "%.4f" of the largest double needs 309 digits and the decimals
+            std::snprintf(value, sizeof value, "%.4f", points[*nearest].value);
+            label += ": ";
+            label += value;
+        }
+    }
+    if (!unit.empty()) {
+        label += " [";
+        label += unit;
+        label += "]";
+    }
+    return label;
+}
+
+}  // namespace trovoplotter

@@ -1,0 +1,16 @@
+// One plot of the stack: its series, and an id that is never reused.
+#pragma once
+
+#include <trovoplotter/core/series/signal_series.hpp>
+#include <trovoplotter/core/tree/node_id.hpp>
+
+#include <vector>
+
+namespace trovoplotter {
+
+struct PlotGroup {
+    std::vector<SignalSeries> series;
+    PlotId id;
+};
+
+}  // namespace trovoplotter

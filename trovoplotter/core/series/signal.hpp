@@ -1,0 +1,27 @@
+// Turning the stored frames of a message into plottable series.
+#pragma once
+
+#include <dbc/database.hpp>
+#include <libtrovo/data_set.hpp>
+#include <trovoplotter/core/series/signal_series.hpp>
+
+#include <optional>
+#include <vector>
+
+namespace trovoplotter {
+
+// The physical values of the signal a signal node names, one point per frame. None when the
+// message or signal is not in the data set.
+std::optional<SignalSeries> compute_signal(const trovo::DataSet& data, NodeId signal_node);
+
+// The time between consecutive frames of the signal's message, unit "s".
+std::optional<SignalSeries> compute_delay_signal(const trovo::DataSet& data, NodeId signal_node);
+
+// The series a key names, by one of the two above; none also for a key that names no signal.
+std::optional<SignalSeries> compute_series(const trovo::DataSet& data, SeriesKey key);
+
+// Appends the physical values of `signal` in `frames`, one point per frame: the per-frame loop of
+// compute_signal, for callers that bring their own (reused) memory.
+void append_values(const trovo::FrameSequence& frames, const dbc::Signal& signal, std::vector<SeriesPoint>& points);
+
+}  // namespace trovoplotter

@@ -1,0 +1,27 @@
+// Where a DBC signal's raw bits lie in a frame payload, worked out once per signal so that the
+// per-frame work is a shift, a mask and a conversion.
+#pragma once
+
+#include <dbc/database.hpp>
+
+#include <cstdint>
+
+namespace trovoplotter {
+
+// raw = ((payload, byte-swapped for big-endian signals) >> right_shift << left_shift) & mask.
+// Both shifts stay below 64; a signal that lies wholly outside the payload has mask 0.
+struct RawExtraction {
+    bool big_endian = false;
+    bool is_signed = false;
+    unsigned right_shift = 0;
+    unsigned left_shift = 0;
+    std::uint64_t mask = 0;
+    std::uint64_t sign_bit = 0;   // signed and below 64 bits: the raw value's top bit
+    std::uint64_t sign_fill = 0;  // the bits set when sign_bit is set
+};
+
+RawExtraction raw_extraction(const dbc::Signal& signal);
+
+constexpr std::uint64_t byte_swapped(std::uint64_t payload) { return __builtin_bswap64(payload); }
+
+}  // namespace trovoplotter
