@@ -26,7 +26,7 @@ constexpr int series_per_plot = 4;
 trovoplotter::SignalSeries make_series(int position, std::size_t points_per_series) {
     static const char* const names[] = {"SignalA", "SignalB", "SignalC", "SignalD"};
     trovoplotter::SignalSeries s{.name = names[position % 4], .unit = "V", .points = {}, .key = {},
-                                 .gap_threshold = 0.0, .thinning = {}};
+                                 .gap_threshold = 0.0, .thinning = {}, .message = {}, .value_names = {}};
     s.points.resize(points_per_series);
     std::uint32_t noise = 12345u + static_cast<std::uint32_t>(position);
     for (std::size_t i = 0; i < points_per_series; ++i) {

@@ -19,10 +19,12 @@ std::optional<std::size_t> nearest_point(std::span<const SeriesPoint> points, do
 }
 
 std::string legend_label(std::string_view name, std::string_view unit, std::span<const SeriesPoint> points,
-                         std::optional<double> hover_time) {
+                         std::optional<double> hover_time, std::span<const ValueName> value_names) {
     std::string label(name);
+    const std::string* value_name = nullptr;
     if (hover_time) {
         if (const auto nearest = nearest_point(points, *hover_time)) {
+            value_name = find_value_name(value_names, points[*nearest].value);
             char value[352];  // "%.4f" of the largest double needs 309 digits and the decimals
             std::snprintf(value, sizeof value, "%.4f", points[*nearest].value);
             label += ": ";
@@ -33,6 +35,10 @@ std::string legend_label(std::string_view name, std::string_view unit, std::span
         label += " [";
         label += unit;
         label += "]";
+    }
+    if (value_name) {
+        label += ' ';
+        label += *value_name;
     }
     return label;
 }

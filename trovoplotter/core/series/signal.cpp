@@ -147,8 +147,11 @@ std::optional<SignalSeries> compute_signal(const trovo::DataSet& data, NodeId si
     std::vector<SeriesPoint> points;
     points.reserve(found->frames.size());
     append_values(found->frames, found->message.signals, found->index, points);
-    return finished_series(found->signal.name, found->signal.unit, std::move(points),
-                           SeriesKey::values_of(signal_node));
+    SignalSeries series = finished_series(found->signal.name, found->signal.unit, std::move(points),
+                                          SeriesKey::values_of(signal_node));
+    series.message = found->message.name;
+    series.value_names = value_names_of(found->signal.signal, found->signal.value_descriptions);
+    return series;
 }
 
 std::optional<SignalSeries> compute_delay_signal(const trovo::DataSet& data, NodeId signal_node) {
@@ -166,8 +169,10 @@ std::optional<SignalSeries> compute_delay_signal(const trovo::DataSet& data, Nod
     }
 
     // The unit is constructed, not a literal: GCC 12 reports a false overlap for assigning one.
-    return finished_series(found->signal.name + " \u0394t", std::string("s"), std::move(points),
-                           SeriesKey::delay_of(signal_node));
+    SignalSeries series = finished_series(found->signal.name + " \u0394t", std::string("s"), std::move(points),
+                                          SeriesKey::delay_of(signal_node));
+    series.message = found->message.name;
+    return series;
 }
 
 std::optional<SignalSeries> compute_series(const trovo::DataSet& data, SeriesKey key) {
