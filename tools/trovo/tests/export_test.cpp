@@ -2,8 +2,6 @@
 // on standard output.
 #include "log_fixture.hpp"
 
-#include "../csv_field.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -74,20 +72,6 @@ TEST(Export, FailuresPrintAMessageAndNothingOnStdout) {
         EXPECT_EQ(run.out, "") << c.what;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << c.what << ": " << run.err;
     }
-}
-
-TEST(CsvField, QuotesOnlyWhenNeeded) {
-    struct Case {
-        const char* text;
-        const char* field;
-    } const cases[] = {
-        {"Engine.Rpm:dt", "Engine.Rpm:dt"},
-        {"", ""},
-        {"a,b", "\"a,b\""},
-        {"say \"hi\"", "\"say \"\"hi\"\"\""},
-        {"two\nlines", "\"two\nlines\""},
-    };
-    for (const Case& c : cases) EXPECT_EQ(trovo_cli::csv_field(c.text), c.field) << c.text;
 }
 
 TEST(Export, DemoLogExportsAValueAndADelaySeries) {

@@ -1,6 +1,7 @@
 // Cursor readings and the rows of the cursor table.
 #include <trovoplotter/core/plot/cursor_table.hpp>
 
+#include <trovoplotter/core/plot/legend_label.hpp>
 #include <trovoplotter/core/plot/time_readout.hpp>
 
 #include <algorithm>
@@ -8,16 +9,6 @@
 #include <cstdio>
 
 namespace trovoplotter {
-
-namespace {
-
-std::string four_decimals(double value) {
-    char text[352];  // "%.4f" of the largest double needs 309 digits and the decimals
-    std::snprintf(text, sizeof text, "%.4f", value);
-    return text;
-}
-
-}  // namespace
 
 std::optional<CursorReading> read_at(const SignalSeries& series, double time) {
     const auto after = std::partition_point(series.points.begin(), series.points.end(),
@@ -29,7 +20,7 @@ std::optional<CursorReading> read_at(const SignalSeries& series, double time) {
 
 std::string format_reading(const std::optional<CursorReading>& reading, std::span<const ValueName> names) {
     if (!reading) return "-";
-    std::string text = four_decimals(reading->value);
+    std::string text = format_value(reading->value);
     if (const std::string* name = find_value_name(names, reading->value)) {
         text += ' ';
         text += *name;
@@ -48,7 +39,7 @@ std::vector<CursorRow> cursor_rows(std::span<const PlotGroup> plots, std::option
             row.series = series.unit.empty() ? series.name : series.name + " [" + series.unit + "]";
             row.at_a = format_reading(at_a, series.value_names);
             row.at_b = format_reading(at_b, series.value_names);
-            if (at_a && at_b) row.difference = four_decimals(at_b->value - at_a->value);
+            if (at_a && at_b) row.difference = format_value(at_b->value - at_a->value);
             row.stale_a = at_a && at_a->stale;
             row.stale_b = at_b && at_b->stale;
             rows.push_back(std::move(row));

@@ -18,6 +18,12 @@ std::optional<std::size_t> nearest_point(std::span<const SeriesPoint> points, do
     return to_later < to_earlier ? at : at - 1;
 }
 
+std::string format_value(double value) {
+    char text[352];  // "%.4f" of the largest double needs 309 digits and the decimals
+    std::snprintf(text, sizeof text, "%.4f", value);
+    return text;
+}
+
 std::string legend_label(std::string_view name, std::string_view unit, std::span<const SeriesPoint> points,
                          std::optional<double> hover_time, std::span<const ValueName> value_names) {
     std::string label(name);
@@ -25,10 +31,8 @@ std::string legend_label(std::string_view name, std::string_view unit, std::span
     if (hover_time) {
         if (const auto nearest = nearest_point(points, *hover_time)) {
             value_name = find_value_name(value_names, points[*nearest].value);
-            char value[352];  // "%.4f" of the largest double needs 309 digits and the decimals
-            std::snprintf(value, sizeof value, "%.4f", points[*nearest].value);
             label += ": ";
-            label += value;
+            label += format_value(points[*nearest].value);
         }
     }
     if (!unit.empty()) {

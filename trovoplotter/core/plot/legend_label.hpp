@@ -17,6 +17,9 @@ namespace trovoplotter {
 // all points, the last when after. None for no points. Points must be in ascending time.
 std::optional<std::size_t> nearest_point(std::span<const SeriesPoint> points, double time);
 
+// A value as legends and the cursor table show it: exactly four decimals.
+std::string format_value(double value);
+
 // "name: value [unit]" with the value of the point nearest to the hover time, exactly four
 // decimals; "name [unit]" without a hover time or points. No brackets for an empty unit. When the
 // value has a name in `value_names`, it follows after a blank ("EngineState: 2.0000 Running").

@@ -169,8 +169,8 @@ std::optional<SignalSeries> compute_delay_signal(const trovo::DataSet& data, Nod
     }
 
     // The unit is constructed, not a literal: GCC 12 reports a false overlap for assigning one.
-    SignalSeries series = finished_series(found->signal.name + " \u0394t", std::string("s"), std::move(points),
-                                          SeriesKey::delay_of(signal_node));
+    SignalSeries series = finished_series(found->signal.name + std::string(delay_name_suffix), std::string("s"),
+                                          std::move(points), SeriesKey::delay_of(signal_node));
     series.message = found->message.name;
     return series;
 }

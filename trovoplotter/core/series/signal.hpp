@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 namespace trovoplotter {
@@ -17,6 +18,9 @@ namespace trovoplotter {
 // is itself multiplexed up to one that is in every frame), every other signal in every frame.
 // None when the message or signal is not in the data set.
 std::optional<SignalSeries> compute_signal(const trovo::DataSet& data, NodeId signal_node);
+
+// What a frame delay series' name adds to its signal's name: a blank, the Greek capital delta, t.
+inline constexpr std::string_view delay_name_suffix = " \u0394t";
 
 // The time between consecutive frames of the signal's message, unit "s".
 std::optional<SignalSeries> compute_delay_signal(const trovo::DataSet& data, NodeId signal_node);
