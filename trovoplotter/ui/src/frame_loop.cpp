@@ -6,7 +6,9 @@
 #include <trovoplotter/core/app/display_name.hpp>
 #include <trovoplotter/core/app/file_requests.hpp>
 #include <trovoplotter/core/app/tree_requests.hpp>
+#include <trovoplotter/core/app/report.hpp>
 #include <trovoplotter/core/live/live_step.hpp>
+#include <trovoplotter/core/plot/plot_export.hpp>
 #include <trovoplotter/core/plot_list/plot_list_actions.hpp>
 #include <trovoplotter/ui/decoding_modal.hpp>
 #include <trovoplotter/ui/files_tab.hpp>
@@ -15,6 +17,7 @@
 #include <trovoplotter/ui/signals_tab.hpp>
 #include <widgets/side_panel.hpp>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -53,6 +56,28 @@ void show_message_line(std::optional<std::string>& message) {
     ImGui::TextWrapped("%s", message->c_str());
     ImGui::PopStyleColor();
     ImGui::Separator();
+}
+
+// What the panel's export commands do: CSV at once, PNG from the next frame (see ViewState).
+void execute_plot_panel_command(PlotterApp& app, ViewState& view, FrameInputs& inputs, const PlotPanelResult& panel) {
+    if (!panel.command) return;
+    if (*panel.command == PlotPanelCommand::ExportCsv) {
+        const auto path = inputs.dialog.save("CSV files", "csv", "plots.csv");
+        if (!path) return;
+        const support::Status written = export_visible_csv(*path, app.plots, panel.x0, panel.x1);
+        if (!written.ok()) {
+            report(written.error());
+            app.message = written.error();
+        }
+    } else {
+        view.png_to_save = inputs.dialog.save("PNG images", "png", "plots.png");
+        if (view.png_to_save && inputs.repaint) inputs.repaint();
+    }
+}
+
+// The shown data set: live capture, else the selected log.
+const trovo::DataSet* shown_data(const PlotterApp& app) {
+    return app.live_data ? &*app.live_data : app.active_data.get();
 }
 
 }  // namespace
@@ -95,7 +120,20 @@ void run_frame(PlotterApp& app, ViewState& view, FrameInputs inputs) {
                       ImGuiWindowFlags_AlwaysUseWindowPadding | ImGuiWindowFlags_NoScrollbar |
                           ImGuiWindowFlags_NoScrollWithMouse);
     show_message_line(app.message);
-    show_plot_panel(app.plots, view.hover_time, view.data_end_time, app.live_receiver.has_value());
+    PlotPanelInputs panel_inputs;
+    panel_inputs.live = app.live_receiver.has_value();
+    if (const trovo::DataSet* data = shown_data(app)) {
+        panel_inputs.start_time = data->start_time;
+        panel_inputs.data_key = reinterpret_cast<std::uintptr_t>(data);
+    }
+    const bool capture = view.png_to_save.has_value();
+    const PlotPanelResult panel =
+        show_plot_panel(app.plots, view.hover_time, view.data_end_time, view.cursors, panel_inputs);
+    if (capture) {
+        view.png_capture = PngCapture{*view.png_to_save, panel.plots_min, panel.plots_max};
+        view.png_to_save.reset();
+    }
+    execute_plot_panel_command(app, view, inputs, panel);
     ImGui::EndChild();
 
     // 6. The decoding modal, also for a job started by a request of this very frame.

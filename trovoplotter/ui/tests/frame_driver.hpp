@@ -34,7 +34,13 @@ public:
         answers.pop_front();
         return answer;
     }
+    std::optional<std::filesystem::path> save(std::string_view filter_name, std::string_view extension,
+                                              std::string_view suggested_name) override {
+        saves.push_back(std::string(filter_name) + "|" + std::string(extension) + "|" + std::string(suggested_name));
+        return open(filter_name, extension);
+    }
     std::deque<std::optional<std::filesystem::path>> answers;
+    std::vector<std::string> saves;  // "filter|extension|suggested name" per save dialog
     std::vector<std::pair<std::string, std::string>> filters;
 };
 
