@@ -77,7 +77,7 @@ public:
         ImGui::SetNextWindowPos(ImVec2(0, 0));
         ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
         ImGui::Begin("central", nullptr, ImGuiWindowFlags_NoDecoration);
-        trovoplotter::show_plot_panel(plots, hover_time_, data_end_time_, false);
+        trovoplotter::show_plot_panel(plots, hover_time_, data_end_time_, cursors_, {});
         ImGui::End();
         ImGui::Render();
         return ImGui::GetDrawData()->TotalVtxCount;
@@ -87,6 +87,7 @@ private:
     ImGuiContext* context_ = nullptr;
     std::optional<double> hover_time_;
     std::optional<double> data_end_time_;
+    trovoplotter::PlotCursors cursors_;
 };
 
 void run_frames(benchmark::State& state, const std::vector<trovoplotter::PlotGroup>& plots) {
