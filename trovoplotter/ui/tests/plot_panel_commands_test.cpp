@@ -157,13 +157,14 @@ TEST_F(PlotPanelCommands, CtrlEWritesTheVisibleRangeToTheFileTheDialogNames) {
 TEST_F(PlotPanelCommands, CtrlSCapturesThePlotsFromTheFrameAfterTheDialog) {
     const std::filesystem::path out = dir_ / "plots.png";
     ui.dialog.answers = {out};
+    constexpr int key_s = 'S';  // the GLFW key code, as the backend indexes KeysDown
     ImGuiIO& io = ImGui::GetIO();
     io.KeyCtrl = true;
-    io.KeysDown['S'] = true;
+    io.KeysDown[key_s] = true;
     ui.frame();
     EXPECT_EQ(ui.view.png_to_save, out);
     EXPECT_FALSE(ui.view.png_capture) << "the frame of the dialog is not the one saved";
-    io.KeysDown['S'] = false;
+    io.KeysDown[key_s] = false;
     io.KeyCtrl = false;
     ui.frame();
     ASSERT_TRUE(ui.view.png_capture);
