@@ -26,7 +26,7 @@ constexpr int series_per_plot = 4;
 trovoplotter::SignalSeries make_series(int position, std::size_t points_per_series) {
     static const char* const names[] = {"SignalA", "SignalB", "SignalC", "SignalD"};
     trovoplotter::SignalSeries s{.name = names[position % 4], .unit = "V", .points = {}, .key = {},
-                                 .gap_threshold = 0.0, .thinning = {}};
+                                 .gap_threshold = 0.0, .thinning = {}, .message = {}, .value_names = {}};
     s.points.resize(points_per_series);
     std::uint32_t noise = 12345u + static_cast<std::uint32_t>(position);
     for (std::size_t i = 0; i < points_per_series; ++i) {
@@ -77,7 +77,7 @@ public:
         ImGui::SetNextWindowPos(ImVec2(0, 0));
         ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
         ImGui::Begin("central", nullptr, ImGuiWindowFlags_NoDecoration);
-        trovoplotter::show_plot_panel(plots, hover_time_, data_end_time_, false);
+        trovoplotter::show_plot_panel(plots, hover_time_, data_end_time_, cursors_, {});
         ImGui::End();
         ImGui::Render();
         return ImGui::GetDrawData()->TotalVtxCount;
@@ -87,6 +87,7 @@ private:
     ImGuiContext* context_ = nullptr;
     std::optional<double> hover_time_;
     std::optional<double> data_end_time_;
+    trovoplotter::PlotCursors cursors_;
 };
 
 void run_frames(benchmark::State& state, const std::vector<trovoplotter::PlotGroup>& plots) {

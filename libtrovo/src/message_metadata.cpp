@@ -2,6 +2,7 @@
 #include <libtrovo/message_metadata.hpp>
 
 #include <array>
+#include <vector>
 #include <string_view>
 
 namespace trovo {
@@ -67,8 +68,13 @@ support::Result<std::optional<MessageMetadata>> build_message_metadata(
     if (message == nullptr) return std::optional<MessageMetadata>{};
 
     MessageMetadata metadata;
+    metadata.name = message->name;
     metadata.id = key;
     metadata.signals.reserve(message->signals.size());
+    std::vector<const dbc::ValueDescriptions*> value_descriptions;  // this message's VAL_ entries
+    for (const dbc::ValueDescriptions& v : dbc.value_descriptions) {
+        if (!v.for_environment_variable && dbc::key_of_written_id(v.message_id) == key) value_descriptions.push_back(&v);
+    }
     for (const dbc::Signal& signal : message->signals) {
         std::uint64_t decimal_places = defaults[3];
         for (const dbc::AttributeAssignment& a : dbc.attribute_values) {
@@ -87,6 +93,12 @@ support::Result<std::optional<MessageMetadata>> build_message_metadata(
         s.shift = static_cast<std::uint16_t>(defaults[1]);
         s.scale = static_cast<std::uint16_t>(defaults[2]);
         s.decimal_places = static_cast<std::uint16_t>(decimal_places);
+        for (const dbc::ValueDescriptions* v : value_descriptions) {
+            if (v->signal == signal.name) {
+                s.value_descriptions = v->descriptions;
+                break;
+            }
+        }
         metadata.signals.push_back(std::move(s));
     }
 

@@ -87,6 +87,41 @@ TEST(MessageMetadata, AttributeValuesThatApply) {
     EXPECT_EQ((*body)->frequency, 10);
 }
 
+TEST(MessageMetadata, NameAndTheValueNamesOfEachSignal) {
+    dbc::Database db = small_database();
+    db.messages.push_back(message("Ext291", 291, true, {signal("Speed")}));
+    const auto described = [](std::uint32_t id, const char* signal_name, std::vector<dbc::ValueDescription> d) {
+        dbc::ValueDescriptions v;
+        v.message_id = id;
+        v.signal = signal_name;
+        v.descriptions = std::move(d);
+        return v;
+    };
+    dbc::ValueDescriptions of_variable;
+    of_variable.for_environment_variable = true;
+    of_variable.environment_variable = "Temp";
+    of_variable.descriptions = {{9, "variable"}};
+    db.value_descriptions = {
+        of_variable,
+        described(0x80000000u | 291u, "Speed", {{5, "extended"}}),  // the extended 291
+        described(291, "Temp", {{0, "Cold"}, {1, "Warm"}}),
+        described(291, "Temp", {{0, "second entry"}}),  // only the first counts
+    };
+    const auto engine = build_message_metadata(db, 291);
+    ASSERT_TRUE(engine.ok() && engine->has_value());
+    EXPECT_EQ((*engine)->name, "Engine");
+    EXPECT_TRUE((*engine)->signals[0].value_descriptions.empty());
+    ASSERT_EQ((*engine)->signals[1].value_descriptions.size(), 2u);
+    EXPECT_EQ((*engine)->signals[1].value_descriptions[1].value, 1);
+    EXPECT_EQ((*engine)->signals[1].value_descriptions[1].text, "Warm");
+
+    const auto extended = build_message_metadata(db, 0x80000000u | 291u);
+    ASSERT_TRUE(extended.ok() && extended->has_value());
+    EXPECT_EQ((*extended)->name, "Ext291");
+    ASSERT_EQ((*extended)->signals[0].value_descriptions.size(), 1u);
+    EXPECT_EQ((*extended)->signals[0].value_descriptions[0].text, "extended");
+}
+
 TEST(MessageMetadata, Failures) {
     struct Case {
         const char* what;

@@ -1,15 +1,14 @@
 // `trovo export FILE.dbc FILE.asc SIGNAL...`: the series the plots would show, as CSV on stdout.
 // SIGNAL is Message.Signal, or Message.Signal:dt for the frame delay of the signal's message.
 #include "commands.hpp"
-#include "csv_field.hpp"
 
 #include <dbc/reader.hpp>
 #include <libtrovo/decode.hpp>
+#include <trovoplotter/core/series/series_csv.hpp>
 #include <trovoplotter/core/series/signal.hpp>
 #include <trovoplotter/core/tree/node_id.hpp>
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -21,11 +20,6 @@ namespace trovo_cli {
 namespace {
 
 constexpr std::string_view delay_suffix = ":dt";
-
-struct Export {
-    std::string field;  // the SIGNAL argument, quoted for CSV where needed
-    trovoplotter::SignalSeries series;
-};
 
 const dbc::Message* find_message(const dbc::Database& dbc, std::string_view name) {
     for (const dbc::Message& message : dbc.messages) {
@@ -91,37 +85,6 @@ std::optional<trovoplotter::SignalSeries> series_for(const std::string& argument
     return delay ? trovoplotter::compute_delay_signal(data, node) : trovoplotter::compute_signal(data, node);
 }
 
-// Appends the shortest text that reads back as the same double.
-void append_number(std::string& out, double value) {
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, result.ptr);
-}
-
-bool write_csv(const std::vector<Export>& exports) {
-    constexpr std::size_t flush_at = 1 << 20;
-    std::string out = "signal,time,value\n";
-    out.reserve(flush_at + 256);
-    bool ok = true;
-    const auto flush = [&] {
-        ok = ok && std::fwrite(out.data(), 1, out.size(), stdout) == out.size();
-        out.clear();
-    };
-    for (const Export& e : exports) {
-        for (const trovoplotter::SeriesPoint& point : e.series.points) {
-            out += e.field;
-            out += ',';
-            append_number(out, point.time);
-            out += ',';
-            append_number(out, point.value);
-            out += '\n';
-            if (out.size() >= flush_at) flush();
-        }
-    }
-    flush();
-    return std::fflush(stdout) == 0 && ok;
-}
-
 }  // namespace
 
 int run_export(Arguments args) {
@@ -142,13 +105,17 @@ int run_export(Arguments args) {
     }
 
     // Everything is computed before the first byte goes out, so a failure prints nothing.
-    std::vector<Export> exports;
+    std::vector<trovoplotter::SignalSeries> series;
+    std::vector<trovoplotter::CsvSeries> columns;
     for (auto it = args.begin() + 2; it != args.end(); ++it) {
-        std::optional<trovoplotter::SignalSeries> series = series_for(*it, *dbc, *data, dbc_path, asc_path);
-        if (!series) return 1;
-        exports.push_back({csv_field(*it), std::move(*series)});
+        std::optional<trovoplotter::SignalSeries> one = series_for(*it, *dbc, *data, dbc_path, asc_path);
+        if (!one) return 1;
+        series.push_back(std::move(*one));
     }
-    if (!write_csv(exports)) {
+    for (std::size_t i = 0; i < series.size(); ++i) {
+        columns.push_back({trovoplotter::csv_field(args[i + 2]), series[i].points});
+    }
+    if (!trovoplotter::write_series_csv(stdout, columns)) {
         std::fputs("trovo export: writing to standard output failed\n", stderr);
         return 1;
     }

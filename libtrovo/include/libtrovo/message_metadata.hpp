@@ -20,9 +20,11 @@ struct SignalMetadata {
     std::uint16_t shift = 0;           // tv_shift default, low 16 bits
     std::uint16_t scale = 0;           // tv_scale default, low 16 bits
     std::uint16_t decimal_places = 0;  // the signal's own tv_decimal_places, else the default
+    std::vector<dbc::ValueDescription> value_descriptions;  // its VAL_ entries: raw value -> name
 };
 
 struct MessageMetadata {
+    std::string name;                     // the DBC message's name
     std::vector<SignalMetadata> signals;  // DBC order
     std::uint32_t id = 0;                 // the key it was built for
     std::uint16_t frequency = 0;          // "Frequency", low 16 bits

@@ -2,11 +2,12 @@
 // on standard output.
 #include "log_fixture.hpp"
 
-#include "../csv_field.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -73,20 +74,6 @@ TEST(Export, FailuresPrintAMessageAndNothingOnStdout) {
     }
 }
 
-TEST(CsvField, QuotesOnlyWhenNeeded) {
-    struct Case {
-        const char* text;
-        const char* field;
-    } const cases[] = {
-        {"Engine.Rpm:dt", "Engine.Rpm:dt"},
-        {"", ""},
-        {"a,b", "\"a,b\""},
-        {"say \"hi\"", "\"say \"\"hi\"\"\""},
-        {"two\nlines", "\"two\nlines\""},
-    };
-    for (const Case& c : cases) EXPECT_EQ(trovo_cli::csv_field(c.text), c.field) << c.text;
-}
-
 TEST(Export, DemoLogExportsAValueAndADelaySeries) {
     if (!demo_available()) GTEST_SKIP() << "examples/demo.asc not there yet";
     const std::string dir = TROVO_EXAMPLES_DIR;
@@ -122,6 +109,37 @@ TEST(Export, DemoLogExportsAValueAndADelaySeries) {
     }
     EXPECT_GT(speed, 0u);
     EXPECT_GT(delay, 0u);
+}
+
+// Diagnostics in the demo database: DiagPage is the multiplexor, ErrorCode is m0, SensorSupply m1.
+TEST(Export, MultiplexedSignalsHaveExactlyTheFramesTheirMultiplexorSelects) {
+    if (!demo_available()) GTEST_SKIP() << "examples/demo.asc not there yet";
+    const std::string dir = TROVO_EXAMPLES_DIR;
+    const ProcessRun run = run_trovo({"export", dir + "/demo.dbc", dir + "/demo.asc", "Diagnostics.DiagPage",
+                                      "Diagnostics.ErrorCode", "Diagnostics.SensorSupply"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::map<std::string, std::vector<std::string>> times;  // per signal, as printed
+    std::map<std::string, std::string> page_at;             // DiagPage's value per time
+    const auto lines = lines_of(run.out);
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        const std::size_t first = line.find(',');
+        const std::size_t second = line.find(',', first + 1);
+        ASSERT_NE(second, std::string::npos) << line;
+        const std::string signal = line.substr(0, first);
+        const std::string time = line.substr(first + 1, second - first - 1);
+        times[signal].push_back(time);
+        if (signal == "Diagnostics.DiagPage") page_at[time] = line.substr(second + 1);
+    }
+    std::vector<std::string> page0, page1;
+    for (const std::string& time : times["Diagnostics.DiagPage"]) {
+        if (page_at[time] == "0") page0.push_back(time);
+        if (page_at[time] == "1") page1.push_back(time);
+    }
+    ASSERT_FALSE(page0.empty());
+    ASSERT_FALSE(page1.empty());
+    EXPECT_EQ(times["Diagnostics.ErrorCode"], page0);
+    EXPECT_EQ(times["Diagnostics.SensorSupply"], page1);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@ enum class MessageTopic {
     Dbc,   // loading a DBC
     Log,   // decoding a log, and notes about the log shown
     Live,  // live capture
+    Export,  // writing the plots to a file (CSV, PNG)
 };
 
 // What the message line offers beside "Dismiss".

@@ -2,6 +2,7 @@
 #include <trovoplotter/core/app/status_text.hpp>
 
 #include <trovoplotter/core/app/display_name.hpp>
+#include <trovoplotter/core/plot/time_readout.hpp>
 
 #include <algorithm>
 #include <cstdio>
@@ -115,6 +116,8 @@ std::string status_text(const PlotterApp& app, std::optional<double> frames_per_
     return live + "   |   " + log;
 }
 
-std::string pointer_time_text(double seconds) { return "t = " + fixed(seconds, 6) + " s"; }
+std::string pointer_time_text(double seconds, double resolution, const std::optional<trovo::DateTime>& start) {
+    return "t = " + format_time_readout(seconds, resolution, start);
+}
 
 }  // namespace trovoplotter

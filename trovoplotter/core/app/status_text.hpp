@@ -40,7 +40,8 @@ std::uint64_t frame_count(const trovo::DataSet& data);
 std::string status_text(const PlotterApp& app, std::optional<double> frames_per_second,
                         std::chrono::steady_clock::time_point now);
 
-// "t = 12.345678 s"
-std::string pointer_time_text(double seconds);
+// "t = 12.345 s  2023-03-14 21:12:52.345": the time readout of the plots, `resolution` being the
+// time one screen point spans; the wall-clock part only with a start time.
+std::string pointer_time_text(double seconds, double resolution, const std::optional<trovo::DateTime>& start);
 
 }  // namespace trovoplotter

@@ -18,21 +18,31 @@ std::optional<std::size_t> nearest_point(std::span<const SeriesPoint> points, do
     return to_later < to_earlier ? at : at - 1;
 }
 
+std::string format_value(double value) {
+    char text[352];  // "%.4f" of the largest double needs 309 digits and the decimals
+    std::snprintf(text, sizeof text, "%.4f", value);
+    return text;
+}
+
 std::string legend_label(std::string_view name, std::string_view unit, std::span<const SeriesPoint> points,
-                         std::optional<double> hover_time) {
+                         std::optional<double> hover_time, std::span<const ValueName> value_names) {
     std::string label(name);
+    const std::string* value_name = nullptr;
     if (hover_time) {
         if (const auto nearest = nearest_point(points, *hover_time)) {
-            char value[352];  // "%.4f" of the largest double needs 309 digits and the decimals
-            std::snprintf(value, sizeof value, "%.4f", points[*nearest].value);
+            value_name = find_value_name(value_names, points[*nearest].value);
             label += ": ";
-            label += value;
+            label += format_value(points[*nearest].value);
         }
     }
     if (!unit.empty()) {
         label += " [";
         label += unit;
         label += "]";
+    }
+    if (value_name) {
+        label += ' ';
+        label += *value_name;
     }
     return label;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <trovoplotter/core/series/series_point.hpp>
+#include <trovoplotter/core/series/value_names.hpp>
 
 #include <cstddef>
 #include <optional>
@@ -16,9 +17,13 @@ namespace trovoplotter {
 // all points, the last when after. None for no points. Points must be in ascending time.
 std::optional<std::size_t> nearest_point(std::span<const SeriesPoint> points, double time);
 
+// A value as legends and the cursor table show it: exactly four decimals.
+std::string format_value(double value);
+
 // "name: value [unit]" with the value of the point nearest to the hover time, exactly four
-// decimals; "name [unit]" without a hover time or points. No brackets for an empty unit.
+// decimals; "name [unit]" without a hover time or points. No brackets for an empty unit. When the
+// value has a name in `value_names`, it follows after a blank ("EngineState: 2.0000 Running").
 std::string legend_label(std::string_view name, std::string_view unit, std::span<const SeriesPoint> points,
-                         std::optional<double> hover_time);
+                         std::optional<double> hover_time, std::span<const ValueName> value_names = {});
 
 }  // namespace trovoplotter

@@ -18,7 +18,7 @@ SeriesLines build_series_lines(const SignalSeries& series, std::size_t position,
                                    : thin_indexed(series.points, series.thinning, slice, x0, span, columns);
     lines.pieces = break_into_pieces(lines.points, effective_gap_threshold(series.gap_threshold, span));
     lines.colour = series_colour(position);
-    lines.label = legend_label(series.name, series.unit, series.points, hover_time);
+    lines.label = legend_label(series.name, series.unit, series.points, hover_time, series.value_names);
     return lines;
 }
 

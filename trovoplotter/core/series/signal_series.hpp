@@ -3,6 +3,7 @@
 
 #include <trovoplotter/core/series/series_point.hpp>
 #include <trovoplotter/core/series/thinning_index.hpp>
+#include <trovoplotter/core/series/value_names.hpp>
 #include <trovoplotter/core/tree/node_id.hpp>
 
 #include <string>
@@ -17,6 +18,8 @@ struct SignalSeries {
     SeriesKey key;                    // what the series is computed from
     double gap_threshold = 0.0;       // seconds; the drawn line breaks at larger steps
     ThinningIndex thinning;           // built from `points` whenever they are computed
+    std::string message;              // the name of the DBC message it comes from
+    std::vector<ValueName> value_names;  // the DBC's names for some of its values, sorted by value
 };
 
 }  // namespace trovoplotter

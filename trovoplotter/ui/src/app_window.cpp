@@ -5,6 +5,7 @@
 #include <trovoplotter/core/app/report.hpp>
 #include <trovoplotter/ui/fonts.hpp>
 #include <trovoplotter/ui/frame_loop.hpp>
+#include <trovoplotter/ui/png_snapshot.hpp>
 #include <trovoplotter/ui/settings_store.hpp>
 #include <trovoplotter/ui/termination_signals.hpp>
 #include <widgets/side_panel.hpp>
@@ -18,6 +19,7 @@
 #include <GLFW/glfw3.h>
 #include <GL/gl.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -58,6 +60,21 @@ void on_window_size(GLFWwindow*, int width, int height) {
     tracked_geometry->width = width;
     tracked_geometry->height = height;
     ImGui::MarkIniSettingsDirty();
+}
+
+// Reads the region back from the frame just rendered, before the buffers swap, and writes it.
+void save_capture(PlotterApp& app, const PngCapture& capture, int framebuffer_width, int framebuffer_height) {
+    const PixelRect rect = framebuffer_rect(capture.min, capture.max, ImGui::GetIO().DisplayFramebufferScale,
+                                            framebuffer_width, framebuffer_height);
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(rect.width) * static_cast<std::size_t>(rect.height) * 4);
+    if (!rgba.empty()) {
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadBuffer(GL_BACK);
+        glReadPixels(rect.x, rect.y, rect.width, rect.height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    }
+    const support::Status written = write_png_bottom_up(capture.path, rect.width, rect.height, rgba);
+    if (written.ok()) clear_messages(app.messages, MessageTopic::Export);
+    else report_failure(app.messages, MessageTopic::Export, written.error());
 }
 
 }  // namespace
@@ -207,6 +224,10 @@ void AppWindow::draw_frame(PlotterApp& app, FileDialog& dialog) {
     glClearColor(0.08f, 0.08f, 0.09f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    if (state_->view.png_capture) {
+        save_capture(app, *state_->view.png_capture, width, height);
+        state_->view.png_capture.reset();
+    }
     glfwSwapBuffers(state_->window);
 }
 

@@ -11,9 +11,10 @@ constexpr const char* bold_font = "/usr/share/fonts/truetype/dejavu/DejaVuSans-B
 constexpr float body_size = 15.0f;
 constexpr float heading_size = 19.0f;
 
-// Latin with its extensions, general punctuation, Greek, and the replacement character that
-// stands in for bytes of a file name that are not UTF-8. Must outlive the atlas build.
-constexpr ImWchar glyph_ranges[] = {0x0020, 0x024F, 0x0370, 0x03FF, 0x2000, 0x206F, 0xFFFD, 0xFFFD, 0};
+// Latin with its extensions, general punctuation, Greek, the minus sign of the cursor table, and
+// the replacement character that stands in for bytes of a file name that are not UTF-8. Must
+// outlive the atlas build.
+constexpr ImWchar glyph_ranges[] = {0x0020, 0x024F, 0x0370, 0x03FF, 0x2000, 0x206F, 0x2212, 0x2212, 0xFFFD, 0xFFFD, 0};
 
 bool readable(const char* path) { return std::ifstream(path).good(); }
 

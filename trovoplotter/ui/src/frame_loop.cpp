@@ -8,6 +8,7 @@
 #include <trovoplotter/core/app/status_text.hpp>
 #include <trovoplotter/core/app/tree_requests.hpp>
 #include <trovoplotter/core/live/live_step.hpp>
+#include <trovoplotter/core/plot/plot_export.hpp>
 #include <trovoplotter/core/plot_list/plot_list_actions.hpp>
 #include <trovoplotter/ui/busy_sign.hpp>
 #include <trovoplotter/ui/decoding_modal.hpp>
@@ -21,6 +22,7 @@
 #include <widgets/side_panel.hpp>
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -76,19 +78,60 @@ std::optional<DecodingProgress> decoding_progress(const PlotterApp& app) {
                             decode_amount_text(*app.pending_job, std::chrono::steady_clock::now())};
 }
 
-void show_central_area(PlotterApp& app, ViewState& view, const RepaintHandle& repaint) {
+// What the panel's export commands do: CSV at once, PNG from the next frame (see ViewState).
+void execute_plot_panel_command(PlotterApp& app, ViewState& view, FrameInputs& inputs, const PlotPanelResult& panel) {
+    if (!panel.command) return;
+    if (*panel.command == PlotPanelCommand::ExportCsv) {
+        const auto path = inputs.dialog.save("CSV files", "csv", "plots.csv");
+        if (!path) return;
+        const support::Status written = export_visible_csv(*path, app.plots, panel.x0, panel.x1);
+        if (written.ok()) clear_messages(app.messages, MessageTopic::Export);
+        else report_failure(app.messages, MessageTopic::Export, written.error());
+    } else {
+        view.png_to_save = inputs.dialog.save("PNG images", "png", "plots.png");
+        if (view.png_to_save && inputs.repaint) inputs.repaint();
+    }
+}
+
+// The shown data set: live capture, else the selected log.
+const trovo::DataSet* shown_data(const PlotterApp& app) {
+    return app.live_data ? &*app.live_data : app.active_data.get();
+}
+
+// The plots, each taking its time readout and fitting y to what it shows.
+PlotPanelResult show_plots(PlotterApp& app, ViewState& view) {
+    PlotPanelInputs panel_inputs;
+    panel_inputs.live = app.live_receiver.has_value();
+    if (const trovo::DataSet* data = shown_data(app)) {
+        // A live capture has no calendar start, only seconds since it began.
+        if (!app.live_data) panel_inputs.start_time = data->start_time;
+        panel_inputs.data_key = reinterpret_cast<std::uintptr_t>(data);
+    }
+    const bool capture = view.png_to_save.has_value();
+    const PlotPanelResult panel =
+        show_plot_panel(app.plots, view.hover_time, view.data_end_time, view.cursors, panel_inputs);
+    const float width = panel.plots_max.x - panel.plots_min.x;
+    view.hover_resolution = width > 0.0f ? (panel.x1 - panel.x0) / static_cast<double>(width) : 0.0;
+    if (capture) {
+        view.png_capture = PngCapture{*view.png_to_save, panel.plots_min, panel.plots_max};
+        view.png_to_save.reset();
+    }
+    return panel;
+}
+
+void show_central_area(PlotterApp& app, ViewState& view, FrameInputs& inputs) {
     const MessageLineChoice choice = show_message_line(app.messages);
     if (wants_central_guide(app)) {
         show_central_guide(app);
     } else {
-        show_plot_panel(app.plots, view.hover_time, view.data_end_time, app.live_receiver.has_value());
+        execute_plot_panel_command(app, view, inputs, show_plots(app, view));
     }
     // Carried out after drawing, like every other request.
     if (choice.dismissed) app.messages.erase(app.messages.begin() + static_cast<std::ptrdiff_t>(*choice.dismissed));
     if (choice.action == MessageAction::DecodeWithDefaultAttributes) {
-        execute_file_requests(app, {UseDefaultAttributes{true}}, repaint);
+        execute_file_requests(app, {UseDefaultAttributes{true}}, inputs.repaint);
     }
-    if ((choice.dismissed || choice.action != MessageAction::None) && repaint) repaint();
+    if ((choice.dismissed || choice.action != MessageAction::None) && inputs.repaint) inputs.repaint();
 }
 
 }  // namespace
@@ -138,7 +181,7 @@ void run_frame(PlotterApp& app, ViewState& view, FrameInputs inputs) {
     ImGui::BeginChild("central", ImGui::GetContentRegionAvail(), false,
                       ImGuiWindowFlags_AlwaysUseWindowPadding | ImGuiWindowFlags_NoScrollbar |
                           ImGuiWindowFlags_NoScrollWithMouse);
-    show_central_area(app, view, inputs.repaint);
+    show_central_area(app, view, inputs);
     ImGui::EndChild();
     ImGui::End();
 

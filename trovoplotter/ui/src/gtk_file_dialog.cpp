@@ -1,4 +1,4 @@
-// GTK 3 file chooser. GTK is started on first use only, so a session that never opens a dialog
+// GTK 3 file chooser, to open or to save. GTK is started on first use only, so a session that never opens a dialog
 // never touches it.
 #include <trovoplotter/ui/gtk_file_dialog.hpp>
 
@@ -7,6 +7,7 @@
 #include <gtk/gtk.h>
 
 #include <cctype>
+#include <span>
 #include <string>
 
 namespace trovoplotter {
@@ -42,18 +43,13 @@ void drain_gtk_events() {
     while (gtk_events_pending()) gtk_main_iteration();
 }
 
-}  // namespace
-
-std::optional<std::filesystem::path> GtkFileDialog::open(std::span<const FileFilter> filters) {
-    if (!started_) {
-        started_ = true;
-        failed_ = !gtk_init_check(nullptr, nullptr);
-        if (failed_) report("Cannot show a file dialog: GTK could not be started on this display.");
-    }
-    if (failed_) return std::nullopt;
-
-    GtkWidget* dialog = gtk_file_chooser_dialog_new(nullptr, nullptr, GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel",
-                                                    GTK_RESPONSE_CANCEL, "_Open", GTK_RESPONSE_ACCEPT, nullptr);
+// Runs one chooser to its end: the path picked, or none when cancelled. The first filter is
+// chosen at first; a filter without extensions shows every file.
+std::optional<std::filesystem::path> run_chooser(GtkFileChooserAction action, std::span<const FileFilter> filters,
+                                                 std::string_view suggested_name) {
+    const bool save = action == GTK_FILE_CHOOSER_ACTION_SAVE;
+    GtkWidget* dialog = gtk_file_chooser_dialog_new(nullptr, nullptr, action, "_Cancel", GTK_RESPONSE_CANCEL,
+                                                    save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT, nullptr);
     for (const FileFilter& wanted : filters) {
         GtkFileFilter* filter = gtk_file_filter_new();
         gtk_file_filter_set_name(filter, wanted.name.c_str());
@@ -62,6 +58,10 @@ std::optional<std::filesystem::path> GtkFileDialog::open(std::span<const FileFil
         }
         if (wanted.extensions.empty()) gtk_file_filter_add_pattern(filter, "*");
         gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(dialog), filter);  // the chooser owns the filter
+    }
+    if (save) {
+        gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(dialog), TRUE);
+        gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(dialog), std::string(suggested_name).c_str());
     }
 
     std::optional<std::filesystem::path> chosen;
@@ -78,6 +78,29 @@ std::optional<std::filesystem::path> GtkFileDialog::open(std::span<const FileFil
     gtk_widget_destroy(dialog);
     drain_gtk_events();
     return chosen;
+}
+
+}  // namespace
+
+bool GtkFileDialog::ready() {
+    if (!started_) {
+        started_ = true;
+        failed_ = !gtk_init_check(nullptr, nullptr);
+        if (failed_) report("Cannot show a file dialog: GTK could not be started on this display.");
+    }
+    return !failed_;
+}
+
+std::optional<std::filesystem::path> GtkFileDialog::open(std::span<const FileFilter> filters) {
+    if (!ready()) return std::nullopt;
+    return run_chooser(GTK_FILE_CHOOSER_ACTION_OPEN, filters, {});
+}
+
+std::optional<std::filesystem::path> GtkFileDialog::save(std::string_view filter_name, std::string_view extension,
+                                                         std::string_view suggested_name) {
+    if (!ready()) return std::nullopt;
+    const FileFilter filter{std::string(filter_name), {std::string(extension)}};
+    return run_chooser(GTK_FILE_CHOOSER_ACTION_SAVE, std::span(&filter, 1), suggested_name);
 }
 
 void GtkFileDialog::cancel_from_any_thread() {

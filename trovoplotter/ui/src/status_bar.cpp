@@ -34,7 +34,9 @@ void show_status_bar(const PlotterApp& app, ViewState& view) {
     ImGui::AlignTextToFramePadding();
     ImGui::TextUnformatted(text.c_str());
     if (view.hover_time) {
-        const std::string time = pointer_time_text(*view.hover_time);
+        std::optional<trovo::DateTime> start;
+        if (!app.live_data && app.active_data) start = app.active_data->start_time;
+        const std::string time = pointer_time_text(*view.hover_time, view.hover_resolution, start);
         const float width = ImGui::CalcTextSize(time.c_str()).x;
         ImGui::SameLine(std::max(ImGui::GetWindowContentRegionMax().x - width, ImGui::GetCursorPosX()));
         ImGui::TextUnformatted(time.c_str());

@@ -31,13 +31,22 @@ class FakeDialog : public FileDialog {
 public:
     std::optional<std::filesystem::path> open(std::span<const FileFilter> offered) override {
         filters.emplace_back(offered.begin(), offered.end());
+        return next_answer();
+    }
+    std::optional<std::filesystem::path> save(std::string_view filter_name, std::string_view extension,
+                                              std::string_view suggested_name) override {
+        saves.push_back(std::string(filter_name) + "|" + std::string(extension) + "|" + std::string(suggested_name));
+        return next_answer();
+    }
+    std::optional<std::filesystem::path> next_answer() {
         if (answers.empty()) return std::nullopt;
         auto answer = std::move(answers.front());
         answers.pop_front();
         return answer;
     }
     std::deque<std::optional<std::filesystem::path>> answers;
-    std::vector<std::vector<FileFilter>> filters;  // per dialog opened
+    std::vector<std::vector<FileFilter>> filters;  // per open dialog
+    std::vector<std::string> saves;                // "filter|extension|suggested name" per save dialog
 };
 
 class FrameDriver {

@@ -60,7 +60,9 @@ protected:
         ImGui::End();
         probe(before);
         ImGui::Begin("central");
-        show_plot_panel(plots, hover_time, data_end_time, live);
+        PlotPanelInputs inputs;
+        inputs.live = live;
+        show_plot_panel(plots, hover_time, data_end_time, cursors, inputs);
         last_item_size_ = ImGui::GetItemRectSize();
         ImGui::End();
         probe(after);
@@ -83,6 +85,7 @@ protected:
     std::optional<double> hover_time;
     std::optional<double> data_end_time;
     bool live = false;
+    PlotCursors cursors;
     ImVec2 last_item_size_;
 
 private:

@@ -71,7 +71,11 @@ TEST(StatusText, LiveCaptureAndTheShownLogSideBySide) {
     EXPECT_EQ(status_text(app, std::nullopt, {}), "can0: failed: no DBC loaded   |   " + shown);
 }
 
-TEST(StatusText, PointerTime) { EXPECT_EQ(pointer_time_text(12.3456789), "t = 12.345679 s"); }
+TEST(StatusText, PointerTimeAtTheZoomsPrecisionWithTheWallClock) {
+    EXPECT_EQ(pointer_time_text(12.3456789, 0.001, std::nullopt), "t = 12.346 s");
+    const trovo::DateTime start{2023, 3, 14, 21, 12, 40};
+    EXPECT_EQ(pointer_time_text(12.3456789, 0.001, start), "t = 12.346 s  2023-03-14 21:12:52.346");
+}
 
 }  // namespace
 }  // namespace trovoplotter

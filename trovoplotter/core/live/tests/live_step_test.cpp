@@ -121,7 +121,7 @@ TEST_F(LiveStep, QuietChannelKeepsRedrawingAndChangesNothing) {
         SCOPED_TRACE(c.what);
         // What a decoded file put on screen stays until live frames arrive.
         app.tree = {MessageNode{"0x1  FromFile", {}, NodeId::message(1)}};
-        app.plots = {PlotGroup{{SignalSeries{"Speed", "km/h", {{0.5, 7.0}}, speed_key, 1.0, {}}}, PlotId{0}}};
+        app.plots = {PlotGroup{{SignalSeries{"Speed", "km/h", {{0.5, 7.0}}, speed_key, 1.0, {}, {}, {}}}, PlotId{0}}};
         if (c.reader_ended) sender.reset();
         repaints = 0;
         testing::internal::CaptureStderr();
@@ -197,8 +197,8 @@ TEST_F(LiveStep, UnknownMessageIsKeptButNeverLookedUpAgain) {
 TEST_F(LiveStep, PlottedSeriesFollowTheNewFramesOfTheirMessage) {
     const SeriesKey speed = speed_key;
     const SeriesKey elsewhere = SeriesKey::values_of(NodeId::signal(0x777, 0));
-    app.plots = {PlotGroup{{SignalSeries{"Speed", "km/h", {}, speed, 0.0, {}},
-                            SignalSeries{"Other", "V", {{0.5, 7.0}}, elsewhere, 1.0, {}}},
+    app.plots = {PlotGroup{{SignalSeries{"Speed", "km/h", {}, speed, 0.0, {}, {}, {}},
+                            SignalSeries{"Other", "V", {{0.5, 7.0}}, elsewhere, 1.0, {}, {}, {}}},
                            PlotId{0}}};
     push({frame(1, engine_key, 100), frame(3, engine_key, 200)});
     step();

@@ -47,5 +47,22 @@ TEST(LegendLabel, ShowsTheHoveredValueAndTheUnit) {
     for (const auto& c : cases) EXPECT_EQ(legend_label("EngineSpeed", c.unit, c.points, c.hover), c.expected);
 }
 
+TEST(LegendLabel, AddsTheNameOfTheHoveredValue) {
+    const std::vector<SeriesPoint> points = {{1.0, 2.0}, {2.0, 5.0}, {3.0, 0.0}};
+    const std::vector<ValueName> names = {{0, "Off"}, {2, "Running"}};
+    const struct {
+        const char* unit;
+        std::optional<double> hover;
+        const char* expected;
+    } cases[] = {
+        {"", 1.0, "EngineState: 2.0000 Running"},
+        {"", 2.0, "EngineState: 5.0000"},  // a value without a name
+        {"", 3.0, "EngineState: 0.0000 Off"},
+        {"x", 1.0, "EngineState: 2.0000 [x] Running"},
+        {"", std::nullopt, "EngineState"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(legend_label("EngineState", c.unit, points, c.hover, names), c.expected);
+}
+
 }  // namespace
 }  // namespace trovoplotter

@@ -1,12 +1,14 @@
 // Value and frame delay series: bit layouts, sign rules, the two rounded steps, missing inputs.
 #include <trovoplotter/core/testing/model_fixture.hpp>
 
+#include <trovoplotter/core/series/gap_threshold.hpp>
 #include <trovoplotter/core/series/signal.hpp>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <random>
 
 namespace trovoplotter {
@@ -174,15 +176,49 @@ TEST(ComputeSignal, OneFrameGivesOnePointAndNoGaps) {
     EXPECT_EQ(series->gap_threshold, inf);
 }
 
-TEST(ComputeSignal, MultiplexedSignalHasAPointPerFrame) {
-    SignalDef muxed{"Muxed", "", 8, 8};
-    trovo::DataSet set;
-    add_message(set, key, {{"Mux", "", 0, 8}, muxed}, {{0, payload({0, 10})}, {1, payload({1, 20})}, {2, payload({0, 30})}});
-    set.metadata[key].signals[1].signal.multiplexer = {dbc::Multiplexer::Kind::Multiplexed, 0};
-    const auto series = compute_signal(set, NodeId::signal(key, 1));
-    ASSERT_TRUE(series.has_value());
-    ASSERT_EQ(series->points.size(), 3u);
-    EXPECT_EQ(series->points[1].value, 20);
+// A multiplexed signal has points only from the frames whose multiplexors select it; the
+// multiplexor itself and the frame delay keep a point per frame.
+TEST(ComputeSignal, MultiplexedSignalsTakeOnlyTheFramesThatCarryThem) {
+    // Byte 0: the outer multiplexor; byte 1: an inner multiplexor; byte 2: the value.
+    const std::vector<SignalDef> signals = {{"Outer", "", 0, 8}, {"Inner", "", 8, 8}, {"Value", "", 16, 8}};
+    const std::vector<std::pair<double, std::uint64_t>> frames = {
+        {0.0, payload({0, 3, 10})}, {0.1, payload({1, 3, 11})}, {0.2, payload({1, 2, 12})},
+        {0.3, payload({2, 3, 13})}, {0.4, payload({5, 9, 14})}, {0.5, payload({1, 3, 15})},
+    };
+    using Selection = dbc::MultiplexSelection;
+    struct Case {
+        const char* what;
+        std::optional<Selection> inner_by, value_by;
+        std::uint16_t plotted;
+        std::vector<double> values;
+    } const cases[] = {
+        {"plain, m1 on the outer multiplexor", {}, Selection{0, {{1, 1}}}, 2, {11, 12, 15}},
+        {"extended, ranges 2-2 and 4-6", {}, Selection{0, {{2, 2}, {4, 6}}}, 2, {13, 14}},
+        {"a range with low above high selects nothing", {}, Selection{0, {{3, 1}}}, 2, {}},
+        {"nested: value m3 on Inner, Inner m1 on Outer", Selection{0, {{1, 1}}}, Selection{1, {{3, 3}}}, 2, {11, 15}},
+        {"the multiplexor itself", {}, Selection{0, {{1, 1}}}, 0, {0, 1, 1, 2, 5, 1}},
+        {"a chain that leaves the message", {}, Selection{7, {{1, 1}}}, 2, {}},
+        {"a chain that comes back", Selection{2, {{0, 255}}}, Selection{1, {{0, 255}}}, 2, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        trovo::DataSet set;
+        add_message(set, key, signals, frames);
+        set.metadata[key].signals[1].signal.selected_by = c.inner_by;
+        set.metadata[key].signals[2].signal.selected_by = c.value_by;
+        const auto series = compute_signal(set, NodeId::signal(key, c.plotted));
+        ASSERT_TRUE(series.has_value());
+        std::vector<double> values;
+        for (const SeriesPoint& p : series->points) values.push_back(p.value);
+        EXPECT_EQ(values, c.values);
+        // The gap threshold is the series' own: ten times its own median step.
+        std::vector<SeriesPoint> own(series->points);
+        EXPECT_EQ(series->gap_threshold, compute_gap_threshold(own));
+
+        const auto delay = compute_delay_signal(set, NodeId::signal(key, c.plotted));
+        ASSERT_TRUE(delay.has_value());
+        EXPECT_EQ(delay->points.size(), frames.size() - 1);
+    }
 }
 
 TEST(ComputeSignal, NoResultWhenSignalOrFramesAreMissing) {

@@ -92,6 +92,7 @@ struct Layout {
     ImRect data;
     ImRect x_axis_top, x_axis_bottom, y_axis;
     bool has_top = false, has_bottom = false;
+    float own_axis_width = 0.0f;  // what its labels need, whatever the link group asks
 
     PlotRegion region_at(ImVec2 p) const {
         if (data.Contains(p)) return PlotRegion::Data;
@@ -127,7 +128,9 @@ std::vector<PlotTick> x_ticks(const PlotBounds& bounds, const Layout& layout) {
     return compute_ticks(bounds.x0, bounds.x1, axis, text_width);
 }
 
-Layout make_layout(const PlotSetup& setup, const PlotBounds& bounds, ImVec2 pos, float width) {
+// `least_axis_width`: the y axis is at least this wide (the widest axis of the plot's link group).
+Layout make_layout(const PlotSetup& setup, const PlotBounds& bounds, ImVec2 pos, float width,
+                   float least_axis_width) {
     const float font = ImGui::GetFontSize();
     const float pad = std::max(2.0f, std::floor(font * 0.3f));
     const float axis_height = font + 2.0f * pad;
@@ -144,7 +147,8 @@ Layout make_layout(const PlotSetup& setup, const PlotBounds& bounds, ImVec2 pos,
     ImRect probe(ImVec2(0.0f, top), ImVec2(1.0f, bottom));
     double widest = 0.0;
     for (const PlotTick& tick : y_ticks(bounds, probe)) widest = std::max(widest, text_width(tick.label));
-    const float axis_width = std::max(setup.y_axis_min_width, static_cast<float>(widest) + 2.0f * pad);
+    l.own_axis_width = std::max(setup.y_axis_min_width, static_cast<float>(widest) + 2.0f * pad);
+    const float axis_width = std::max(l.own_axis_width, least_axis_width);
     const float left = std::min(l.frame.Min.x + axis_width, l.frame.Max.x - 8.0f);
     const float right = std::max(left + 1.0f, l.frame.Max.x - pad);
     l.data = ImRect(ImVec2(left, top), ImVec2(right, bottom));
@@ -183,7 +187,8 @@ Extents y_extents(const PlotContextState& state, double x0, double x1) {
 }
 
 // Applies the gestures of this frame to the plot's state, in the transform of the frame before.
-void handle_gestures(const Layout& layout, PlotState& state, bool hovered, bool held, bool pressed) {
+// True when a right click (pressed and released without moving) ended over the data area.
+bool handle_gestures(const Layout& layout, PlotState& state, bool hovered, bool held, bool pressed) {
     ImGuiIO& io = ImGui::GetIO();
     PlotBounds& b = state.bounds;
     const PlotTransform transform(b, layout.data.Min, layout.data.Max);
@@ -194,11 +199,14 @@ void handle_gestures(const Layout& layout, PlotState& state, bool hovered, bool 
         state.drag_region = layout.region_at(io.MouseClickedPos[std::max(state.drag_button, 0)]);
     }
     if (held && state.drag_button == ImGuiMouseButton_Left) {
-        const bool pan_x = state.drag_region == PlotRegion::Data || state.drag_region == PlotRegion::XAxis;
-        const bool pan_y = state.drag_region == PlotRegion::Data || state.drag_region == PlotRegion::YAxis;
-        if (pan_x && io.MouseDelta.x != 0.0f) shift_range(b.x0, b.x1, -io.MouseDelta.x / transform.scale_x);
-        if (pan_y && io.MouseDelta.y != 0.0f) shift_range(b.y0, b.y1, io.MouseDelta.y / transform.scale_y);
+        const bool pan_y = state.drag_region == PlotRegion::YAxis;
+        if (!pan_y && io.MouseDelta.x != 0.0f) shift_range(b.x0, b.x1, -io.MouseDelta.x / transform.scale_x);
+        if (pan_y && io.MouseDelta.y != 0.0f) {
+            shift_range(b.y0, b.y1, io.MouseDelta.y / transform.scale_y);
+            state.y_follows = false;
+        }
     }
+    bool right_click = false;
     if (!held && state.drag_button == ImGuiMouseButton_Right) {
         // The box is taken in each direction where it is at least a few points long.
         const ImVec2 from = io.MouseClickedPos[ImGuiMouseButton_Right];
@@ -219,8 +227,11 @@ void handle_gestures(const Layout& layout, PlotState& state, bool hovered, bool 
                 if (usable_range(a, c)) {
                     b.y0 = a;
                     b.y1 = c;
+                    state.y_follows = false;
                 }
             }
+            right_click = std::fabs(to.x - from.x) < least && std::fabs(to.y - from.y) < least &&
+                          layout.data.Contains(to);
         }
     }
     if (!held) state.drag_button = -1;
@@ -228,12 +239,18 @@ void handle_gestures(const Layout& layout, PlotState& state, bool hovered, bool 
     if (hovered && io.MouseDoubleClicked[ImGuiMouseButton_Left]) {
         state.fit_x = under_pointer == PlotRegion::Data || under_pointer == PlotRegion::XAxis;
         state.fit_y = under_pointer == PlotRegion::Data || under_pointer == PlotRegion::YAxis;
+        if (state.fit_y) state.y_follows = true;
     }
     if (hovered && io.MouseWheel != 0.0f && under_pointer != PlotRegion::None) {
         const double factor = std::pow(0.8, static_cast<double>(io.MouseWheel));
-        if (under_pointer != PlotRegion::YAxis) zoom_range(b.x0, b.x1, transform.plot_x(io.MousePos.x), factor);
-        if (under_pointer != PlotRegion::XAxis) zoom_range(b.y0, b.y1, transform.plot_y(io.MousePos.y), factor);
+        if (under_pointer == PlotRegion::YAxis) {
+            zoom_range(b.y0, b.y1, transform.plot_y(io.MousePos.y), factor);
+            state.y_follows = false;
+        } else {
+            zoom_range(b.x0, b.x1, transform.plot_x(io.MousePos.x), factor);
+        }
     }
+    return right_click;
 }
 
 ImU32 with_alpha(ImGuiCol colour, float alpha) {
@@ -261,6 +278,25 @@ void draw_axes(ImDrawList* draw, const Layout& layout, const PlotBounds& b) {
         const float width = static_cast<float>(text_width(tick.label));
         const float label_y = layout.data.Max.y - static_cast<float>(tick.label_hi);
         draw->AddText(ImVec2(layout.data.Min.x - pad - width, label_y), text, tick.label.c_str());
+    }
+}
+
+// Each marker's line, with its label in a box of the line's colour at the bottom of the data area.
+void draw_markers(ImDrawList* draw, std::span<const PlotMarker> markers, const PlotTransform& transform,
+                  const ImRect& data) {
+    const float font = ImGui::GetFontSize();
+    const float pad = std::max(2.0f, std::floor(font * 0.2f));
+    for (const PlotMarker& marker : markers) {
+        const double sx = transform.screen_x(marker.x);
+        if (!(sx >= data.Min.x && sx <= data.Max.x)) continue;
+        const float x = std::round(static_cast<float>(sx)) + 0.5f;
+        draw->AddLine(ImVec2(x, data.Min.y), ImVec2(x, data.Max.y), marker.colour);
+        if (marker.label.empty()) continue;
+        const char* text = marker.label.data();
+        const ImVec2 size = ImGui::CalcTextSize(text, text + marker.label.size());
+        const ImVec2 box_min(x + 1.0f, data.Max.y - size.y - 2.0f * pad);
+        draw->AddRectFilled(box_min, ImVec2(box_min.x + size.x + 2.0f * pad, data.Max.y), marker.colour);
+        draw->AddText(ImVec2(box_min.x + pad, box_min.y + pad), IM_COL32(0, 0, 0, 255), text, text + marker.label.size());
     }
 }
 
@@ -352,7 +388,10 @@ PlotResult plot(const PlotSetup& setup, PlotContentFn content, void* context) {
         state.bounds.x1 = link->x1;
     }
     result.bounds = state.bounds;
-    Layout layout = make_layout(setup, state.bounds, window->DC.CursorPos, width);
+    // Linked plots share their time axis, so their data areas start at the same x: every member's
+    // y axis is as wide as the widest of the group on the frame before.
+    const float least_axis_width = link != nullptr ? link->axis_width_previous : 0.0f;
+    Layout layout = make_layout(setup, state.bounds, window->DC.CursorPos, width, least_axis_width);
     ImGui::ItemSize(layout.frame);
     if (!ImGui::ItemAdd(layout.frame, setup.id)) return result;  // scrolled out of view
 
@@ -360,14 +399,23 @@ PlotResult plot(const PlotSetup& setup, PlotContentFn content, void* context) {
         state.initialised = true;
         state.fit_x = link == nullptr || !link->has_range;
         state.fit_y = true;
+        state.content_key = setup.content_key;
+    }
+    if (state.content_key != setup.content_key) {
+        state.content_key = setup.content_key;
+        state.fit_y = true;
+        state.y_follows = true;
     }
 
     bool hovered = false, held = false;
     const bool pressed = ImGui::ButtonBehavior(layout.frame, setup.id, &hovered, &held,
                                                ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight |
                                                    ImGuiButtonFlags_PressedOnClick);
+    // ImGui 1.86 lets go of an active id that nothing keeps alive (ButtonBehavior does not), so a
+    // drag would end in the still frames the window draws between the press and the first move.
+    if (held) ImGui::KeepAliveID(setup.id);
     if (hovered) ImGui::SetItemUsingMouseWheel();
-    handle_gestures(layout, state, hovered, held, pressed);
+    result.right_clicked = handle_gestures(layout, state, hovered, held, pressed);
 
     PlotFrame frame{cs, state.bounds, layout.data.GetWidth()};
     PlotContent plot_content = frame.content();
@@ -389,7 +437,7 @@ PlotResult plot(const PlotSetup& setup, PlotContentFn content, void* context) {
             }
         }
     }
-    if (state.fit_y) {
+    if (state.fit_y || (setup.y_follows_data && state.y_follows)) {
         Extents y = y_extents(cs, state.bounds.x0, state.bounds.x1);
         if (y.any()) {
             double lo = y.lo, hi = y.hi;
@@ -408,7 +456,8 @@ PlotResult plot(const PlotSetup& setup, PlotContentFn content, void* context) {
     }
 
     // Draw in the final ranges; the y axis labels for them may need another width.
-    layout = make_layout(setup, state.bounds, layout.frame.Min, width);
+    layout = make_layout(setup, state.bounds, layout.frame.Min, width, least_axis_width);
+    if (link != nullptr) link->axis_width = std::max(link->axis_width, layout.own_axis_width);
     const ImGuiIO& io = ImGui::GetIO();
     const PlotTransform transform(state.bounds, layout.data.Min, layout.data.Max);
     result.bounds = state.bounds;
@@ -442,6 +491,7 @@ PlotResult plot(const PlotSetup& setup, PlotContentFn content, void* context) {
             draw->AddLine(ImVec2(x, layout.data.Min.y), ImVec2(x, layout.data.Max.y), with_alpha(ImGuiCol_Text, 0.5f));
         }
     }
+    draw_markers(draw, setup.markers, transform, layout.data);
     if (held && state.drag_button == ImGuiMouseButton_Right && state.drag_region == PlotRegion::Data) {
         const ImVec2 from = io.MouseClickedPos[ImGuiMouseButton_Right];
         const ImVec2 a(std::min(from.x, io.MousePos.x), std::min(from.y, io.MousePos.y));

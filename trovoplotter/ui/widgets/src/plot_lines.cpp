@@ -1,5 +1,7 @@
-// Clipped, chunked line drawing for the plot widget.
+// Clipped line drawing for the plot widget.
 #include "plot_lines.hpp"
+
+#include "trace_mesh.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -7,17 +9,8 @@
 namespace widgets {
 namespace {
 
-// Each polyline point costs four vertices when anti-aliased and thick; 4096 points stay well below
-// 65536 vertices, so ImGui can start a new vertex offset between chunks.
-constexpr std::size_t chunk_points = 4096;
-
 void flush(ImDrawList* draw, std::vector<ImVec2>& run, ImU32 colour, float width) {
-    if (run.size() >= 2) {
-        for (std::size_t start = 0; start + 1 < run.size(); start += chunk_points - 1) {
-            const std::size_t count = std::min(chunk_points, run.size() - start);
-            draw->AddPolyline(run.data() + start, static_cast<int>(count), colour, ImDrawFlags_None, width);
-        }
-    }
+    draw_trace(draw, run, colour, width);
     run.clear();
 }
 

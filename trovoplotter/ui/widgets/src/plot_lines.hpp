@@ -1,6 +1,6 @@
 // Drawing a line of plot points into a draw list: mapped to the screen, clipped to a rectangle in
-// double precision (so far-away points neither lose precision nor cost vertices), and emitted in
-// chunks that stay under the 16-bit index limit of one draw command.
+// double precision (so far-away points neither lose precision nor cost vertices), and drawn as
+// traces that stay continuous however densely the points lie.
 #pragma once
 
 #include <widgets/plot.hpp>
@@ -33,7 +33,8 @@ struct ClipRect {
 // are the parameters of the kept part along a + t (b - a).
 bool clip_segment(double ax, double ay, double bx, double by, const ClipRect& clip, double& t0, double& t1);
 
-// Appends polylines for `points` to `draw`. A line of a single point is drawn as a dot.
+// Appends traces through `points` to `draw`, one per run between breaks (non-finite points, or
+// where the line leaves the rectangle). A line of a single point is drawn as a dot.
 void draw_plot_line(ImDrawList* draw, std::span<const PlotPoint> points, const PlotTransform& transform,
                     const ClipRect& clip, ImU32 colour, float width, std::vector<ImVec2>& scratch);
 

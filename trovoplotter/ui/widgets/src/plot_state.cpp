@@ -13,6 +13,8 @@ LinkState& link_state(PlotContextState& state, ImGuiID group) {
     if (link.frame != frame) {
         link.cursor_previous = link.frame == frame - 1 ? link.cursor : std::nullopt;
         link.cursor.reset();
+        link.axis_width_previous = link.axis_width;
+        link.axis_width = 0.0f;
         link.frame = frame;
     }
     return link;

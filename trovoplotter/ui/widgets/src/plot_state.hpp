@@ -6,6 +6,7 @@
 
 #include <imgui.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -20,6 +21,8 @@ struct PlotState {
     bool initialised = false;
     bool fit_x = false;
     bool fit_y = false;
+    bool y_follows = true;  // false once the user has moved y
+    std::uint64_t content_key = 0;
     int drag_button = -1;  // the button of the gesture in progress
     PlotRegion drag_region = PlotRegion::None;
 };
@@ -30,6 +33,8 @@ struct LinkState {
     bool has_range = false;
     std::optional<double> cursor;           // set this frame by the member under the pointer
     std::optional<double> cursor_previous;  // from the previous frame, for members drawn earlier
+    float axis_width = 0.0f;                // the widest y axis the members drawn this frame need
+    float axis_width_previous = 0.0f;       // ... and on the frame before, which all members take
     int frame = -1;
 };
 

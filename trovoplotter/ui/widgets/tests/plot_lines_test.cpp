@@ -1,5 +1,6 @@
-// Line drawing of the plot widget: clipping in double precision and meshes that stay addressable
-// with 16-bit indices however many points a line has.
+// Line drawing of the plot widget: clipping in double precision, traces that stay one continuous
+// shape at any density, and meshes that stay addressable with 16-bit indices however many points
+// a line has.
 #include "../src/plot_lines.hpp"
 
 #include "headless_context.hpp"
@@ -7,8 +8,12 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace widgets {
@@ -72,10 +77,11 @@ protected:
 };
 
 TEST_F(PlotLineDrawing, ManyPointsStayAddressableWithSixteenBitIndices) {
-    std::vector<PlotPoint> zigzag;
-    for (int i = 0; i < 100000; ++i) zigzag.push_back({i / 100000.0, (i % 2) ? 0.9 : 0.1});
+    // A line that sweeps back and forth across the plot: every segment is a stroke of its own.
+    std::vector<PlotPoint> sweeps;
+    for (int i = 0; i < 20000; ++i) sweeps.push_back({(i % 2) ? 0.9 : 0.1, i / 20000.0});
     const ImDrawList& list = draw([&](ImDrawList* d) {
-        draw_plot_line(d, zigzag, transform, clip, IM_COL32_WHITE, 1.5f, scratch);
+        draw_plot_line(d, sweeps, transform, clip, IM_COL32_WHITE, 1.5f, scratch);
     });
     ASSERT_GT(list.VtxBuffer.Size, 1 << 16);
     int out_of_range = 0;
@@ -119,6 +125,145 @@ TEST_F(PlotLineDrawing, SinglePointsAndGaps) {
     for (const Case& c : cases) {
         draw([&](ImDrawList* d) { draw_plot_line(d, c.points, transform, clip, IM_COL32_WHITE, 1.5f, scratch); });
         EXPECT_EQ(drawn_vertices_ > 0, c.draws) << c.points.size();
+    }
+}
+
+// The triangles drawn entirely in one colour (a trace's opaque core, not its fading fringe), filed
+// in square cells so that a point is tested against the few that can hold it.
+class OpaqueCoverage {
+public:
+    OpaqueCoverage(const ImDrawList& list, ImU32 colour) {
+        for (const ImDrawCmd& cmd : list.CmdBuffer) {
+            for (unsigned i = cmd.IdxOffset; i + 2 < cmd.IdxOffset + cmd.ElemCount; i += 3) {
+                Triangle t;
+                bool opaque = true;
+                for (int k = 0; k < 3; ++k) {
+                    const ImDrawVert& v = list.VtxBuffer[static_cast<int>(list.IdxBuffer[static_cast<int>(i) + k] + cmd.VtxOffset)];
+                    t.p[k] = v.pos;
+                    opaque = opaque && v.col == colour;
+                }
+                if (!opaque) continue;
+                const int index = static_cast<int>(triangles_.size());
+                triangles_.push_back(t);
+                const auto [x0, x1] = std::minmax({t.p[0].x, t.p[1].x, t.p[2].x});
+                const auto [y0, y1] = std::minmax({t.p[0].y, t.p[1].y, t.p[2].y});
+                for (int cx = cell(x0); cx <= cell(x1); ++cx)
+                    for (int cy = cell(y0); cy <= cell(y1); ++cy) cells_[key(cx, cy)].push_back(index);
+            }
+        }
+    }
+
+    bool covers(ImVec2 q) const {
+        const auto found = cells_.find(key(cell(q.x), cell(q.y)));
+        if (found == cells_.end()) return false;
+        return std::any_of(found->second.begin(), found->second.end(),
+                           [&](int i) { return triangles_[static_cast<std::size_t>(i)].contains(q); });
+    }
+
+private:
+    struct Triangle {
+        ImVec2 p[3];
+        bool contains(ImVec2 q) const {
+            const auto side = [&](ImVec2 a, ImVec2 b) {
+                return (double(b.x) - a.x) * (double(q.y) - a.y) - (double(b.y) - a.y) * (double(q.x) - a.x);
+            };
+            const double s0 = side(p[0], p[1]), s1 = side(p[1], p[2]), s2 = side(p[2], p[0]);
+            const double eps = 1e-6;
+            return (s0 >= -eps && s1 >= -eps && s2 >= -eps) || (s0 <= eps && s1 <= eps && s2 <= eps);
+        }
+    };
+    static constexpr float cell_size = 4.0f;
+    static int cell(float v) { return static_cast<int>(std::floor(v / cell_size)); }
+    static std::int64_t key(int cx, int cy) { return (std::int64_t(cx) << 32) ^ std::uint32_t(cy); }
+
+    std::vector<Triangle> triangles_;
+    std::unordered_map<std::int64_t, std::vector<int>> cells_;
+};
+
+// The shapes that broke the old polyline into dots and dashes, and their neighbours in density:
+// whatever the points, the trace's opaque core must cover the whole path from point to point, with
+// some of the line's width around it, so that it reads as one unbroken line.
+TEST_F(PlotLineDrawing, TracesCoverTheirWholePathAtAnyDensity) {
+    std::uint32_t seed = 7;
+    const auto random = [&seed] {  // in [0, 1)
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) / double(1u << 24);
+    };
+    // Two points per column, the smaller and the larger value in either order, as min/max
+    // thinning hands them over; columns `span` screen points wide.
+    const auto thinned = [&](double span, const std::function<std::pair<double, double>(int)>& range) {
+        std::vector<PlotPoint> points;
+        for (int j = 0; (j + 1) * span < 590; ++j) {
+            const auto [lo, hi] = range(j);
+            double t0 = j * span + random() * span, t1 = j * span + random() * span;
+            if (t0 > t1) std::swap(t0, t1);
+            const bool low_first = random() < 0.5;
+            points.push_back({t0, low_first ? lo : hi});
+            points.push_back({t1, low_first ? hi : lo});
+        }
+        return points;
+    };
+    const auto sampled = [](double step, int count, const std::function<double(int)>& value) {
+        std::vector<PlotPoint> points;
+        for (int i = 0; i < count; ++i) points.push_back({5 + i * step, value(i)});
+        return points;
+    };
+    struct Case {
+        std::string name;
+        std::vector<PlotPoint> points;  // in screen points, x from the data area's left edge, y up
+    } cases[] = {
+        {"noisy wave, thinned to columns of one point",
+         thinned(1.0, [&](int j) {
+             const double centre = 200 + 150 * std::sin(j / 20.0);
+             return std::pair(centre - 30 * random(), centre + 30 * random());
+         })},
+        {"noisy wave, thinned to columns of 1.37 points",
+         thinned(1.37, [&](int j) {
+             const double centre = 200 + 150 * std::sin(j / 9.0);
+             return std::pair(centre - 5 * random(), centre + 5 * random());
+         })},
+        {"a 0/1 signal toggling on every frame, thinned", thinned(1.0, [](int) { return std::pair(50.0, 350.0); })},
+        {"frame delays: a flat band with rare spikes",
+         thinned(1.0, [&](int j) { return std::pair(100.0, j % 97 == 0 ? 390.0 : 101.0 + random()); })},
+        {"a steep wave, two points a screen point apart",
+         sampled(0.5, 1150, [](int i) { return 200 + 190 * std::sin(i / 15.0); })},
+        {"a steep wave, a point every 1.7 screen points",
+         sampled(1.7, 340, [](int i) { return 200 + 190 * std::sin(i / 4.0); })},
+        {"steps between two levels", sampled(0.8, 700, [](int i) { return (i / 37) % 2 ? 320.0 : 80.0; })},
+        {"sparse zigzag", sampled(40, 15, [](int i) { return i % 2 ? 350.0 : 50.0; })},
+        {"sweeps back and forth", [] {
+             std::vector<PlotPoint> points;
+             for (int i = 0; i < 60; ++i) points.push_back({i % 2 ? 580.0 : 10.0, 20 + 6.0 * i});
+             return points;
+         }()},
+    };
+    const ImU32 colour = IM_COL32(20, 200, 60, 255);
+    // One plot coordinate per screen point.
+    const PlotTransform pixels{PlotBounds{0, 600, 0, 400}, ImVec2(100, 100), ImVec2(700, 500)};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ImDrawList& list = draw([&](ImDrawList* d) {
+            draw_plot_line(d, c.points, pixels, clip, colour, 1.5f, scratch);
+        });
+        const OpaqueCoverage coverage(list, colour);
+        int uncovered = 0;
+        testing::Message first_uncovered;
+        for (std::size_t i = 0; i + 1 < c.points.size(); ++i) {
+            const ImVec2 a(float(pixels.screen_x(c.points[i].x)), float(pixels.screen_y(c.points[i].y)));
+            const ImVec2 b(float(pixels.screen_x(c.points[i + 1].x)), float(pixels.screen_y(c.points[i + 1].y)));
+            const int steps = 1 + static_cast<int>(std::hypot(b.x - a.x, b.y - a.y) / 0.25f);
+            for (int k = 0; k <= steps; ++k) {
+                const float t = float(k) / float(steps);
+                const ImVec2 q(a.x + t * (b.x - a.x), a.y + t * (b.y - a.y));
+                for (const ImVec2 offset : {ImVec2(0, 0), ImVec2(0.2f, 0), ImVec2(-0.2f, 0), ImVec2(0, 0.2f), ImVec2(0, -0.2f)}) {
+                    const ImVec2 at(q.x + offset.x, q.y + offset.y);
+                    if (coverage.covers(at)) continue;
+                    if (uncovered++ == 0)
+                        first_uncovered << "(" << at.x << ", " << at.y << ") between points " << i << " and " << i + 1;
+                }
+            }
+        }
+        EXPECT_EQ(uncovered, 0) << "first at " << first_uncovered;
     }
 }
 

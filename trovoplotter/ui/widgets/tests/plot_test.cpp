@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -36,6 +38,28 @@ protected:
         io.MouseWheel = 0.0f;
     }
 
+    // Input arrives as the window receives it: each event is drawn in one frame, followed by the
+    // still frames the application draws to let ImGui settle. ImGui lets go of an active widget
+    // that is not kept alive within two frames, so a gesture must survive these.
+    static constexpr int settle_frames = 2;
+    void event(const std::function<void()>& body) {
+        for (int i = 0; i <= settle_frames; ++i) frame(body);
+    }
+    void press(int button, ImVec2 at, const std::function<void()>& body) {
+        ImGui::GetIO().MousePos = at;
+        event(body);
+        ImGui::GetIO().MouseDown[button] = true;
+        event(body);
+    }
+    void move(ImVec2 to, const std::function<void()>& body) {
+        ImGui::GetIO().MousePos = to;
+        event(body);
+    }
+    void release(int button, const std::function<void()>& body) {
+        ImGui::GetIO().MouseDown[button] = false;
+        event(body);
+    }
+
     ImGuiContext* context_ = nullptr;
 };
 
@@ -61,12 +85,13 @@ struct Observed {
 };
 
 Observed draw(ImGuiID id, const std::function<void(PlotContent&)>& content, std::span<const double> hints = {},
-              ImGuiID link = 0, float height = 300) {
+              ImGuiID link = 0, float height = 300, const std::function<void(PlotSetup&)>& more = {}) {
     PlotSetup setup;
     setup.id = id;
     setup.height = height;
     setup.link_group = link;
     setup.fit_x_hints = hints;
+    if (more) more(setup);
     Observed o;
     o.result = plot(setup, [&](PlotContent& c) {
         ++o.calls;
@@ -151,32 +176,52 @@ TEST_F(PlotWidget, ReportsThePointerInPlotCoordinatesOnlyOverTheDataArea) {
     EXPECT_FALSE(o.result.pointer);
 }
 
-TEST_F(PlotWidget, WheelZoomsAroundThePointerAndOverAnAxisOnlyThatAxis) {
+// Over the data area and the x axes the wheel and a left drag move time only; over the y axis,
+// only y. Either way the plot point under the pointer stays under it.
+TEST_F(PlotWidget, WheelAndDragMoveTimeOverTheDataAndXAxesAndYOverTheYAxis) {
     const Ramp ramp;
     enum Where { Data, XAxis, YAxis };
-    for (Where where : {Data, XAxis, YAxis}) {
-        SCOPED_TRACE(where);
-        const ImGuiID id = 10 + where;
+    enum Gesture { Wheel, Drag };
+    struct Case {
+        Where where;
+        Gesture gesture;
+    } cases[] = {{Data, Wheel}, {XAxis, Wheel}, {YAxis, Wheel}, {Data, Drag}, {XAxis, Drag}, {YAxis, Drag}};
+    ImGuiID id = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "where " << c.where << ", gesture " << c.gesture);
         Observed o;
-        auto content = [&](PlotContent& c) { ramp.add_visible(c); };
-        frame([&] { o = draw(id, content); });
+        const auto draw_it = [&, this_id = ++id] { o = draw(this_id, [&](PlotContent& p) { ramp.add_visible(p); }); };
+        frame(draw_it);
         const PlotResult before = o.result;
-        const ImVec2 pointer = where == Data    ? inside(before, 0.3f, 0.7f)
-                               : where == XAxis ? ImVec2(inside(before, 0.3f, 0).x, before.data_max.y + 5)
-                                                : ImVec2(before.data_min.x - 5, inside(before, 0, 0.7f).y);
-        ImGui::GetIO().MousePos = pointer;
-        frame([&] { o = draw(id, content); });
-        ImGui::GetIO().MouseWheel = 2.0f;
-        frame([&] { o = draw(id, content); });
+        const ImVec2 pointer = c.where == Data    ? inside(before, 0.3f, 0.7f)
+                               : c.where == XAxis ? ImVec2(inside(before, 0.3f, 0).x, before.data_max.y + 5)
+                                                  : ImVec2(before.data_min.x - 5, inside(before, 0, 0.7f).y);
+        ImVec2 end = pointer;
+        if (c.gesture == Wheel) {
+            move(pointer, draw_it);
+            ImGui::GetIO().MouseWheel = 2.0f;
+            event(draw_it);
+        } else {
+            end = ImVec2(pointer.x + 60, pointer.y + 30);
+            press(ImGuiMouseButton_Left, pointer, draw_it);
+            move(ImVec2(pointer.x + 20, pointer.y + 10), draw_it);
+            move(end, draw_it);
+            release(ImGuiMouseButton_Left, draw_it);
+        }
         const PlotResult after = o.result;
+        const bool moves_x = c.where != YAxis;
+        const double zoom = c.gesture == Wheel ? 0.64 : 1.0;
+        EXPECT_NEAR(width_of(after.bounds), width_of(before.bounds) * (moves_x ? zoom : 1.0), 1e-9);
+        EXPECT_NEAR(height_of(after.bounds), height_of(before.bounds) * (moves_x ? 1.0 : zoom), 1e-9);
         const PlotPoint was = at(before, pointer);
-        const PlotPoint is = at(after, pointer);
-        const bool zoom_x = where != YAxis;
-        const bool zoom_y = where != XAxis;
-        EXPECT_NEAR(width_of(after.bounds), width_of(before.bounds) * (zoom_x ? 0.64 : 1.0), 1e-9);
-        EXPECT_NEAR(height_of(after.bounds), height_of(before.bounds) * (zoom_y ? 0.64 : 1.0), 1e-9);
-        EXPECT_NEAR(is.x, was.x, 1e-9 * width_of(before.bounds));
-        EXPECT_NEAR(is.y, was.y, 1e-9 * height_of(before.bounds));
+        const PlotPoint is = at(after, end);
+        if (moves_x) {
+            EXPECT_NEAR(is.x, was.x, 1e-9 * width_of(before.bounds));
+            EXPECT_EQ(after.bounds.y0, before.bounds.y0);
+        } else {
+            EXPECT_NEAR(is.y, was.y, 1e-9 * height_of(before.bounds));
+            EXPECT_EQ(after.bounds.x0, before.bounds.x0);
+        }
         ImGui::GetIO().MousePos = ImVec2(-1, -1);
     }
 }
@@ -187,73 +232,105 @@ TEST_F(PlotWidget, LinkedPlotsShareTheXRangeOfAPanButNotTheYRange) {
     auto a_content = [&](PlotContent& c) { c.line("a", IM_COL32_WHITE, std::span<const PlotPoint>(other)); };
     auto b_content = [&](PlotContent& c) { ramp.add_visible(c); };
     Observed a, b, lone;
-    auto both = [&] {
-        frame([&] {
-            a = draw(1, a_content, {}, 77, 200);
-            b = draw(2, b_content, {}, 77, 200);
-            lone = draw(3, b_content, {}, 0, 100);
-        });
+    auto all = [&] {
+        a = draw(1, a_content, {}, 77, 200);
+        b = draw(2, b_content, {}, 77, 200);
+        lone = draw(3, b_content, {}, 0, 100);
     };
-    both();
+    frame(all);
     // The first member fits; a new member takes the group's x range and fits only y.
     EXPECT_DOUBLE_EQ(a.result.bounds.x1, 40.0);
     EXPECT_EQ(b.result.bounds.x0, a.result.bounds.x0);
     EXPECT_EQ(b.result.bounds.x1, a.result.bounds.x1);
     EXPECT_NEAR(b.result.bounds.y1, 42.0, 1e-9);  // ramp points up to x = 41 are given, 5% margin
     const PlotBounds a_before = a.result.bounds;
+    const PlotBounds b_before = b.result.bounds;
     const PlotBounds lone_before = lone.result.bounds;
 
-    // Drag the second plot 100 points to the right.
-    ImGuiIO& io = ImGui::GetIO();
+    // Drag the second plot 100 points to the right and 30 down, in two moves: time only.
     const ImVec2 start = inside(b.result, 0.5f, 0.5f);
-    io.MousePos = start;
-    both();
-    io.MouseDown[0] = true;
-    both();
-    io.MousePos = ImVec2(start.x + 100, start.y);
-    both();
-    io.MouseDown[0] = false;
-    both();
+    press(ImGuiMouseButton_Left, start, all);
+    move(ImVec2(start.x + 40, start.y), all);
+    move(ImVec2(start.x + 100, start.y + 30), all);
+    release(ImGuiMouseButton_Left, all);
     const double shift = -100.0 * width_of(a_before) / (b.result.data_max.x - b.result.data_min.x);
     EXPECT_NEAR(b.result.bounds.x0, a_before.x0 + shift, 1e-9);
     EXPECT_NEAR(a.result.bounds.x0, b.result.bounds.x0, 1e-12);
     EXPECT_NEAR(a.result.bounds.x1, b.result.bounds.x1, 1e-12);
+    EXPECT_EQ(b.result.bounds.y0, b_before.y0);
     EXPECT_EQ(a.result.bounds.y0, a_before.y0);
     EXPECT_EQ(a.result.bounds.y1, a_before.y1);
     EXPECT_EQ(lone.result.bounds, lone_before);
 }
 
-TEST_F(PlotWidget, RightDragZoomsToTheBoxAndDoubleClickFitsAgain) {
+TEST_F(PlotWidget, LinkedPlotsLineUpTheirDataAreasBehindTheWidestYAxis) {
+    const std::vector<PlotPoint> narrow = {{0, 0}, {10, 100}};
+    const std::vector<PlotPoint> wide = {{0, 0.000980}, {10, 0.001020}};  // long tick labels
+    auto line = [](const std::vector<PlotPoint>& points) {
+        return [&points](PlotContent& c) { c.line("", IM_COL32_WHITE, std::span<const PlotPoint>(points)); };
+    };
+    Observed a, b, lone;
+    bool with_wide = true;
+    auto all = [&] {
+        a = draw(41, line(narrow), {}, 79, 150);
+        if (with_wide) b = draw(42, line(wide), {}, 79, 150);
+        lone = draw(43, line(narrow), {}, 0, 150);
+    };
+    frame(all);
+    frame(all);
+    EXPECT_EQ(a.result.data_min.x, b.result.data_min.x);
+    EXPECT_GT(a.result.data_min.x, lone.result.data_min.x);
+
+    // Without its widest member the group narrows again.
+    with_wide = false;
+    frame(all);
+    frame(all);
+    EXPECT_EQ(a.result.data_min.x, lone.result.data_min.x);
+}
+
+TEST_F(PlotWidget, RightDragZoomsToTheBoxInEveryLinkedPlotAndDoubleClickFitsAgain) {
     const Ramp ramp;
     const double hints[] = {0, 100};
-    Observed o;
-    auto draw_it = [&] { o = draw(5, [&](PlotContent& c) { ramp.add_visible(c); }, hints); };
+    std::vector<PlotPoint> other = {{0, -1}, {100, 1}};
+    Observed o, linked;
+    auto draw_it = [&] {
+        linked = draw(4, [&](PlotContent& c) { c.line("a", IM_COL32_WHITE, std::span<const PlotPoint>(other)); },
+                      hints, 78, 200);
+        o = draw(5, [&](PlotContent& c) { ramp.add_visible(c); }, hints, 78, 300);
+    };
     frame(draw_it);
     const PlotResult fitted = o.result;
+    const PlotBounds linked_fitted = linked.result.bounds;
 
-    ImGuiIO& io = ImGui::GetIO();
-    io.MousePos = inside(fitted, 0.2f, 0.3f);
-    frame(draw_it);
-    io.MouseDown[1] = true;
-    frame(draw_it);
-    io.MousePos = inside(fitted, 0.6f, 0.7f);
-    frame(draw_it);
-    io.MouseDown[1] = false;
-    frame(draw_it);
+    // The box is drawn while the button is held, then applied on release.
+    const int vertices_before = ImGui::GetDrawData()->TotalVtxCount;
+    press(ImGuiMouseButton_Right, inside(fitted, 0.2f, 0.3f), draw_it);
+    move(inside(fitted, 0.4f, 0.5f), draw_it);
+    move(inside(fitted, 0.6f, 0.7f), draw_it);
+    EXPECT_GT(ImGui::GetDrawData()->TotalVtxCount, vertices_before);
+    EXPECT_EQ(o.result.bounds, fitted.bounds);
+    release(ImGuiMouseButton_Right, draw_it);
     const PlotPoint from = at(fitted, inside(fitted, 0.2f, 0.3f));
     const PlotPoint to = at(fitted, inside(fitted, 0.6f, 0.7f));
     EXPECT_NEAR(o.result.bounds.x0, from.x, 1e-12 * 100);
     EXPECT_NEAR(o.result.bounds.x1, to.x, 1e-12 * 100);
     EXPECT_NEAR(o.result.bounds.y0, from.y, 1e-12 * 100);
     EXPECT_NEAR(o.result.bounds.y1, to.y, 1e-12 * 100);
+    // The other plot takes the time range and keeps its own y.
+    EXPECT_NEAR(linked.result.bounds.x0, from.x, 1e-12 * 100);
+    EXPECT_NEAR(linked.result.bounds.x1, to.x, 1e-12 * 100);
+    EXPECT_EQ(linked.result.bounds.y0, linked_fitted.y0);
+    EXPECT_EQ(linked.result.bounds.y1, linked_fitted.y1);
 
     // Double click on the bottom x axis fits x only; in the data area it fits both.
+    ImGuiIO& io = ImGui::GetIO();
     auto double_click = [&](ImVec2 where) {
-        io.MousePos = where;
+        move(where, draw_it);
         for (bool down : {true, false, true, false}) {
             io.MouseDown[0] = down;
             frame(draw_it);
         }
+        event(draw_it);
     };
     const PlotBounds zoomed = o.result.bounds;
     double_click(ImVec2(inside(o.result, 0.5f, 0).x, o.result.data_max.y + 5));
@@ -262,6 +339,121 @@ TEST_F(PlotWidget, RightDragZoomsToTheBoxAndDoubleClickFitsAgain) {
     EXPECT_EQ(o.result.bounds.y0, zoomed.y0);
     double_click(inside(o.result, 0.5f, 0.5f));
     EXPECT_EQ(o.result.bounds, fitted.bounds);
+}
+
+// y spans what is visible of the ramp (y = x at whole x) with the 5% margin of a fit.
+void expect_y_fits_visible_ramp(const PlotBounds& b) {
+    const double lo = std::ceil(b.x0), hi = std::floor(b.x1);
+    EXPECT_NEAR(b.y0, lo - 0.05 * (hi - lo), 1e-9);
+    EXPECT_NEAR(b.y1, hi + 0.05 * (hi - lo), 1e-9);
+}
+
+TEST_F(PlotWidget, YFollowsTheVisibleDataUntilTheUserMovesItAndAgainAfterAFitOrNewContent) {
+    const Ramp ramp;
+    const double hints[] = {0, 100};
+    std::uint64_t content_key = 1;
+    Observed o;
+    auto draw_it = [&] {
+        o = draw(21, [&](PlotContent& c) { ramp.add_visible(c); }, hints, 0, 300, [&](PlotSetup& s) {
+            s.y_follows_data = true;
+            s.content_key = content_key;
+        });
+    };
+    frame(draw_it);
+    ImGuiIO& io = ImGui::GetIO();
+    const auto wheel = [&](ImVec2 at, float turns) {
+        move(at, draw_it);
+        io.MouseWheel = turns;
+        event(draw_it);
+    };
+    const auto data_point = [&] { return inside(o.result, 0.3f, 0.5f); };
+    const auto y_axis_point = [&] { return ImVec2(o.result.data_min.x - 5, inside(o.result, 0, 0.5f).y); };
+
+    wheel(data_point(), 3.0f);  // time only: y follows
+    ASSERT_LT(width_of(o.result.bounds), 60.0);
+    expect_y_fits_visible_ramp(o.result.bounds);
+
+    struct Case {
+        const char* how_y_is_taken;
+        std::function<void()> take_y;
+        const char* how_it_follows_again;
+        std::function<void()> follow_again;
+    } cases[] = {
+        {"wheel over the y axis", [&] { wheel(y_axis_point(), -1.0f); },
+         "double click in the data area",
+         [&] {
+             move(data_point(), draw_it);
+             for (bool down : {true, false, true, false}) {
+                 io.MouseDown[0] = down;
+                 frame(draw_it);
+             }
+             event(draw_it);
+         }},
+        {"drag over the y axis",
+         [&] {
+             press(ImGuiMouseButton_Left, y_axis_point(), draw_it);
+             move(ImVec2(y_axis_point().x, y_axis_point().y + 40), draw_it);
+             release(ImGuiMouseButton_Left, draw_it);
+         },
+         "new content", [&] {
+             ++content_key;
+             event(draw_it);
+         }},
+        {"box zoom", [&] {
+             press(ImGuiMouseButton_Right, inside(o.result, 0.2f, 0.2f), draw_it);
+             move(inside(o.result, 0.9f, 0.5f), draw_it);
+             release(ImGuiMouseButton_Right, draw_it);
+         },
+         "new content", [&] {
+             ++content_key;
+             event(draw_it);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how_y_is_taken);
+        c.take_y();
+        const PlotBounds taken = o.result.bounds;
+        wheel(data_point(), 1.0f);
+        EXPECT_LT(width_of(o.result.bounds), width_of(taken));
+        EXPECT_EQ(o.result.bounds.y0, taken.y0);
+        EXPECT_EQ(o.result.bounds.y1, taken.y1);
+
+        SCOPED_TRACE(c.how_it_follows_again);
+        c.follow_again();
+        expect_y_fits_visible_ramp(o.result.bounds);
+        wheel(data_point(), 1.0f);
+        expect_y_fits_visible_ramp(o.result.bounds);
+    }
+}
+
+TEST_F(PlotWidget, ARightClickOverTheDataIsReportedOnceAndARightDragIsNot) {
+    // The content keeps the bounds, so a box zoom changes nothing for the next case.
+    auto fixed = [](PlotContent& c) { c.set_bounds({0, 10, 0, 100}); };
+    std::vector<bool> reported;
+    Observed o;
+    auto draw_it = [&] {
+        o = draw(31, fixed);
+        reported.push_back(o.result.right_clicked);
+    };
+    frame(draw_it);
+    const PlotResult r = o.result;
+    struct Case {
+        ImVec2 from, to;
+        bool reported;
+    } cases[] = {
+        {inside(r, 0.5f, 0.5f), inside(r, 0.5f, 0.5f), true},
+        {inside(r, 0.5f, 0.5f), ImVec2(inside(r, 0.5f, 0.5f).x + 2, inside(r, 0.5f, 0.5f).y + 1), true},
+        {inside(r, 0.5f, 0.5f), inside(r, 0.7f, 0.5f), false},   // a box zoom
+        {ImVec2(r.data_min.x - 5, inside(r, 0, 0.5f).y), ImVec2(r.data_min.x - 5, inside(r, 0, 0.5f).y), false},
+    };
+    for (const Case& c : cases) {
+        press(ImGuiMouseButton_Right, c.from, draw_it);
+        move(c.to, draw_it);
+        reported.clear();
+        release(ImGuiMouseButton_Right, draw_it);
+        EXPECT_EQ(std::count(reported.begin(), reported.end(), true), c.reported ? 1 : 0);
+        EXPECT_EQ(reported.front(), c.reported);  // on the frame of the release
+    }
 }
 
 TEST_F(PlotWidget, BoundsSetByTheContentApplyAtOnceAndUnusableOnesAreIgnored) {

@@ -1,10 +1,11 @@
-// The file-open dialog as the Files tab sees it, so tests can answer in its place.
+// The native file dialogs as the views see them, so tests can answer in their place.
 #pragma once
 
 #include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace trovoplotter {
@@ -24,6 +25,11 @@ public:
     // Blocks until the user picks one existing file or cancels. The first filter is chosen at
     // first; filters are offered to the user, not enforced.
     virtual std::optional<std::filesystem::path> open(std::span<const FileFilter> filters) = 0;
+    // Blocks until the user names a file to write or cancels; offers `suggested_name` and asks
+    // before replacing a file. One filter, e.g. ("CSV files", "csv"), offered, not enforced. The
+    // path is taken as typed.
+    virtual std::optional<std::filesystem::path> save(std::string_view filter_name, std::string_view extension,
+                                                      std::string_view suggested_name) = 0;
 };
 
 }  // namespace trovoplotter

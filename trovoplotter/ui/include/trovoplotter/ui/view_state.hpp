@@ -1,13 +1,18 @@
 // What the window remembers beside the record: which side panel tab is shown, the filter text, the
 // time under the pointer and the newest plotted time of the previous frame, the live frame rate,
-// file requests held back for a frame behind the busy sign, and the memory the tree views rebuild
-// their node lists in. The window (or a test's driver) owns it; the model never sees it.
+// file requests held back for a frame behind the busy sign, the cursors, a PNG on its way to a
+// file, and the memory the tree views rebuild their node lists in. The window (or a test's
+// driver) owns it; the model never sees it.
 #pragma once
 
 #include <trovoplotter/core/app/file_request.hpp>
 #include <trovoplotter/core/live/frame_rate.hpp>
+#include <trovoplotter/ui/plot_panel.hpp>
 #include <widgets/tree_view.hpp>
 
+#include <imgui.h>
+
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,16 +21,27 @@ namespace trovoplotter {
 
 enum class SidePanelTab { Signals = 0, Files = 1 };
 
+// A region of the frame just drawn, to be read back from the GL buffer and saved by the window.
+struct PngCapture {
+    std::filesystem::path path;
+    ImVec2 min, max;  // in points
+};
+
 struct ViewState {
     SidePanelTab tab = SidePanelTab::Signals;
     std::string filter_text;                // the Signals tab's filter field
     std::optional<double> hover_time;       // written by the plot panel, read by it on the next frame
     std::optional<double> data_end_time;    // the same
+    double hover_resolution = 0.0;          // seconds one screen point spans in the plots
     FrameRate live_rate;
     // Requests whose work would hold the frame back noticeably: run on the next frame, after one
     // frame has shown the busy sign with `busy_text`.
     std::vector<FileRequest> held_requests;
     std::string busy_text;
+    PlotCursors cursors;
+    // Named in the save dialog; captured from the next frame, which no longer shows the menu.
+    std::optional<std::filesystem::path> png_to_save;
+    std::optional<PngCapture> png_capture;  // set by the frame loop, taken by the window after rendering
     // Rebuilt every frame; kept here so their memory is reused (tens of thousands of nodes for a
     // large database would otherwise be fresh allocations and page faults on every frame).
     widgets::TreeView signal_tree;

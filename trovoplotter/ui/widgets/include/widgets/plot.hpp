@@ -11,9 +11,16 @@
 // - Fitting happens on the first frame of an identity and on a double click: x spans the lines'
 //   points and the hint values, y spans the points that are visible in the fitted x range. A new
 //   identity that joins a link group which already has a range takes that x range and fits y only.
-// - Plots with the same non-zero `link_group` share their x range (changing it in one moves all)
-//   and show the pointer's vertical cursor line in every member; members drawn earlier in a frame
-//   catch up on the next frame.
+//   With `y_follows_data`, y is fitted like that on every frame until the user moves y (over the y
+//   axis, or by a box zoom that sets y); a double click that fits y, or a new `content_key`, makes
+//   it follow again. A new `content_key` always fits y at once.
+// - Plots with the same non-zero `link_group` share their x range (changing it in one moves all),
+//   show the pointer's vertical cursor line in every member, and give their y axes the width of
+//   the widest, so that their data areas line up; members drawn earlier in a frame catch up on
+//   the next frame.
+// - Markers are labelled vertical lines at given x values, drawn over the lines.
+// - A right click (released where it was pressed) over the data area is reported, so the caller
+//   can open a menu there; a right drag zooms instead.
 // - The content callback runs once per frame, and a second time on a frame that fits x, so that the
 //   lines it adds for the fitted range are the ones drawn. It may set new bounds; they apply at once.
 #pragma once
@@ -21,6 +28,7 @@
 #include <imgui.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -41,6 +49,12 @@ struct PlotBounds {
     bool operator==(const PlotBounds&) const = default;
 };
 
+struct PlotMarker {
+    double x = 0.0;
+    ImU32 colour = 0;
+    std::string_view label;  // drawn at the top of the line
+};
+
 struct PlotSetup {
     ImGuiID id = 0;                 // identity under which the ranges are remembered; 0 is invalid
     float height = 200.0f;          // in points; the width is all that is available
@@ -49,6 +63,9 @@ struct PlotSetup {
     float y_axis_min_width = 48.0f;
     ImGuiID link_group = 0;         // 0: not linked
     std::span<const double> fit_x_hints;
+    bool y_follows_data = false;
+    std::uint64_t content_key = 0;  // a change fits y at once (e.g. other lines were given)
+    std::span<const PlotMarker> markers;
     bool legend = true;
     float line_width = 1.5f;
 };
@@ -89,6 +106,7 @@ struct PlotResult {
     PlotBounds bounds;                  // as drawn
     ImVec2 data_min, data_max;          // the data area on screen
     std::optional<PlotPoint> pointer;   // plot coordinates of the pointer while it is over the data area
+    bool right_clicked = false;         // a right click over the data area ended on this frame
 };
 
 using PlotContentFn = void (*)(void* context, PlotContent& content);
