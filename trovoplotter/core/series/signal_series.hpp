@@ -1,6 +1,7 @@
 // One plottable series: owns its points and texts, refers to nothing in a data set.
 #pragma once
 
+#include <trovoplotter/core/series/series_memory.hpp>
 #include <trovoplotter/core/series/series_point.hpp>
 #include <trovoplotter/core/series/thinning_index.hpp>
 #include <trovoplotter/core/tree/node_id.hpp>
@@ -13,7 +14,7 @@ namespace trovoplotter {
 struct SignalSeries {
     std::string name;
     std::string unit;
-    std::vector<SeriesPoint> points;  // ascending time for data from the frame store
+    SeriesArray<SeriesPoint> points;  // ascending time for data from the frame store
     SeriesKey key;                    // what the series is computed from
     double gap_threshold = 0.0;       // seconds; the drawn line breaks at larger steps
     ThinningIndex thinning;           // built from `points` whenever they are computed
