@@ -1,14 +1,17 @@
-// The median step found in one pass with the points must be what a plain selection over all steps
-// gives.
+// The median step found in one pass with the points, and kept while a series grows: both must give
+// what a plain selection over all steps gives, and a grown thinning index what a fresh build gives.
 #include <trovoplotter/core/testing/point_fixture.hpp>
 
 #include <trovoplotter/core/series/gap_threshold.hpp>
+#include <trovoplotter/core/series/running_step_median.hpp>
 #include <trovoplotter/core/series/step_median.hpp>
+#include <trovoplotter/core/series/thinning_index.hpp>
 
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <vector>
@@ -74,6 +77,46 @@ TEST(StepMedianFinder, EqualsAPlainSelection) {
         const std::vector<SeriesPoint> other = points_with_steps(n, [](std::size_t i) { return 3.0 + static_cast<double>(i) * 1e-9; });
         EXPECT_EQ(bits(finder_median(points, own_sample(other))), bits(expected)) << c.what << ", misleading guess";
         EXPECT_EQ(bits(finder_median(points, {})), bits(expected)) << c.what << ", no guess";
+    }
+}
+
+bool same_index(const ThinningIndex& a, const ThinningIndex& b) {
+    const auto same_bytes = [](const auto& x, const auto& y) {
+        return x.size() == y.size() && (x.empty() || std::memcmp(x.data(), y.data(), x.size() * sizeof x[0]) == 0);
+    };
+    if (a.point_count != b.point_count || a.levels.size() != b.levels.size()) return false;
+    if (!same_bytes(a.block_start_times, b.block_start_times)) return false;
+    for (std::size_t level = 0; level < a.levels.size(); ++level) {
+        if (a.levels[level].block_size != b.levels[level].block_size) return false;
+        if (!same_bytes(a.levels[level].blocks, b.levels[level].blocks)) return false;
+    }
+    return true;
+}
+
+// A series grown by batches of random sizes: after every batch its running median gives the
+// threshold of the whole series, and its grown index is the index built afresh.
+TEST(GrowingSeries, KeepsThresholdAndIndexOfTheWhole) {
+    std::mt19937_64 rng(23);
+    const ThinningIndexShape shapes[] = {{2, 2}, {3, 4}, {64, 16}};
+    for (int trial = 0; trial < 12; ++trial) {
+        const ThinningIndexShape shape = shapes[static_cast<std::size_t>(trial) % std::size(shapes)];
+        const std::vector<SeriesPoint> all = testing::random_series(rng, 6000);
+        std::size_t size = std::uniform_int_distribution<std::size_t>(0, 3)(rng);
+        RunningStepMedian median = RunningStepMedian::of(std::span(all).first(size));
+        ThinningIndex index = build_thinning_index(std::span(all).first(size), shape);
+        while (size < all.size()) {
+            const std::size_t batch = std::uniform_int_distribution<std::size_t>(0, trial % 2 ? 5 : 400)(rng);
+            const std::size_t end = std::min(all.size(), size + batch);
+            for (std::size_t i = std::max<std::size_t>(size, 1); i < end; ++i) median.add(all[i].time - all[i - 1].time);
+            size = end;
+            const std::span<const SeriesPoint> points = std::span(all).first(size);
+            extend_thinning_index(index, points);
+
+            const std::optional<double> step = median.median();
+            const double threshold = step ? gap_threshold_of_median(*step) : inf;
+            ASSERT_EQ(bits(threshold), bits(compute_gap_threshold(points))) << "trial " << trial << ", " << size;
+            ASSERT_TRUE(same_index(index, build_thinning_index(points, shape))) << "trial " << trial << ", " << size;
+        }
     }
 }
 
