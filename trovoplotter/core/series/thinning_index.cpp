@@ -245,10 +245,13 @@ void extend_thinning_index(ThinningIndex& index, std::span<const SeriesPoint> po
         if (depth == index.levels.size()) index.levels.push_back({size, {}});
         ThinningIndex::Level& level = index.levels[depth];
         const std::size_t blocks = n / size;
-        if (level.blocks.capacity() < blocks) level.blocks.reserve(std::max(blocks, expected_points / size));
+        // Room grows by doubling, so that an index extended by a few blocks at a time is not copied
+        // whole every time.
+        const auto room = [&](std::size_t capacity) { return std::max({blocks, expected_points / size, 2 * capacity}); };
+        if (level.blocks.capacity() < blocks) level.blocks.reserve(room(level.blocks.capacity()));
         if (depth == 0) {
             if (index.block_start_times.capacity() < blocks) {
-                index.block_start_times.reserve(std::max(blocks, expected_points / size));
+                index.block_start_times.reserve(room(index.block_start_times.capacity()));
             }
             for (std::size_t block = level.blocks.size(); block < blocks; ++block) {
                 level.blocks.push_back(block_of(block_extremes(points.data() + block * size, size)));

@@ -11,7 +11,6 @@
 
 #include <bit>
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <random>
 #include <vector>
@@ -80,19 +79,6 @@ TEST(StepMedianFinder, EqualsAPlainSelection) {
     }
 }
 
-bool same_index(const ThinningIndex& a, const ThinningIndex& b) {
-    const auto same_bytes = [](const auto& x, const auto& y) {
-        return x.size() == y.size() && (x.empty() || std::memcmp(x.data(), y.data(), x.size() * sizeof x[0]) == 0);
-    };
-    if (a.point_count != b.point_count || a.levels.size() != b.levels.size()) return false;
-    if (!same_bytes(a.block_start_times, b.block_start_times)) return false;
-    for (std::size_t level = 0; level < a.levels.size(); ++level) {
-        if (a.levels[level].block_size != b.levels[level].block_size) return false;
-        if (!same_bytes(a.levels[level].blocks, b.levels[level].blocks)) return false;
-    }
-    return true;
-}
-
 // A series grown by batches of random sizes: after every batch its running median gives the
 // threshold of the whole series, and its grown index is the index built afresh.
 TEST(GrowingSeries, KeepsThresholdAndIndexOfTheWhole) {
@@ -115,7 +101,7 @@ TEST(GrowingSeries, KeepsThresholdAndIndexOfTheWhole) {
             const std::optional<double> step = median.median();
             const double threshold = step ? gap_threshold_of_median(*step) : inf;
             ASSERT_EQ(bits(threshold), bits(compute_gap_threshold(points))) << "trial " << trial << ", " << size;
-            ASSERT_TRUE(same_index(index, build_thinning_index(points, shape))) << "trial " << trial << ", " << size;
+            ASSERT_TRUE(testing::same_thinning_index(index, build_thinning_index(points, shape))) << "trial " << trial << ", " << size;
         }
     }
 }
