@@ -80,7 +80,7 @@ RunCounts count_run(const SeriesPoint* p, std::size_t steps, double low_value, d
         at_high -= step == high;
         above -= step > high;
     }
-    const auto sum = [](QuadCount v) { return static_cast<std::size_t>(v[0] + v[1] + v[2] + v[3]); };
+    const auto sum = [](const QuadCount& v) { return static_cast<std::size_t>(v[0] + v[1] + v[2] + v[3]); };
     RunCounts counts{sum(below), sum(at_low), sum(at_high), sum(above)};
     for (; i < steps; ++i) {
         const double step = p[i + 1].time - p[i].time;
