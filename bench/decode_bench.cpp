@@ -1,12 +1,17 @@
-// Decode throughput on a large generated log: MB/s, frames/s, the ratio to plain read() of the
-// same file in the same run, and peak memory per stored frame. Prints figures; never fails on time.
+// Decode throughput on two large generated logs, the demo DBC's traffic (lines of ~75 bytes) and
+// short lines (~56 bytes, 200 identifiers with 2 to 4 data bytes, as busy buses log them): MB/s,
+// frames/s, the ratios to plain read() of the same file and to two threads that only touch every
+// page of its mapping, in the same run, and peak memory per stored frame. Prints figures; never
+// fails on time.
 //
-// The log (TROVO_BENCH_BYTES, default 1 GB) is generated once into the build tree by gen_asc and
-// reused by later runs. It is read once before measuring, since the machine drops cold file cache.
+// The logs (TROVO_BENCH_BYTES each, default 1 GB) are generated once into the build tree by gen_asc
+// and reused by later runs. Each is read once before measuring, since the machine drops cold file
+// cache.
 #include <dbc/reader.hpp>
 #include <libtrovo/decode.hpp>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -16,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -45,6 +51,32 @@ std::size_t read_all(const fs::path& path) {
     return total;
 }
 
+// Maps the file and touches one byte of every page, half of the pages on each of two threads:
+// the page faults alone, which a decode of the mapping cannot avoid. Returns the seconds taken.
+double touch_pages_on_two_threads(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0) return 0.0;
+    const std::size_t size = fs::file_size(path);
+    void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+    if (mapped == MAP_FAILED) {
+        ::close(fd);
+        return 0.0;
+    }
+    const auto* bytes = static_cast<const volatile char*>(mapped);
+    const auto start = std::chrono::steady_clock::now();
+    const auto touch = [&](std::size_t begin, std::size_t end, unsigned& sum) {
+        for (std::size_t at = begin; at < end; at += 4096) sum += static_cast<unsigned char>(bytes[at]);
+    };
+    unsigned sums[2] = {0, 0};
+    std::thread other(touch, size / 2, size, std::ref(sums[1]));
+    touch(0, size / 2, sums[0]);
+    other.join();
+    const double seconds = seconds_since(start);
+    ::munmap(mapped, size);
+    ::close(fd);
+    return seconds + 0.0 * (sums[0] + sums[1]);
+}
+
 std::string status_field(const char* name) {
     std::ifstream status("/proc/self/status");
     std::string line;
@@ -56,31 +88,46 @@ std::string status_field(const char* name) {
 
 std::size_t kilobytes(const std::string& field) { return std::strtoull(field.c_str(), nullptr, 10); }
 
-}  // namespace
-
-int main() {
-    const char* bytes_env = std::getenv("TROVO_BENCH_BYTES");
-    const std::uint64_t bytes = bytes_env ? std::strtoull(bytes_env, nullptr, 10) : 1000000000ull;
-    const fs::path build_dir = fs::read_symlink("/proc/self/exe").parent_path().parent_path();
-    const fs::path generator = build_dir / "tools" / "gen_asc" / "gen_asc";
-    const fs::path dbc_path = fs::path(TROVO_EXAMPLES_DIR) / "demo.dbc";
-    const fs::path log = build_dir / "bench" / ("decode_bench_" + std::to_string(bytes) + ".asc");
-
-    if (!fs::exists(log)) {
-        if (!fs::exists(generator)) {
-            std::fprintf(stderr, "build gen_asc first (%s)\n", generator.c_str());
-            return 1;
-        }
-        const std::string command = generator.string() + " --dbc " + dbc_path.string() + " --size " +
-                                    std::to_string(bytes) + " --seed 1 -o " + log.string() + ".tmp";
-        std::printf("generating %s ...\n", log.c_str());
-        if (std::system(command.c_str()) != 0) return 1;
-        fs::rename(log.string() + ".tmp", log);
+// Writes a DBC of 200 standard identifiers with 2 to 4 data bytes, 100 frames a second each.
+void write_short_line_dbc(const fs::path& path) {
+    std::ofstream out(path);
+    out << "VERSION \"\"\n\nNS_ :\n\nBS_:\n\nBU_: ECU\n\n";
+    for (int m = 0; m < 200; ++m) {
+        const int dlc = 2 + m % 3;
+        out << "BO_ " << 256 + m * 5 << " Short" << m << ": " << dlc << " ECU\n";
+        out << " SG_ Value" << m << " : 0|" << 8 * dlc << "@1+ (1,0) [0|0] \"\" ECU\n\n";
     }
+    out << "BA_DEF_ BO_ \"Frequency\" INT 0 65535;\n"
+           "BA_DEF_ SG_ \"tv_shift\" INT 0 65535;\n"
+           "BA_DEF_ SG_ \"tv_scale\" INT 0 65535;\n"
+           "BA_DEF_ SG_ \"tv_decimal_places\" INT 0 255;\n"
+           "BA_DEF_DEF_ \"Frequency\" 100;\n"
+           "BA_DEF_DEF_ \"tv_shift\" 0;\n"
+           "BA_DEF_DEF_ \"tv_scale\" 1;\n"
+           "BA_DEF_DEF_ \"tv_decimal_places\" 2;\n";
+}
+
+// Generates the log for `dbc_path` unless it exists; false when that fails.
+bool generate(const fs::path& generator, const fs::path& dbc_path, std::uint64_t bytes, const fs::path& log) {
+    if (fs::exists(log)) return true;
+    if (!fs::exists(generator)) {
+        std::fprintf(stderr, "build gen_asc first (%s)\n", generator.c_str());
+        return false;
+    }
+    const std::string command = generator.string() + " --dbc " + dbc_path.string() + " --size " +
+                                std::to_string(bytes) + " --seed 1 -o " + log.string() + ".tmp";
+    std::printf("generating %s ...\n", log.c_str());
+    if (std::system(command.c_str()) != 0) return false;
+    fs::rename(log.string() + ".tmp", log);
+    return true;
+}
+
+// Decodes the log three times and prints the figures of each run.
+bool measure(const char* title, const fs::path& log, const fs::path& dbc_path) {
     const auto db = dbc::read_file(dbc_path);
     if (!db) {
         std::fprintf(stderr, "%s\n", db.error().c_str());
-        return 1;
+        return false;
     }
     const double size_mb = static_cast<double>(fs::file_size(log)) / 1e6;
 
@@ -90,15 +137,17 @@ int main() {
     read_all(log);
     const double read_seconds = seconds_since(start);
     const double read_cpu = cpu_seconds() - cpu_start;
+    const double touch_seconds = touch_pages_on_two_threads(log);
 
     // Silence the per-line reports of the header lines while measuring.
     std::fflush(stderr);
     const int saved_stderr = ::dup(2);
     const int null_fd = ::open("/dev/null", O_WRONLY);
-    std::printf("file %.1f MB; read(): %.3f s = %.0f MB/s, %.3f s CPU\n", size_mb, read_seconds,
-                size_mb / read_seconds, read_cpu);
+    std::printf("%s: file %.1f MB; read(): %.3f s = %.0f MB/s, %.3f s CPU; touching its pages on 2 threads: %.3f s\n",
+                title, size_mb, read_seconds, size_mb / read_seconds, read_cpu, touch_seconds);
     for (int round = 0; round < 3; ++round) {
         read_all(log);
+        std::ofstream("/proc/self/clear_refs") << "5";  // peak memory counted from here
         ::dup2(null_fd, 2);
         start = std::chrono::steady_clock::now();
         cpu_start = cpu_seconds();
@@ -108,7 +157,7 @@ int main() {
         ::dup2(saved_stderr, 2);
         if (!data) {
             std::fprintf(stderr, "%s\n", data.error().c_str());
-            return 1;
+            return false;
         }
         std::size_t frames = 0;
         for (const auto& entry : data->frames) frames += entry.second.size();
@@ -117,13 +166,36 @@ int main() {
         const double peak_bytes = static_cast<double>(peak_kb) * 1024.0;
         const double file_bytes = size_mb * 1e6;
         std::printf(
-            "decode run %d: %.3f s = %.0f MB/s, %.2f M frames/s (%zu frames, %zu threads), %.3f s CPU "
-            "= %.0f MB per CPU second\n"
-            "  decode / read(): wall %.2f, CPU %.2f; peak RSS %.0f MB, without the file %.1f bytes "
-            "per frame (a frame is %zu)\n",
+            "decode run %d: %.3f s = %.0f MB/s, %.2f M frames/s (%zu frames, %.1f bytes per line, %zu threads), "
+            "%.3f s CPU = %.0f MB per CPU second\n"
+            "  decode / read(): wall %.2f, CPU %.2f; decode / page touch: %.2f; peak RSS %.0f MB, without the "
+            "file %.1f bytes per frame (a frame is %zu)\n",
             round + 1, seconds, size_mb / seconds, static_cast<double>(frames) / seconds / 1e6, frames,
-            data->threads, cpu, size_mb / cpu, seconds / read_seconds, cpu / read_cpu, peak_bytes / 1e6,
+            file_bytes / static_cast<double>(frames), data->threads, cpu, size_mb / cpu, seconds / read_seconds,
+            cpu / read_cpu, seconds / touch_seconds, peak_bytes / 1e6,
             (peak_bytes - file_bytes) / static_cast<double>(frames), sizeof(trovo::CanFrame));
     }
-    return 0;
+    ::close(null_fd);
+    ::close(saved_stderr);
+    return true;
+}
+
+}  // namespace
+
+int main() {
+    const char* bytes_env = std::getenv("TROVO_BENCH_BYTES");
+    const std::uint64_t bytes = bytes_env ? std::strtoull(bytes_env, nullptr, 10) : 1000000000ull;
+    const fs::path build_dir = fs::read_symlink("/proc/self/exe").parent_path().parent_path();
+    const fs::path generator = build_dir / "tools" / "gen_asc" / "gen_asc";
+    const fs::path demo_dbc = fs::path(TROVO_EXAMPLES_DIR) / "demo.dbc";
+    const fs::path short_dbc = build_dir / "bench" / "decode_bench_short_lines.dbc";
+    write_short_line_dbc(short_dbc);
+    const fs::path demo_log = build_dir / "bench" / ("decode_bench_" + std::to_string(bytes) + ".asc");
+    const fs::path short_log = build_dir / "bench" / ("decode_bench_short_lines_" + std::to_string(bytes) + ".asc");
+    if (!generate(generator, demo_dbc, bytes, demo_log) || !generate(generator, short_dbc, bytes, short_log)) {
+        return 1;
+    }
+    if (!measure("demo traffic", demo_log, demo_dbc)) return 1;
+    std::printf("\n");
+    return measure("short lines", short_log, short_dbc) ? 0 : 1;
 }

@@ -1,9 +1,10 @@
 // Cost of the live step over a long capture: 10,000 frames per second over 100 messages, drained
-// at 60 displayed frames per second with 10 signals plotted. Every step that drains frames
-// rebuilds the tree and recomputes each plotted series from all frames of its message, so the
-// cost of a displayed frame grows with the length of the capture; this prints how much.
+// at 60 displayed frames per second with 10 signals plotted. A step extends each plotted series by
+// the new frames' points and rebuilds the tree only for a new key, so the cost of a displayed frame
+// should follow the batch, not the length of the capture; this prints the ratio of the last
+// second's cost to the first's, and what a full rebuild would cost at the end.
 //
-//   live_step_bench [minutes]   (default 10)
+//   live_step_bench [minutes]   (default: a 10-minute and a 60-minute capture)
 #include <trovoplotter/core/live/live_step.hpp>
 #include <trovoplotter/core/tree/node_id.hpp>
 #include <trovoplotter/core/plot_list/plot_list.hpp>
@@ -144,15 +145,12 @@ double cost_of(Work&& work, int repeats) {
     return median(std::move(costs));
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    const double minutes = argc > 1 ? std::atof(argv[1]) : 10.0;
+bool run_capture(double minutes) {
     const auto total_steps = static_cast<std::uint64_t>(minutes * 60.0 * steps_per_second);
     const std::uint64_t window = steps_per_second;  // one second of displayed frames
     if (total_steps < 3 * window) {
         std::fprintf(stderr, "live_step_bench: capture of %g minutes is too short\n", minutes);
-        return 1;
+        return false;
     }
 
     Capture capture;
@@ -186,11 +184,19 @@ int main(int argc, char** argv) {
     std::printf("live step per displayed frame, last second:  median %.3f ms, mean %.3f ms\n", median(end_costs),
                 mean(end_costs));
     std::printf("ratio last/first (median): %.1f\n", median(end_costs) / median(start_costs));
-    // Where the time goes at the end: the two rebuilds every step with frames repeats in full.
+    // What a step would cost if it rebuilt the tree and recomputed every series in full.
     const double tree_ms = cost_of([&] { capture.app.tree = build_tree(*capture.app.dbc, live); });
     const double series_ms = cost_of([&] { refresh_series(capture.app.plots, live); });
     std::printf("at the end: build_tree %.3f ms, refresh_series %.3f ms (%.1f ns per plotted point)\n", tree_ms,
                 series_ms, series_ms * 1e6 / static_cast<double>(points));
-    std::printf("frame budget used at the end (16.7 ms at 60 fps): %.0f%%\n", median(end_costs) / (1000.0 / 60.0) * 100.0);
-    return 0;
+    std::printf("frame budget used at the end (16.7 ms at 60 fps): %.0f%%\n\n",
+                median(end_costs) / (1000.0 / 60.0) * 100.0);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1) return run_capture(std::atof(argv[1])) ? 0 : 1;
+    return run_capture(10.0) && run_capture(60.0) ? 0 : 1;
 }

@@ -2,10 +2,13 @@
 // million points each, all visible, in a window 1,600 points wide. Alongside, to read the split as
 // ratios measured in the same run: the same frame with no points (the widgets' own cost), with
 // series short enough to need no thinning but drawing as many points (the drawing cost), and the
-// per-series slicing, thinning and breaking without ImGui.
+// per-series slicing, thinning and breaking without ImGui. And a click that plots a signal of a
+// message with 10 M frames: from the toggle to the drawn frame.
+#include <trovoplotter/core/app/tree_requests.hpp>
 #include <trovoplotter/core/plot_list/plot_group.hpp>
 #include <trovoplotter/core/plot/series_lines.hpp>
 #include <trovoplotter/core/series/gap_threshold.hpp>
+#include <trovoplotter/core/series/series_memory.hpp>
 #include <trovoplotter/core/series/thinning_index.hpp>
 #include <trovoplotter/ui/plot_panel.hpp>
 
@@ -13,7 +16,9 @@
 #include <imgui.h>
 
 #include <cmath>
+#include <memory>
 #include <optional>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -148,11 +153,63 @@ void BM_SeriesLinesOnly_8x4x1M_Moving(benchmark::State& state) {
     });
 }
 
+// A record showing one message of 10 M frames, 10 ms apart, with a 16-bit signal.
+trovoplotter::PlotterApp& app_with_big_message() {
+    static trovoplotter::PlotterApp* const app = [] {
+        auto data = std::make_shared<trovo::DataSet>();
+        trovo::MessageMetadata& message = data->metadata[0x123];
+        message.id = 0x123;
+        trovo::SignalMetadata signal;
+        signal.name = "Speed";
+        signal.unit = "km/h";
+        signal.signal.name = "Speed";
+        signal.signal.start_bit = 8;
+        signal.signal.size = 16;
+        signal.signal.factor = 0.01;
+        message.signals.push_back(signal);
+        trovo::FrameSequence& frames = data->frames[0x123];
+        frames.resize(10'000'000);
+        std::mt19937_64 random(1);
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            frames[i] = trovo::CanFrame{static_cast<double>(i) * 0.01, random(), 0x123, 1, 8};
+        }
+        auto* record = new trovoplotter::PlotterApp;
+        record->active_data = std::move(data);
+        return record;
+    }();
+    return *app;
+}
+
+// The click's whole cost: the toggle computes the series and places it, the next frame draws it.
+// With `fresh_memory` nothing of an earlier series is kept, as on the first plot of a session.
+void click_to_drawn_frame(benchmark::State& state, bool fresh_memory) {
+    trovoplotter::PlotterApp& app = app_with_big_message();
+    const auto node = trovoplotter::NodeId::signal(0x123, 0);
+    Headless ui;
+    ui.frame(app.plots);
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (fresh_memory) trovoplotter::series_memory::release_kept();
+        state.ResumeTiming();
+        trovoplotter::toggle_signal(app, node);
+        benchmark::DoNotOptimize(ui.frame(app.plots));
+        state.PauseTiming();
+        trovoplotter::toggle_signal(app, node);  // unplot again
+        ui.frame(app.plots);
+        state.ResumeTiming();
+    }
+}
+
+void BM_ClickToDrawnFrame_10M(benchmark::State& state) { click_to_drawn_frame(state, false); }
+void BM_ClickToDrawnFrame_10M_FreshMemory(benchmark::State& state) { click_to_drawn_frame(state, true); }
+
 BENCHMARK(BM_PanelFrame_8x4x1M)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PanelFrame_8x4x3k)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PanelFrame_8x4_Empty)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SeriesLinesOnly_8x4x1M)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SeriesLinesOnly_8x4x1M_Moving)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClickToDrawnFrame_10M)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ClickToDrawnFrame_10M_FreshMemory)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

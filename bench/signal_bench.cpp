@@ -87,7 +87,7 @@ void extract_into_reused_buffer(benchmark::State& state) {
     const trovo::FrameSequence& frames = data.frames.at(0x123);
     const auto& definition = data.metadata.at(0x123).signals[static_cast<std::size_t>(state.range(0))].signal;
     // Filled once before timing, so that every page of the buffer has been touched.
-    std::vector<SeriesPoint> points;
+    SeriesArray<SeriesPoint> points;
     append_values(frames, definition, points);
     for (auto _ : state) {
         points.clear();
@@ -100,11 +100,14 @@ void extract_into_reused_buffer(benchmark::State& state) {
                                                         benchmark::Counter::kInvert);
 }
 
+// A series computed again (a refresh, a plot toggled again): the memory of the one before is reused.
+// One computation before timing leaves its memory behind.
 void compute_signal_series(benchmark::State& state) {
     const trovo::DataSet& data = single_message_data();
-    const auto index = static_cast<std::size_t>(state.range(0));
+    const auto node = NodeId::signal(0x123, static_cast<std::uint16_t>(state.range(0)));
+    benchmark::DoNotOptimize(compute_signal(data, node));
     for (auto _ : state) {
-        auto series = compute_signal(data, NodeId::signal(0x123, static_cast<std::uint16_t>(index)));
+        auto series = compute_signal(data, node);
         benchmark::DoNotOptimize(series);
     }
     state.counters["ns/frame"] = benchmark::Counter(static_cast<double>(single_message_frames),
@@ -114,8 +117,26 @@ void compute_signal_series(benchmark::State& state) {
 
 void compute_delay_series(benchmark::State& state) {
     const trovo::DataSet& data = single_message_data();
+    const auto node = NodeId::signal(0x123, 0);
+    benchmark::DoNotOptimize(compute_delay_signal(data, node));
     for (auto _ : state) {
-        auto series = compute_delay_signal(data, NodeId::signal(0x123, 0));
+        auto series = compute_delay_signal(data, node);
+        benchmark::DoNotOptimize(series);
+    }
+    state.counters["ns/frame"] = benchmark::Counter(static_cast<double>(single_message_frames),
+                                                    benchmark::Counter::kIsIterationInvariantRate |
+                                                        benchmark::Counter::kInvert);
+}
+
+// The first series of a session: no memory to reuse, every huge page is fresh.
+void compute_signal_fresh_memory(benchmark::State& state) {
+    const trovo::DataSet& data = single_message_data();
+    const auto node = NodeId::signal(0x123, 0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        series_memory::release_kept();
+        state.ResumeTiming();
+        auto series = compute_signal(data, node);
         benchmark::DoNotOptimize(series);
     }
     state.counters["ns/frame"] = benchmark::Counter(static_cast<double>(single_message_frames),
@@ -163,8 +184,9 @@ private:
 
 BENCHMARK(read_frames)->Unit(benchmark::kMillisecond);
 BENCHMARK(extract_into_reused_buffer)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(compute_signal_series)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(compute_delay_series)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(compute_signal_series)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(compute_delay_series)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(compute_signal_fresh_memory)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(refresh_plotted_series)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) {
@@ -179,9 +201,10 @@ int main(int argc, char** argv) {
     std::printf("\nOver %zu frames of one message:\n", single_message_frames);
     ratio("extract_into_reused_buffer/0");
     ratio("extract_into_reused_buffer/1");
-    ratio("compute_signal_series/0/iterations:3");
-    ratio("compute_signal_series/1/iterations:3");
-    ratio("compute_delay_series/iterations:3");
+    ratio("compute_signal_series/0/iterations:10");
+    ratio("compute_signal_series/1/iterations:10");
+    ratio("compute_delay_series/iterations:10");
+    ratio("compute_signal_fresh_memory/iterations:5");
     const double refresh = reporter.time("refresh_plotted_series/iterations:3");
     if (refresh > 0) {
         std::printf("refresh_series, %zu series over %zu frames in %u messages: %.1f ms\n", plotted_series,

@@ -84,6 +84,7 @@ support::Result<DataSet> decode_decimal(std::string_view text, std::size_t threa
     if (page <= 0) return support::fail("cannot determine the memory page size");
     const ChunkPlan plan = plan_chunks(text, threads, static_cast<std::size_t>(page));
     DataSet data;
+    if (options.before_parsing) options.before_parsing();
     const auto failure = run_in_order<FrameOutput>(
         plan.boundaries.size() - 1,
         [&](std::size_t i) {
@@ -102,18 +103,10 @@ support::Result<DataSet> decode_decimal(std::string_view text, std::size_t threa
     return data;
 }
 
-support::Result<DataSet> decode_file(const std::filesystem::path& path, const dbc::Database& dbc,
+// Picks the reader by the text's first bytes and decodes it.
+support::Result<DataSet> decode_text(std::string_view text, std::size_t threads, const dbc::Database& dbc,
                                      const DecodeOptions& options) {
     using support::fail;
-    const std::size_t threads = support::usable_processors();
-    if (threads == 0) return fail("cannot determine the number of usable processors");
-
-    auto opened = FileMapping::open(path);
-    if (!opened) return fail(opened.error());
-    const std::unique_ptr<FileMapping> mapping = std::move(opened.value());
-    const std::string_view text = mapping->text();
-    if (options.progress != nullptr) options.progress->bytes_total.store(text.size());
-
     // The decimal dialect keeps every file it reads today; the other readers get what it refuses
     // at its header or line ends, or a file whose first frame lines are another tool's.
     if (blf::looks_like(text)) return blf::decode(text, threads, dbc, options);
@@ -128,6 +121,44 @@ support::Result<DataSet> decode_file(const std::filesystem::path& path, const db
     if (trc::looks_like(text)) return trc::decode(text, threads, dbc, options);
     if (vector_asc::looks_like(text)) return vector_asc::decode(text, threads, dbc, options);
     return fail(decimal_header_date(text).error());
+}
+
+// Lines read after part of the file was found gone are zeros, not the log: their reports are
+// dropped rather than shown beside the failure. Past the end of a file that shrank within its last
+// page the mapping reads zeros without a fault, so a report with a NUL in it asks the file too.
+class ReportsWhileUnchanged final : public ReportSink {
+public:
+    ReportsWhileUnchanged(ReportSink& reports, const FileMapping& mapping) : reports_(reports), mapping_(mapping) {}
+    void report(std::string_view line) override {
+        if (mapping_.faulted()) return;
+        if (line.find('\0') != std::string_view::npos && mapping_.changed()) return;
+        reports_.report(line);
+    }
+
+private:
+    ReportSink& reports_;
+    const FileMapping& mapping_;
+};
+
+support::Result<DataSet> decode_file(const std::filesystem::path& path, const dbc::Database& dbc,
+                                     const DecodeOptions& options) {
+    using support::fail;
+    const std::size_t threads = support::usable_processors();
+    if (threads == 0) return fail("cannot determine the number of usable processors");
+
+    auto opened = FileMapping::open(path);
+    if (!opened) return fail(opened.error());
+    const std::unique_ptr<FileMapping> mapping = std::move(opened.value());
+    const std::string_view text = mapping->text();
+    if (options.progress != nullptr) options.progress->bytes_total.store(text.size());
+
+    ReportsWhileUnchanged reports(options.reports != nullptr ? *options.reports : standard_error_reports(), *mapping);
+    DecodeOptions guarded = options;
+    guarded.reports = &reports;
+    support::Result<DataSet> result = decode_text(text, threads, dbc, guarded);
+    // Whatever the reader made of a file that changed under it, success or failure, is not the log.
+    if (mapping->changed()) return fail(std::string(changed_file_reason));
+    return result;
 }
 
 }  // namespace

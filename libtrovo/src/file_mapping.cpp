@@ -57,6 +57,13 @@ support::Result<std::unique_ptr<FileMapping>> FileMapping::open(const std::files
         new FileMapping(fd, address, mapped, static_cast<std::size_t>(length)));
 }
 
+bool FileMapping::changed() const {
+    if (guard_.faulted()) return true;
+    struct stat status {};
+    if (::fstat(fd_, &status) != 0) return true;
+    return static_cast<std::uint64_t>(status.st_size) < length_;
+}
+
 FileMapping::~FileMapping() {
     ::munmap(address_, mapped_);
     ::close(fd_);

@@ -195,6 +195,7 @@ support::Result<DataSet> decode_text_chunks(std::string_view text, LogFormat for
     const std::size_t chunks = plan.boundaries.size() - 1;
     using Parsed = std::pair<FrameOutput, Parser>;
     DataSet data;
+    if (options.before_parsing) options.before_parsing();
     const auto failure = run_in_order<Parsed>(
         chunks,
         [&](std::size_t i) -> support::Result<Parsed> {

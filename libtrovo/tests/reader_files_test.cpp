@@ -112,19 +112,26 @@ TEST_F(ReaderFiles, AsToolsWriteThem) {
     }
 }
 
-TEST_F(ReaderFiles, ProgressReachesTheSizeAndCancellingStopsEveryReader) {
+// Logs of 60000 frames of key 291 in each format, long enough to be read in several pieces.
+std::vector<std::string> long_logs() {
+    std::string decimal = "date Tue Mar 14 09:12:40 pm 2023\r\n";
     std::string asc = "date Tue Mar 14 09:12:40.000 pm 2023\nbase hex  timestamps absolute\n";
     std::string trc = ";$FILEVERSION=2.1\r\n;$COLUMNS=N,O,T,B,I,d,R,L,D\r\n";
     std::string candump;
     std::string stream;
     for (unsigned i = 0; i < 60000; ++i) {
+        decimal += "1.0 1 291 Rx D 2 1 2\r\n";
         asc += "   1.000000 1  123             Rx   d 2 01 02\n";
         trc += "      1      1000.000 DT  1     0123 Rx -  2    01 02\r\n";
         candump += "(1678828360.100000) can0 123#0102\n";
         stream += testing_blf::object(1, i, testing_blf::can_message(1, 0, 2, 291, 0x0201));
     }
-    const std::string blf = testing_blf::packed(stream, 128 * 1024);
-    for (const std::string* content : std::vector<const std::string*>{&asc, &trc, &candump, &blf}) {
+    return {decimal, asc, trc, candump, testing_blf::packed(stream, 128 * 1024)};
+}
+
+TEST_F(ReaderFiles, ProgressReachesTheSizeAndCancellingStopsEveryReader) {
+    for (const std::string& log : long_logs()) {
+        const std::string* const content = &log;
         const fs::path path = write(*content);
         DecodeProgress progress;
         DecodeOptions options;
@@ -141,6 +148,46 @@ TEST_F(ReaderFiles, ProgressReachesTheSizeAndCancellingStopsEveryReader) {
         const auto none = decode(path, db_, options);
         ASSERT_FALSE(none.ok()) << format_name(data->format);
         EXPECT_EQ(none.error(), "Cannot decode \"" + path.string() + "\": decoding was cancelled");
+    }
+}
+
+// A logger rotating its file or a copy overwriting it shrinks the file while it is read: the
+// pages gone from a mapping would end the process with SIGBUS. Every reader must fail cleanly
+// instead, with no data and no reports about the zeros it read where the file was.
+TEST_F(ReaderFiles, FileShrunkWhileReadFailsCleanlyInEveryReader) {
+    const long page = ::sysconf(_SC_PAGESIZE);
+    ASSERT_GT(page, 0);
+    for (const std::string& content : long_logs()) {
+        struct Shrink {
+            const char* what;
+            std::size_t length;
+        } const shrinks[] = {
+            {"to nothing", 0},
+            {"to half, mid-page", content.size() / 2 + 100},
+            {"by one byte: the last page stays", content.size() - 1},
+            {"by a page and a byte", content.size() - static_cast<std::size_t>(page) - 1},
+        };
+        for (const Shrink& shrink : shrinks) {
+            const fs::path path = write(content);
+            Reports reports;
+            DecodeOptions options;
+            options.reports = &reports;
+            options.before_parsing = [&] { fs::resize_file(path, shrink.length); };
+            const auto data = decode(path, db_, options);
+            ASSERT_FALSE(data.ok()) << shrink.what << ", " << content.substr(0, 12);
+            EXPECT_EQ(data.error(), "Cannot decode \"" + path.string() + "\": the file changed while it was read")
+                << shrink.what;
+            for (const std::string& line : reports.lines) {
+                EXPECT_EQ(line.find('\0'), std::string::npos) << shrink.what << ": " << line;
+            }
+        }
+        // Growing is not changing: a logger still appending leaves the part that was read whole.
+        const fs::path path = write(content);
+        DecodeOptions options;
+        options.before_parsing = [&] { std::ofstream(path, std::ios::app) << content.substr(0, 4096); };
+        const auto data = decode(path, db_, options);
+        ASSERT_TRUE(data.ok()) << data.error();
+        EXPECT_EQ(data->frames.at(291).size(), 60000u);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 namespace trovo {
@@ -41,9 +42,15 @@ struct DecodeOptions {
     MissingAttributes missing_attributes = MissingAttributes::Fail;
     ReportSink* reports = nullptr;        // null: standard_error_reports()
     DecodeProgress* progress = nullptr;   // null: nobody watches
+    // Called on the decoding thread once the file is opened and its pieces are planned, just before
+    // they are parsed: where a test changes the file under the decoder.
+    std::function<void()> before_parsing = {};
 };
 
 // The text of the failure when a watcher cancelled the decode.
 inline constexpr std::string_view cancelled_reason = "decoding was cancelled";
+
+// The text of the failure when the file shrank or was rewritten while it was decoded.
+inline constexpr std::string_view changed_file_reason = "the file changed while it was read";
 
 }  // namespace trovo

@@ -197,6 +197,7 @@ support::Result<DataSet> decode(std::string_view text, std::size_t threads, cons
     };
     DataSet data;
     std::uint64_t known_exit = 0;
+    if (options.before_parsing) options.before_parsing();
     const auto failure = run_in_order<Run>(
         bounds.size() - 1,
         [&](std::size_t r) -> support::Result<Run> {

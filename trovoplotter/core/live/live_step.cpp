@@ -3,6 +3,7 @@
 
 #include <libtrovo/message_metadata.hpp>
 #include <trovoplotter/core/plot_list/plot_list.hpp>
+#include <trovoplotter/core/series/series_growth.hpp>
 #include <trovoplotter/core/tree/node_description.hpp>
 #include <trovoplotter/core/tree/tree.hpp>
 
@@ -59,14 +60,23 @@ void live_step(PlotterApp& app, const RepaintHandle& repaint) {
     if (!app.live_data) return;
 
     trovo::DataSet& live = *app.live_data;
+    bool new_key = false;
     for (const trovo::CanFrame& frame : batch) {
         auto [entry, is_new] = live.frames.try_emplace(frame.id);
         entry->second.push_back(frame);
-        if (is_new) file_new_key(app, *dbc, frame.id);
+        if (is_new) {
+            file_new_key(app, *dbc, frame.id);
+            new_key = true;
+        }
     }
 
-    app.tree = build_tree(*dbc, live);
-    refresh_series(app.plots, live);
+    // The tree shows keys, not frames: it changes only with a new key, or after a DBC load
+    // emptied it.
+    if (new_key || app.tree.empty()) app.tree = build_tree(*dbc, live);
+    // A series missing from the live data set keeps its old points.
+    for (PlotGroup& group : app.plots) {
+        for (SignalSeries& series : group.series) grow_series(series, live);
+    }
 }
 
 }  // namespace trovoplotter

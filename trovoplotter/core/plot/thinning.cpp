@@ -155,7 +155,7 @@ void thin_columns(std::vector<SeriesPoint>& out, std::span<const SeriesPoint> po
     static_assert(lookahead < std::tuple_size_v<decltype(found)>);
     std::size_t blocks_per_column = (slice.end - next) / (end_column - first_column) / block;
     const SeriesPoint* const at = points.data();  // runs may end at the end of the points
-    const std::vector<ThinningIndex::Block>& blocks = index.levels.front().blocks;
+    const auto& blocks = index.levels.front().blocks;
     // Where in finest block k the edge falls, by the block's start time and the next one's: points
     // come at a steady rate mostly, so this is near.
     const auto edge_guess = [&](std::size_t k, double edge) {

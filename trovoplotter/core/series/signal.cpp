@@ -3,30 +3,15 @@
 
 #include <trovoplotter/core/series/gap_threshold.hpp>
 #include <trovoplotter/core/series/signal_bits.hpp>
+#include <trovoplotter/core/series/step_median.hpp>
 
+#include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace trovoplotter {
 
 namespace {
-
-// The definition of the signal a node names and its message's frames, both from the data set.
-struct SignalFrames {
-    const trovo::MessageMetadata& message;
-    std::size_t index;  // of the signal in the message's signals
-    const trovo::SignalMetadata& signal;
-    const trovo::FrameSequence& frames;
-};
-
-std::optional<SignalFrames> find_signal_frames(const trovo::DataSet& data, NodeId signal_node) {
-    const auto message = data.metadata.find(signal_node.message_key());
-    if (message == data.metadata.end()) return std::nullopt;
-    if (signal_node.signal_index() >= message->second.signals.size()) return std::nullopt;
-    const auto frames = data.frames.find(signal_node.message_key());
-    if (frames == data.frames.end()) return std::nullopt;
-    return SignalFrames{message->second, signal_node.signal_index(),
-                        message->second.signals[signal_node.signal_index()], frames->second};
-}
 
 // The raw bits of a signal in a payload, before any sign extension.
 std::uint64_t raw_bits(const RawExtraction& extraction, std::uint64_t data) {
@@ -68,18 +53,25 @@ bool carried(std::span<const MultiplexStep> steps, std::uint64_t data) {
 // check never fails after the reserve). `Carried` skips the frames of other multiplexor values;
 // for a signal in every frame it is a constant true and costs nothing.
 template <bool BigEndian, bool Signed, class Carried>
-void fill_values(const trovo::FrameSequence& frames, const RawExtraction& extraction, double factor,
-                 double offset, std::vector<SeriesPoint>& points, Carried carried_by) {
+void fill_values(std::span<const trovo::CanFrame> frames, const RawExtraction& extraction, double factor,
+                 double offset, SeriesArray<SeriesPoint>& points, Carried carried_by) {
     const unsigned right = extraction.right_shift;
     const unsigned left = extraction.left_shift;
     const std::uint64_t mask = extraction.mask;
+    const std::uint64_t sign_bit = extraction.sign_bit;
+    const bool fits_signed = static_cast<std::int64_t>(mask) >= 0;
     for (const trovo::CanFrame& frame : frames) {
         if (!carried_by(frame.data)) continue;
         const std::uint64_t payload = BigEndian ? byte_swapped(frame.data) : frame.data;
-        std::uint64_t raw = ((payload >> right) << left) & mask;
+        const std::uint64_t raw = ((payload >> right) << left) & mask;
         double converted;
         if constexpr (Signed) {
-            if (raw & extraction.sign_bit) raw |= extraction.sign_fill;
+            // Sign extension without a branch, which random data would mispredict half the time:
+            // flipping the sign bit and taking it away again fills the bits above it with it.
+            converted = static_cast<double>(static_cast<std::int64_t>((raw ^ sign_bit) - sign_bit));
+        } else if (fits_signed) {
+            // The common case (below 64 bits): a signed conversion, which has an instruction of its
+            // own, gives the same value.
             converted = static_cast<double>(static_cast<std::int64_t>(raw));
         } else {
             converted = static_cast<double>(raw);
@@ -91,27 +83,58 @@ void fill_values(const trovo::FrameSequence& frames, const RawExtraction& extrac
     }
 }
 
-// Everything derived from the points (gap threshold, thinning index) is computed here, once the
-// points are final, so no series leaves without them.
-SignalSeries finished_series(std::string name, std::string unit, std::vector<SeriesPoint> points,
-                             SeriesKey key) {
+// Frames made into points per run: a run's points (64 KiB) are still in the cache when their steps
+// are counted and their index blocks made.
+constexpr std::size_t frames_per_run = 4096;
+
+// Makes a series' points run by run with append_run(first, end, points) over the frame positions
+// [first, end), and with them the gap threshold and the thinning index, so that each point is
+// brought in from memory once. The frames' own steps guess where the median step lies.
+template <class AppendRun>
+SignalSeries assemble(std::string name, std::string unit, SeriesKey key, std::span<const trovo::CanFrame> frames,
+                      std::size_t expected_points, AppendRun append_run) {
+    std::vector<double> sample;
+    if (expected_points >= least_points_for_bracket) {
+        sample = sample_steps(frames.size() - 1, step_sample_size,
+                              [&](std::size_t i) { return frames[i + 1].time - frames[i].time; });
+    }
+    StepMedianFinder finder(std::move(sample));
     SignalSeries series;
+    SeriesArray<SeriesPoint>& points = series.points;
+    points.reserve(expected_points);
+    for (std::size_t first = 0; first < frames.size(); first += frames_per_run) {
+        const std::size_t counted = points.size();
+        const std::size_t end = std::min(frames.size(), first + frames_per_run);
+        append_run(first, end, points);
+        // The step into the run starts at the run before's last point.
+        finder.count(std::span<const SeriesPoint>(points).subspan(counted > 0 ? counted - 1 : 0));
+        extend_thinning_index(series.thinning, points, expected_points);
+    }
     series.name = std::move(name);
     series.unit = std::move(unit);
-    series.gap_threshold = compute_gap_threshold(points);
-    series.points = std::move(points);
     series.key = key;
-    series.thinning = build_thinning_index(series.points);
+    series.gap_threshold = points.size() < 2 ? std::numeric_limits<double>::infinity()
+                                             : gap_threshold_of_median(finder.median(points));
     return series;
 }
 
 }  // namespace
 
+std::optional<SignalFrames> find_signal_frames(const trovo::DataSet& data, NodeId signal_node) {
+    const auto message = data.metadata.find(signal_node.message_key());
+    if (message == data.metadata.end()) return std::nullopt;
+    if (signal_node.signal_index() >= message->second.signals.size()) return std::nullopt;
+    const auto frames = data.frames.find(signal_node.message_key());
+    if (frames == data.frames.end()) return std::nullopt;
+    return SignalFrames{message->second, signal_node.signal_index(),
+                        message->second.signals[signal_node.signal_index()], frames->second};
+}
+
 namespace {
 
 template <class Carried>
-void append_values_of(const trovo::FrameSequence& frames, const dbc::Signal& signal, std::vector<SeriesPoint>& points,
-                      Carried carried_by) {
+void append_values_of(std::span<const trovo::CanFrame> frames, const dbc::Signal& signal,
+                      SeriesArray<SeriesPoint>& points, Carried carried_by) {
     const RawExtraction extraction = raw_extraction(signal);
     const double factor = signal.factor;
     const double offset = signal.offset;
@@ -126,12 +149,13 @@ void append_values_of(const trovo::FrameSequence& frames, const dbc::Signal& sig
 
 }  // namespace
 
-void append_values(const trovo::FrameSequence& frames, const dbc::Signal& signal, std::vector<SeriesPoint>& points) {
+void append_values(std::span<const trovo::CanFrame> frames, const dbc::Signal& signal,
+                   SeriesArray<SeriesPoint>& points) {
     append_values_of(frames, signal, points, [](std::uint64_t) { return true; });
 }
 
-void append_values(const trovo::FrameSequence& frames, std::span<const trovo::SignalMetadata> signals,
-                   std::size_t index, std::vector<SeriesPoint>& points) {
+void append_values(std::span<const trovo::CanFrame> frames, std::span<const trovo::SignalMetadata> signals,
+                   std::size_t index, SeriesArray<SeriesPoint>& points) {
     const std::optional<std::vector<MultiplexStep>> steps = multiplex_steps(signals, index);
     if (!steps) return;
     if (steps->empty()) return append_values(frames, signals[index].signal, points);
@@ -139,16 +163,23 @@ void append_values(const trovo::FrameSequence& frames, std::span<const trovo::Si
                      [&steps](std::uint64_t data) { return carried(*steps, data); });
 }
 
+void append_delays(std::span<const trovo::CanFrame> frames, std::size_t first, SeriesArray<SeriesPoint>& points) {
+    for (std::size_t i = std::max<std::size_t>(first, 1); i < frames.size(); ++i) {
+        const double later = frames[i].time;
+        points.push_back({later, later - frames[i - 1].time});
+    }
+}
+
 std::optional<SignalSeries> compute_signal(const trovo::DataSet& data, NodeId signal_node) {
     const std::optional<SignalFrames> found = find_signal_frames(data, signal_node);
     if (!found) return std::nullopt;
-
-    // Reserved, not sized: sizing would write every fresh page twice.
-    std::vector<SeriesPoint> points;
-    points.reserve(found->frames.size());
-    append_values(found->frames, found->message.signals, found->index, points);
-    SignalSeries series = finished_series(found->signal.name, found->signal.unit, std::move(points),
-                                          SeriesKey::values_of(signal_node));
+    const std::span<const trovo::CanFrame> frames = found->frames;
+    const std::span<const trovo::SignalMetadata> signals = found->message.signals;
+    // A multiplexed signal has fewer points than frames; the frames bound them.
+    SignalSeries series = assemble(found->signal.name, found->signal.unit, SeriesKey::values_of(signal_node), frames,
+                                   frames.size(), [&](std::size_t first, std::size_t end, SeriesArray<SeriesPoint>& points) {
+                                       append_values(frames.subspan(first, end - first), signals, found->index, points);
+                                   });
     series.message = found->message.name;
     series.value_names = value_names_of(found->signal.signal, found->signal.value_descriptions);
     return series;
@@ -157,20 +188,13 @@ std::optional<SignalSeries> compute_signal(const trovo::DataSet& data, NodeId si
 std::optional<SignalSeries> compute_delay_signal(const trovo::DataSet& data, NodeId signal_node) {
     const std::optional<SignalFrames> found = find_signal_frames(data, signal_node);
     if (!found) return std::nullopt;
-
-    const trovo::FrameSequence& frames = found->frames;
-    std::vector<SeriesPoint> points;
-    if (frames.size() >= 2) {
-        points.reserve(frames.size() - 1);
-        for (std::size_t i = 1; i < frames.size(); ++i) {
-            const double later = frames[i].time;
-            points.push_back({later, later - frames[i - 1].time});
-        }
-    }
-
+    const std::span<const trovo::CanFrame> frames = found->frames;
     // The unit is constructed, not a literal: GCC 12 reports a false overlap for assigning one.
-    SignalSeries series = finished_series(found->signal.name + std::string(delay_name_suffix), std::string("s"),
-                                          std::move(points), SeriesKey::delay_of(signal_node));
+    SignalSeries series = assemble(found->signal.name + std::string(delay_name_suffix), std::string("s"),
+                                   SeriesKey::delay_of(signal_node), frames, frames.empty() ? 0 : frames.size() - 1,
+                                   [&](std::size_t first, std::size_t end, SeriesArray<SeriesPoint>& points) {
+                                       append_delays(frames.first(end), first, points);
+                                   });
     series.message = found->message.name;
     return series;
 }

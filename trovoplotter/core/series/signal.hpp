@@ -28,12 +28,27 @@ std::optional<SignalSeries> compute_delay_signal(const trovo::DataSet& data, Nod
 // The series a key names, by one of the two above; none also for a key that names no signal.
 std::optional<SignalSeries> compute_series(const trovo::DataSet& data, SeriesKey key);
 
+// The definition of the signal a node names and its message's frames, both in the data set.
+struct SignalFrames {
+    const trovo::MessageMetadata& message;
+    std::size_t index;  // of the signal in the message's signals
+    const trovo::SignalMetadata& signal;
+    const trovo::FrameSequence& frames;
+};
+std::optional<SignalFrames> find_signal_frames(const trovo::DataSet& data, NodeId signal_node);
+
 // Appends the physical values of `signal` in `frames`, one point per frame, multiplexing left
 // aside: the per-frame loop of compute_signal, for callers that bring their own (reused) memory.
-void append_values(const trovo::FrameSequence& frames, const dbc::Signal& signal, std::vector<SeriesPoint>& points);
+void append_values(std::span<const trovo::CanFrame> frames, const dbc::Signal& signal,
+                   SeriesArray<SeriesPoint>& points);
 
-// As above for the signal at `index` of a message's `signals`, in the frames that carry it.
-void append_values(const trovo::FrameSequence& frames, std::span<const trovo::SignalMetadata> signals,
-                   std::size_t index, std::vector<SeriesPoint>& points);
+// As above for the signal at `index` of a message's `signals`, in the frames that carry it: what
+// compute_signal appends, for callers that extend a series.
+void append_values(std::span<const trovo::CanFrame> frames, std::span<const trovo::SignalMetadata> signals,
+                   std::size_t index, SeriesArray<SeriesPoint>& points);
+
+// Appends the frame delay points of frames [first, frames.size()), each the time since the frame
+// before it (first >= 1).
+void append_delays(std::span<const trovo::CanFrame> frames, std::size_t first, SeriesArray<SeriesPoint>& points);
 
 }  // namespace trovoplotter

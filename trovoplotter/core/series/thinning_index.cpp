@@ -2,6 +2,8 @@
 #include <trovoplotter/core/series/thinning_index.hpp>
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <cassert>
 #include <optional>
 
@@ -127,6 +129,68 @@ RangeExtremes fold_one_by_one(RangeExtremes fold, const SeriesPoint* begin, cons
     return fold;
 }
 
+using Quad = double __attribute__((vector_size(32)));
+using QuadIndex = long long __attribute__((vector_size(32)));
+
+// The extremes of the `size` points of a finest block, as folding them one by one finds them: four
+// lanes run over every fourth point, each keeping its smallest and largest value and where it was
+// (a value replaces the lane's pick only when strictly smaller or larger, so the first of equals
+// stays), and the lanes are joined at the end, the earlier point winning a tie. Each lane starts
+// from a number (a NaN among the first four points sends the block to the plain fold), so a NaN
+// later never wins a comparison, which is the rule. Built for AVX2 where the processor has it.
+__attribute__((target_clones("avx2", "default")))
+RangeExtremes block_extremes(const SeriesPoint* p, std::size_t size) {
+    if (size % 4 != 0 || size < 8) return fold_points(RangeExtremes(*p), p + 1, p + size);
+    // Two points per load: the values of points 0..3 come in the order 0, 2, 1, 3.
+    Quad a, b;
+    std::memcpy(&a, p, sizeof a);
+    std::memcpy(&b, p + 2, sizeof b);
+    Quad low = __builtin_shufflevector(a, b, 1, 5, 3, 7);
+    Quad high = low;
+    if (low[0] != low[0] || low[1] != low[1] || low[2] != low[2] || low[3] != low[3]) {
+        return fold_points(RangeExtremes(*p), p + 1, p + size);
+    }
+    QuadIndex index{0, 2, 1, 3};
+    QuadIndex low_at = index;
+    QuadIndex high_at = index;
+    const QuadIndex step{4, 4, 4, 4};
+    for (std::size_t first = 4; first < size; first += 4) {
+        index += step;
+        std::memcpy(&a, p + first, sizeof a);
+        std::memcpy(&b, p + first + 2, sizeof b);
+        const Quad v = __builtin_shufflevector(a, b, 1, 5, 3, 7);
+        const QuadIndex below = v < low;
+        const QuadIndex above = v > high;
+        low = below ? v : low;
+        low_at = below ? index : low_at;
+        high = above ? v : high;
+        high_at = above ? index : high_at;
+    }
+    // The lanes are joined pairwise by vector operations, without the branches that random values
+    // would mispredict: lanes 2 and 3 into 0 and 1, then lane 1 into lane 0.
+    for (int round = 0; round < 2; ++round) {
+        const Quad other_low = round == 0 ? __builtin_shufflevector(low, low, 2, 3, 0, 1)
+                                          : __builtin_shufflevector(low, low, 1, 0, 3, 2);
+        const QuadIndex other_low_at = round == 0 ? __builtin_shufflevector(low_at, low_at, 2, 3, 0, 1)
+                                                  : __builtin_shufflevector(low_at, low_at, 1, 0, 3, 2);
+        const Quad other_high = round == 0 ? __builtin_shufflevector(high, high, 2, 3, 0, 1)
+                                           : __builtin_shufflevector(high, high, 1, 0, 3, 2);
+        const QuadIndex other_high_at = round == 0 ? __builtin_shufflevector(high_at, high_at, 2, 3, 0, 1)
+                                                   : __builtin_shufflevector(high_at, high_at, 1, 0, 3, 2);
+        const QuadIndex lower = (other_low < low) | ((other_low == low) & (other_low_at < low_at));
+        const QuadIndex higher = (other_high > high) | ((other_high == high) & (other_high_at < high_at));
+        low = lower ? other_low : low;
+        low_at = lower ? other_low_at : low_at;
+        high = higher ? other_high : high;
+        high_at = higher ? other_high_at : high_at;
+    }
+    const long long low_point = low_at[0];
+    const long long high_point = high_at[0];
+    RangeExtremes extremes(p[low_point]);
+    extremes.max = p[high_point];
+    return extremes;
+}
+
 }  // namespace
 
 RangeExtremes fold_points(RangeExtremes fold, const SeriesPoint* begin, const SeriesPoint* end) {
@@ -164,30 +228,38 @@ std::size_t ThinningIndex::memory_bytes() const {
 
 ThinningIndex build_thinning_index(std::span<const SeriesPoint> points, ThinningIndexShape shape) {
     ThinningIndex index;
-    index.point_count = points.size();
-    const std::size_t base = std::max<std::size_t>(shape.base_block, 1);
-    const std::size_t fan_out = std::max<std::size_t>(shape.fan_out, 2);
+    index.shape = {std::max<std::size_t>(shape.base_block, 1), std::max<std::size_t>(shape.fan_out, 2)};
+    extend_thinning_index(index, points, points.size());
+    return index;
+}
 
+void extend_thinning_index(ThinningIndex& index, std::span<const SeriesPoint> points, std::size_t expected_points) {
+    assert(points.size() >= index.point_count);
+    const std::size_t n = points.size();
+    const std::size_t fan_out = index.shape.fan_out;
     const auto block_of = [](const RangeExtremes& fold) {
         return ThinningIndex::Block{fold.min.value, fold.max.value, fold.min.time, fold.max.time};
     };
-    std::size_t size = base;
-    while (points.size() / size > 0) {
-        ThinningIndex::Level level;
-        level.block_size = size;
-        const std::size_t blocks = points.size() / size;
-        level.blocks.reserve(blocks);
-        if (index.levels.empty()) {
-            index.block_start_times.reserve(blocks);
-            for (std::size_t block = 0; block < blocks; ++block) {
-                RangeExtremes fold(points[block * size]);
-                scan(fold, points, block * size + 1, (block + 1) * size);
-                level.blocks.push_back(block_of(fold));
+    std::size_t size = index.shape.base_block;
+    for (std::size_t depth = 0; n / size > 0; ++depth) {
+        if (depth == index.levels.size()) index.levels.push_back({size, {}});
+        ThinningIndex::Level& level = index.levels[depth];
+        const std::size_t blocks = n / size;
+        // Room grows by doubling, so that an index extended by a few blocks at a time is not copied
+        // whole every time.
+        const auto room = [&](std::size_t capacity) { return std::max({blocks, expected_points / size, 2 * capacity}); };
+        if (level.blocks.capacity() < blocks) level.blocks.reserve(room(level.blocks.capacity()));
+        if (depth == 0) {
+            if (index.block_start_times.capacity() < blocks) {
+                index.block_start_times.reserve(room(index.block_start_times.capacity()));
+            }
+            for (std::size_t block = level.blocks.size(); block < blocks; ++block) {
+                level.blocks.push_back(block_of(block_extremes(points.data() + block * size, size)));
                 index.block_start_times.push_back(points[block * size].time);
             }
         } else {
-            const std::vector<ThinningIndex::Block>& finer = index.levels.back().blocks;
-            for (std::size_t block = 0; block < blocks; ++block) {
+            const auto& finer = index.levels[depth - 1].blocks;
+            for (std::size_t block = level.blocks.size(); block < blocks; ++block) {
                 RangeExtremes fold(finer[block * fan_out]);
                 for (std::size_t part = block * fan_out + 1; part < (block + 1) * fan_out; ++part) {
                     fold.take(finer[part]);
@@ -195,11 +267,10 @@ ThinningIndex build_thinning_index(std::span<const SeriesPoint> points, Thinning
                 level.blocks.push_back(block_of(fold));
             }
         }
-        index.levels.push_back(std::move(level));
-        if (size > points.size() / fan_out) break;
+        if (size > n / fan_out) break;
         size *= fan_out;
     }
-    return index;
+    index.point_count = n;
 }
 
 RangeExtremes fold_blocks(RangeExtremes fold, const ThinningIndex& index, std::size_t first_block,

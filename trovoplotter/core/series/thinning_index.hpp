@@ -3,6 +3,7 @@
 // points.
 #pragma once
 
+#include <trovoplotter/core/series/series_memory.hpp>
 #include <trovoplotter/core/series/series_point.hpp>
 
 #include <cstddef>
@@ -34,13 +35,14 @@ struct ThinningIndex {
     // not covered.
     struct Level {
         std::size_t block_size = 0;
-        std::vector<Block> blocks;
+        SeriesArray<Block> blocks;
     };
     std::vector<Level> levels;  // finest first; empty for an empty series
     // The time of the first point of every finest block: a column's end is looked up here, so
     // the search reads one small array instead of probing the points a column ahead.
-    std::vector<double> block_start_times;
+    SeriesArray<double> block_start_times;
     std::size_t point_count = 0;  // the series length the index was built for
+    ThinningIndexShape shape;     // how its levels are cut, kept so that it can grow
 
     // True when the index describes exactly these points' count and can answer for them.
     bool covers(std::span<const SeriesPoint> points) const {
@@ -50,6 +52,13 @@ struct ThinningIndex {
 };
 
 ThinningIndex build_thinning_index(std::span<const SeriesPoint> points, ThinningIndexShape shape = {});
+
+// Brings the index up to `points`, which extend the points it was built for (the first
+// point_count of them unchanged): the blocks completed since, and the levels the points have
+// grown into, are added. The result is what build_thinning_index makes of `points`. Room is made
+// for `expected_points` at once, when the series is known to grow that far.
+void extend_thinning_index(ThinningIndex& index, std::span<const SeriesPoint> points,
+                           std::size_t expected_points = 0);
 
 // The order in which the thinning picks a column's extremes: a value replaces the current pick
 // only when strictly smaller (larger), so the first of equals stays; a NaN never replaces a number

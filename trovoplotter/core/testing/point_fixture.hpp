@@ -3,12 +3,14 @@
 #pragma once
 
 #include <trovoplotter/core/series/series_point.hpp>
+#include <trovoplotter/core/series/thinning_index.hpp>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -34,6 +36,20 @@ inline ::testing::AssertionResult same_points(const std::vector<SeriesPoint>& ac
         return ::testing::AssertionFailure() << actual.size() << " points, expected " << expected.size();
     }
     return ::testing::AssertionSuccess();
+}
+
+// Bit-exact comparison of two indexes, level by level.
+inline bool same_thinning_index(const ThinningIndex& a, const ThinningIndex& b) {
+    const auto same_bytes = [](const auto& x, const auto& y) {
+        return x.size() == y.size() && (x.empty() || std::memcmp(x.data(), y.data(), x.size() * sizeof x[0]) == 0);
+    };
+    if (a.point_count != b.point_count || a.levels.size() != b.levels.size()) return false;
+    if (!same_bytes(a.block_start_times, b.block_start_times)) return false;
+    for (std::size_t level = 0; level < a.levels.size(); ++level) {
+        if (a.levels[level].block_size != b.levels[level].block_size) return false;
+        if (!same_bytes(a.levels[level].blocks, b.levels[level].blocks)) return false;
+    }
+    return true;
 }
 
 // Random series with the awkward parts made common: runs of equal times, a handful of distinct

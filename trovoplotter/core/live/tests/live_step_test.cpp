@@ -1,12 +1,17 @@
 // The live step on an application record whose live channel the test feeds directly.
 #include <trovoplotter/core/live/live_step.hpp>
+#include <trovoplotter/core/series/signal.hpp>
+#include <trovoplotter/core/testing/point_fixture.hpp>
 #include <trovoplotter/core/tree/node_id.hpp>
+#include <trovoplotter/core/tree/tree.hpp>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdint>
 #include <memory>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,9 +19,9 @@
 namespace trovoplotter {
 namespace {
 
-using testing::ElementsAre;
-using testing::IsEmpty;
-using testing::UnorderedElementsAre;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::UnorderedElementsAre;
 
 constexpr std::uint32_t engine_key = 0x123;
 constexpr SeriesKey speed_key = SeriesKey::values_of(NodeId::signal(engine_key, 0));
@@ -34,7 +39,8 @@ dbc::Signal little_endian_signal(std::string name, std::uint64_t start, std::uin
     return signal;
 }
 
-// A standard and an extended message, with the four attribute defaults decoding needs.
+// A standard message with a multiplexed signal and an extended message, with the four attribute
+// defaults decoding needs.
 dbc::Database demo_dbc() {
     dbc::Database db;
     dbc::Message engine;
@@ -42,7 +48,13 @@ dbc::Database demo_dbc() {
     engine.id = engine_key;
     engine.size = 8;
     engine.signals = {little_endian_signal("Speed", 0, 16, 0.5, "km/h"),
-                      little_endian_signal("Temp", 16, 8, 1.0, "degC")};
+                      little_endian_signal("Temp", 16, 8, 1.0, "degC"),
+                      little_endian_signal("Page", 40, 2, 1.0, ""),
+                      little_endian_signal("Detail", 48, 8, 1.0, "")};
+    // Detail is only in the frames whose Page is 1.
+    engine.signals[2].multiplexer.kind = dbc::Multiplexer::Kind::Multiplexor;
+    engine.signals[3].multiplexer = {dbc::Multiplexer::Kind::Multiplexed, 1};
+    engine.signals[3].selected_by = dbc::MultiplexSelection{2, {{1, 1}}};
     dbc::Message eec1;
     eec1.name = "EEC1";
     eec1.id = 0x18FEF100;
@@ -79,7 +91,7 @@ std::vector<std::string> labels_of(const std::vector<MessageNode>& tree) {
     return labels;
 }
 
-class LiveStep : public testing::Test {
+class LiveStep : public ::testing::Test {
 protected:
     LiveStep() : LiveStep(support::make_channel<trovo::CanFrame>()) {}
 
@@ -124,9 +136,9 @@ TEST_F(LiveStep, QuietChannelKeepsRedrawingAndChangesNothing) {
         app.plots = {PlotGroup{{SignalSeries{"Speed", "km/h", {{0.5, 7.0}}, speed_key, 1.0, {}, {}, {}}}, PlotId{0}}};
         if (c.reader_ended) sender.reset();
         repaints = 0;
-        testing::internal::CaptureStderr();
+        ::testing::internal::CaptureStderr();
         for (int i = 0; i < 3; ++i) step();
-        const std::string printed = testing::internal::GetCapturedStderr();
+        const std::string printed = ::testing::internal::GetCapturedStderr();
 
         EXPECT_EQ(repaints, 3);
         if (c.reader_ended) {
@@ -154,7 +166,7 @@ TEST_F(LiveStep, FirstFrameOfAKnownMessageShowsInTheTreeInTheSameStep) {
 
     EXPECT_THAT(labels_of(app.tree), ElementsAre("0x123  EngineData", "0x98FEF100  EEC1"));
     ASSERT_EQ(app.tree.size(), 2u);
-    ASSERT_EQ(app.tree[0].children.size(), 2u);
+    ASSERT_EQ(app.tree[0].children.size(), 4u);
     EXPECT_EQ(app.tree[0].children[1].name, "Temp");
     EXPECT_EQ(app.tree[0].children[1].id, NodeId::signal(engine_key, 1));
     EXPECT_EQ(app.tree[1].id, NodeId::message(eec1_key));
@@ -186,10 +198,10 @@ TEST_F(LiveStep, UnknownMessageIsKeptButNeverLookedUpAgain) {
 
     // Another lookup would now fail and be reported; a key seen before is only appended to.
     use_dbc(dbc_without_defaults());
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     push({frame(3, unknown_key)});
     step();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_THAT(app.messages, IsEmpty());
     EXPECT_EQ(app.live_data->frames.at(unknown_key).size(), 3u);
 }
@@ -218,25 +230,69 @@ TEST_F(LiveStep, PlottedSeriesFollowTheNewFramesOfTheirMessage) {
     EXPECT_EQ(series[1].points[0].value, 7.0);
 }
 
+// Batches of random sizes over several keys, with equal times, holes and times running back: after
+// every step each plotted series (a multiplexed one among them), its threshold and its index are what computing it from the whole
+// live data set gives, and so is the tree, also right after a DBC load emptied it.
+TEST_F(LiveStep, GrownSeriesEqualAFullComputationAfterEveryStep) {
+    std::mt19937_64 rng(31);
+    const NodeId speed = NodeId::signal(engine_key, 0);
+    const NodeId rpm = NodeId::signal(eec1_key, 0);
+    app.plots = {PlotGroup{{}, PlotId{0}}};
+    for (const SeriesKey key : {SeriesKey::values_of(speed), SeriesKey::values_of(NodeId::signal(engine_key, 1)),
+                                SeriesKey::values_of(NodeId::signal(engine_key, 3)), SeriesKey::delay_of(speed), SeriesKey::values_of(rpm), SeriesKey::delay_of(rpm)}) {
+        app.plots[0].series.push_back(SignalSeries{"", "", {}, key, 0.0, {}});
+    }
+    const std::uint32_t ids[] = {engine_key, engine_key, eec1_key, unknown_key};
+    std::uniform_int_distribution<int> pick(0, 99);
+    double time = 0.0;
+    for (int step_number = 0; step_number < 400; ++step_number) {
+        const std::size_t batch = std::uniform_int_distribution<std::size_t>(0, step_number % 16 == 0 ? 3000 : 30)(rng);
+        std::vector<trovo::CanFrame> frames;
+        for (std::size_t i = 0; i < batch; ++i) {
+            const int kind = pick(rng);
+            time += kind < 10 ? 0.0 : kind < 12 ? 2.5 : kind < 14 ? -0.0004 : 0.001 * (1 + kind % 3);
+            frames.push_back(frame(time, ids[static_cast<std::size_t>(pick(rng)) % std::size(ids)], rng()));
+        }
+        if (step_number % 50 == 49) app.tree.clear();
+        push(frames);
+        step();
+        for (const SignalSeries& series : app.plots[0].series) {
+            const std::optional<SignalSeries> expected = compute_series(*app.live_data, series.key);
+            if (!expected) {
+                ASSERT_TRUE(series.points.empty());
+                continue;
+            }
+            const std::vector<SeriesPoint> points(series.points.begin(), series.points.end());
+            ASSERT_TRUE(testing::same_points(points, {expected->points.begin(), expected->points.end()}))
+                << "step " << step_number;
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(series.gap_threshold),
+                      std::bit_cast<std::uint64_t>(expected->gap_threshold))
+                << "step " << step_number;
+            ASSERT_TRUE(testing::same_thinning_index(series.thinning, expected->thinning)) << "step " << step_number;
+        }
+        ASSERT_EQ(labels_of(app.tree), labels_of(build_tree(*app.dbc, *app.live_data))) << "step " << step_number;
+    }
+}
+
 TEST_F(LiveStep, MetadataFailureFilesTheKeyAsUnknownAndSaysWhyOnce) {
     use_dbc(dbc_without_defaults());
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     push({frame(1, engine_key), frame(2, eec1_key)});
     step();
-    const std::string printed = testing::internal::GetCapturedStderr();
+    const std::string printed = ::testing::internal::GetCapturedStderr();
 
     EXPECT_THAT(app.live_data->unknown_ids, UnorderedElementsAre(engine_key, eec1_key));
     EXPECT_THAT(app.tree, IsEmpty());
     ASSERT_EQ(app.messages.size(), 1u);
-    EXPECT_THAT(app.messages[0].text, testing::HasSubstr("0x123"));
+    EXPECT_THAT(app.messages[0].text, ::testing::HasSubstr("0x123"));
     EXPECT_EQ(printed, app.messages[0].text + "\n");
 
     // The same reason for a later key is not repeated, even after the user dismissed it.
     app.messages.clear();
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     push({frame(3, 0x200)});
     step();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_THAT(app.messages, IsEmpty());
     EXPECT_EQ(app.live_data->frames.at(0x200).size(), 1u);
 }
@@ -261,15 +317,15 @@ TEST_F(LiveStep, OneBadMessageDoesNotHideTheOthers) {
     db.attribute_values.push_back(frequency);
     use_dbc(std::move(db));
 
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     push({frame(1, engine_key), frame(2, eec1_key)});
     step();
-    const std::string printed = testing::internal::GetCapturedStderr();
+    const std::string printed = ::testing::internal::GetCapturedStderr();
 
     EXPECT_THAT(app.live_data->unknown_ids, UnorderedElementsAre(engine_key));
     EXPECT_THAT(labels_of(app.tree), ElementsAre("0x98FEF100  EEC1"));
     ASSERT_EQ(app.messages.size(), 1u);
-    EXPECT_THAT(app.messages[0].text, testing::HasSubstr("Bad Frequency value type, expected Uint."));
+    EXPECT_THAT(app.messages[0].text, ::testing::HasSubstr("Bad Frequency value type, expected Uint."));
     EXPECT_EQ(printed, app.messages[0].text + "\n");
 }
 

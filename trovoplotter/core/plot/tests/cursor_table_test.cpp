@@ -14,7 +14,7 @@ SignalSeries series_of(std::string name, std::string unit, std::vector<SeriesPoi
     SignalSeries s;
     s.name = std::move(name);
     s.unit = std::move(unit);
-    s.points = std::move(points);
+    s.points.assign(points.begin(), points.end());
     s.gap_threshold = gap;
     return s;
 }

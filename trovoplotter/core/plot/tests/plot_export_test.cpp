@@ -16,7 +16,7 @@ SignalSeries series_of(const char* message, const char* name, SeriesKey key, std
     s.message = message;
     s.name = name;
     s.key = key;
-    s.points = std::move(points);
+    s.points.assign(points.begin(), points.end());
     return s;
 }
 

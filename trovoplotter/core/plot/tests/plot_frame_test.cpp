@@ -14,7 +14,7 @@ constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
 SignalSeries series_of(std::vector<SeriesPoint> points) {
     SignalSeries s;
-    s.points = std::move(points);
+    s.points.assign(points.begin(), points.end());
     return s;
 }
 

@@ -19,7 +19,7 @@ SignalSeries make_series(std::vector<SeriesPoint> points, double gap_threshold) 
     SignalSeries series;
     series.name = "Speed";
     series.unit = "km/h";
-    series.points = std::move(points);
+    series.points.assign(points.begin(), points.end());
     series.gap_threshold = gap_threshold;
     series.thinning = build_thinning_index(series.points);
     return series;

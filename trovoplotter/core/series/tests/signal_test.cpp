@@ -212,12 +212,45 @@ TEST(ComputeSignal, MultiplexedSignalsTakeOnlyTheFramesThatCarryThem) {
         for (const SeriesPoint& p : series->points) values.push_back(p.value);
         EXPECT_EQ(values, c.values);
         // The gap threshold is the series' own: ten times its own median step.
-        std::vector<SeriesPoint> own(series->points);
+        const std::vector<SeriesPoint> own(series->points.begin(), series->points.end());
         EXPECT_EQ(series->gap_threshold, compute_gap_threshold(own));
 
         const auto delay = compute_delay_signal(set, NodeId::signal(key, c.plotted));
         ASSERT_TRUE(delay.has_value());
         EXPECT_EQ(delay->points.size(), frames.size() - 1);
+    }
+}
+
+// A long series makes its threshold and index in one pass with its points: they must be what the
+// plain computations make of the finished points, for values and for delays.
+TEST(ComputeSignal, LongSeriesKeepsThresholdAndIndexOfItsPoints) {
+    std::mt19937_64 random(29);
+    std::uniform_real_distribution<double> jitter(0.0, 0.004);
+    std::vector<std::pair<double, std::uint64_t>> frames;
+    double time = 0.0;
+    for (std::size_t i = 0; i < 70001; ++i) {
+        frames.push_back({time, random()});
+        time += i % 1000 == 999 ? 2.0 : 0.008 + jitter(random);  // a steady rate with holes
+    }
+    trovo::DataSet set;
+    add_message(set, key, {{"Speed", "km/h", 3, 13, ByteOrder::LittleEndian, ValueType::Signed}}, frames);
+    const NodeId node = NodeId::signal(key, 0);
+    for (const auto& series : {compute_signal(set, node), compute_delay_signal(set, node)}) {
+        ASSERT_TRUE(series.has_value());
+        EXPECT_EQ(series->gap_threshold, compute_gap_threshold(series->points)) << series->name;
+        const ThinningIndex fresh = build_thinning_index(series->points);
+        ASSERT_TRUE(series->thinning.covers(series->points)) << series->name;
+        ASSERT_EQ(series->thinning.levels.size(), fresh.levels.size()) << series->name;
+        for (std::size_t level = 0; level < fresh.levels.size(); ++level) {
+            const auto& a = series->thinning.levels[level].blocks;
+            const auto& b = fresh.levels[level].blocks;
+            ASSERT_EQ(a.size(), b.size()) << series->name;
+            for (std::size_t i = 0; i < a.size(); ++i) {
+                ASSERT_TRUE(a[i].min_value == b[i].min_value && a[i].max_value == b[i].max_value &&
+                            a[i].min_time == b[i].min_time && a[i].max_time == b[i].max_time)
+                    << series->name << " level " << level << " block " << i;
+            }
+        }
     }
 }
 
