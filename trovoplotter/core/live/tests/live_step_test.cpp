@@ -238,9 +238,11 @@ TEST_F(LiveStep, GrownSeriesEqualAFullComputationAfterEveryStep) {
     const NodeId speed = NodeId::signal(engine_key, 0);
     const NodeId rpm = NodeId::signal(eec1_key, 0);
     app.plots = {PlotGroup{{}, PlotId{0}}};
+    const NodeId detail = NodeId::signal(engine_key, 3);  // multiplexed
     for (const SeriesKey key : {SeriesKey::values_of(speed), SeriesKey::values_of(NodeId::signal(engine_key, 1)),
-                                SeriesKey::values_of(NodeId::signal(engine_key, 3)), SeriesKey::delay_of(speed), SeriesKey::values_of(rpm), SeriesKey::delay_of(rpm)}) {
-        app.plots[0].series.push_back(SignalSeries{"", "", {}, key, 0.0, {}});
+                                SeriesKey::values_of(detail), SeriesKey::delay_of(speed), SeriesKey::values_of(rpm),
+                                SeriesKey::delay_of(rpm)}) {
+        app.plots[0].series.push_back(SignalSeries{"", "", {}, key, 0.0, {}, {}, {}});
     }
     const std::uint32_t ids[] = {engine_key, engine_key, eec1_key, unknown_key};
     std::uniform_int_distribution<int> pick(0, 99);
