@@ -189,6 +189,26 @@ TEST(ParseChunk, ManyInterleavedKeys) {
     EXPECT_EQ(p.output.unknown_ids.size(), 300u);
 }
 
+TEST(ParseChunk, MoreKeysThanTheFrameLogHasSlots) {
+    // The log tags a frame with its key's slot in 16 bits; keys past the last slot are filed by
+    // their identifier, in the same order.
+    constexpr unsigned keys = 70'000;
+    std::string text;
+    for (int round = 0; round < 2; ++round) {
+        for (unsigned key = 0; key < keys; ++key) {
+            text += std::to_string(round) + ".5 1 " + std::to_string(key) + " Rx D 1 " + std::to_string(round) + "\n";
+        }
+    }
+    const Parsed p = parse(text);
+    ASSERT_EQ(p.output.frames.size(), keys);
+    std::size_t wrong = 0;
+    for (const auto& [key, frames] : p.output.frames) {
+        wrong += frames.size() != 2 || frames[0].id != key || frames[1].id != key || frames[0].data != 0 ||
+                 frames[1].data != 1;
+    }
+    EXPECT_EQ(wrong, 0u);
+}
+
 TEST(ParseChunk, LongChunkKeepsEveryFrameWhileItsPagesAreGivenBack) {
     // Enough short lines that the worker's frame log outgrows its first reservation and the merge
     // hands its pages back several times while it files the frames: every frame must survive both.
