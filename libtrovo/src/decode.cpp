@@ -11,6 +11,7 @@
 #include "candump/candump_reader.hpp"
 #include "file_mapping.hpp"
 #include "frame_merge.hpp"
+#include "logged_chunk.hpp"
 #include "ordered_workers.hpp"
 #include "trc/trc_reader.hpp"
 #include "vector_asc/vector_asc_reader.hpp"
@@ -84,18 +85,21 @@ support::Result<DataSet> decode_decimal(std::string_view text, std::size_t threa
     if (page <= 0) return support::fail("cannot determine the memory page size");
     const ChunkPlan plan = plan_chunks(text, threads, static_cast<std::size_t>(page));
     DataSet data;
+    std::vector<LoggedChunk> logged;
     if (options.before_parsing) options.before_parsing();
-    const auto failure = run_in_order<FrameOutput>(
+    const auto failure = run_in_order<LoggedChunk>(
         plan.boundaries.size() - 1,
         [&](std::size_t i) {
-            return parse_chunk(text.substr(plan.boundaries[i], plan.boundaries[i + 1] - plan.boundaries[i]),
-                               dbc, options);
+            return parse_chunk_to_log(
+                text.substr(plan.boundaries[i], plan.boundaries[i + 1] - plan.boundaries[i]), dbc, options);
         },
-        [&](std::size_t, FrameOutput&& output) -> std::optional<std::string> {
-            merge_into(data, std::move(output));
+        [&](std::size_t, LoggedChunk&& chunk) -> std::optional<std::string> {
+            merge_into(data, std::move(chunk.output));  // all but the frames, which are still logged
+            logged.push_back(std::move(chunk));
             return std::nullopt;
         });
     if (failure) return support::fail(*failure);
+    file_logged_frames(data.frames, logged);
     finish_frames(data, options);
     data.format = LogFormat::AscDecimal;
     data.start_time = start_time;

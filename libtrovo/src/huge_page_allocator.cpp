@@ -10,11 +10,10 @@ namespace trovo::detail {
 namespace {
 constexpr std::size_t huge_page = std::size_t{1} << 21;
 std::size_t round_up(std::size_t bytes) { return (bytes + huge_page - 1) / huge_page * huge_page; }
-}  // namespace
 
 // Huge pages only back 2 MiB-aligned ranges: map one huge page more than needed, then trim the
-// unaligned head and the tail.
-void* map_huge(std::size_t bytes) {
+// unaligned head and the tail. Huge pages are asked for over the first advised bytes.
+void* map_aligned(std::size_t bytes, std::size_t advised) {
     const std::size_t length = round_up(bytes);
     void* raw = ::mmap(nullptr, length + huge_page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED) throw std::bad_alloc();
@@ -24,10 +23,17 @@ void* map_huge(std::size_t bytes) {
     if (head != 0) ::munmap(raw, head);
     ::munmap(reinterpret_cast<void*>(aligned + length), huge_page - head);
 #ifdef MADV_HUGEPAGE
-    ::madvise(reinterpret_cast<void*>(aligned), length, MADV_HUGEPAGE);  // advice only
+    if (advised != 0) ::madvise(reinterpret_cast<void*>(aligned), advised, MADV_HUGEPAGE);  // advice only
+#else
+    (void)advised;
 #endif
     return reinterpret_cast<void*>(aligned);
 }
+}  // namespace
+
+void* map_huge(std::size_t bytes) { return map_aligned(bytes, round_up(bytes)); }
+
+void* map_huge_filled(std::size_t bytes) { return map_aligned(bytes, bytes / huge_page * huge_page); }
 
 void unmap_huge(void* p, std::size_t bytes) noexcept { ::munmap(p, round_up(bytes)); }
 

@@ -189,5 +189,51 @@ TEST(ParseChunk, ManyInterleavedKeys) {
     EXPECT_EQ(p.output.unknown_ids.size(), 300u);
 }
 
+TEST(ParseChunk, MoreKeysThanTheFrameLogHasSlots) {
+    // The log tags a frame with its key's slot in 16 bits; keys past the last slot are filed by
+    // their identifier, in the same order.
+    constexpr unsigned keys = 70'000;
+    std::string text;
+    for (int round = 0; round < 2; ++round) {
+        for (unsigned key = 0; key < keys; ++key) {
+            text += std::to_string(round) + ".5 1 " + std::to_string(key) + " Rx D 1 " + std::to_string(round) + "\n";
+        }
+    }
+    const Parsed p = parse(text);
+    ASSERT_EQ(p.output.frames.size(), keys);
+    std::size_t wrong = 0;
+    for (const auto& [key, frames] : p.output.frames) {
+        wrong += frames.size() != 2 || frames[0].id != key || frames[1].id != key || frames[0].data != 0 ||
+                 frames[1].data != 1;
+    }
+    EXPECT_EQ(wrong, 0u);
+}
+
+TEST(ParseChunk, LongChunkKeepsEveryFrameWhileItsPagesAreGivenBack) {
+    // Enough short lines that the worker's frame log outgrows its first reservation and the merge
+    // hands its pages back several times while it files the frames: every frame must survive both.
+    constexpr std::uint32_t lines = 700'000;
+    const std::uint32_t keys[] = {100, 200, 300};
+    std::string text;
+    text.reserve(std::size_t{lines} * 24);
+    for (std::uint32_t i = 0; i < lines; ++i) {
+        text += std::to_string(i) + ".5 1 " + std::to_string(keys[i % 3]) + " Rx D 3 " + std::to_string(i & 0xFF) +
+                " " + std::to_string((i >> 8) & 0xFF) + " " + std::to_string(i >> 16) + "\n";
+    }
+    const Parsed p = parse(text);
+    ASSERT_EQ(p.output.frames.size(), 3u);
+    for (std::uint32_t k = 0; k < 3; ++k) {
+        const FrameSequence& frames = p.output.frames.at(keys[k]);
+        ASSERT_EQ(frames.size(), (lines - k + 2) / 3);
+        std::size_t wrong = 0;
+        for (std::size_t j = 0; j < frames.size(); ++j) {
+            const std::uint64_t line = 3 * j + k;
+            wrong += frames[j].data != line || frames[j].time != static_cast<double>(line) + 0.5 ||
+                     frames[j].id != keys[k] || frames[j].dlc != 3;
+        }
+        EXPECT_EQ(wrong, 0u) << "key " << keys[k];
+    }
+}
+
 }  // namespace
 }  // namespace trovo

@@ -11,6 +11,9 @@ namespace trovo {
 namespace detail {
 inline constexpr std::size_t huge_page_threshold = std::size_t{1} << 21;  // one huge page
 void* map_huge(std::size_t bytes);
+// As map_huge, but huge pages only over the whole huge pages the bytes fill: a frame array of
+// 2.1 MiB would otherwise hold two huge pages, nearly twice its size.
+void* map_huge_filled(std::size_t bytes);
 void unmap_huge(void* p, std::size_t bytes) noexcept;
 }  // namespace detail
 
@@ -25,7 +28,7 @@ struct HugePageAllocator {
     T* allocate(std::size_t n) {
         if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
         const std::size_t bytes = n * sizeof(T);
-        if (bytes >= detail::huge_page_threshold) return static_cast<T*>(detail::map_huge(bytes));
+        if (bytes >= detail::huge_page_threshold) return static_cast<T*>(detail::map_huge_filled(bytes));
         return static_cast<T*>(::operator new(bytes, std::align_val_t{alignof(T)}));
     }
 
