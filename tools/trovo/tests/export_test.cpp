@@ -6,12 +6,26 @@
 
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
 using namespace trovo_cli_testing;
+
+// One line of trovo export's output, "signal,time,value", its three fields as printed.
+struct CsvRow {
+    std::string signal, time, value;
+};
+
+std::optional<CsvRow> csv_row(const std::string& line) {
+    const std::size_t first = line.find(',');
+    if (first == std::string::npos) return std::nullopt;
+    const std::size_t second = line.find(',', first + 1);
+    if (second == std::string::npos) return std::nullopt;
+    return CsvRow{line.substr(0, first), line.substr(first + 1, second - first - 1), line.substr(second + 1)};
+}
 
 TEST(Export, PrintsEverySeriesInArgumentOrder) {
     const Fixture& f = fixture();
@@ -88,11 +102,10 @@ TEST(Export, DemoLogExportsAValueAndADelaySeries) {
     std::string previous_signal;
     for (std::size_t i = 1; i < lines.size(); ++i) {
         const std::string& line = lines[i];
-        const std::size_t first = line.find(',');
-        const std::size_t second = line.find(',', first + 1);
-        ASSERT_NE(second, std::string::npos) << line;
-        const std::string signal = line.substr(0, first);
-        const double time = std::strtod(line.c_str() + first + 1, nullptr);
+        const std::optional<CsvRow> row = csv_row(line);
+        ASSERT_TRUE(row) << line;
+        const std::string& signal = row->signal;
+        const double time = std::strtod(row->time.c_str(), nullptr);
         if (signal == previous_signal) {
             EXPECT_GE(time, previous_time) << line;  // frames in time order
         }
@@ -102,7 +115,7 @@ TEST(Export, DemoLogExportsAValueAndADelaySeries) {
             ++speed;
         } else if (signal == "VehicleSpeed.Speed:dt") {
             ++delay;
-            EXPECT_GE(std::strtod(line.c_str() + second + 1, nullptr), 0.0) << line;
+            EXPECT_GE(std::strtod(row->value.c_str(), nullptr), 0.0) << line;
         } else {
             ADD_FAILURE() << line;
         }
@@ -122,14 +135,10 @@ TEST(Export, MultiplexedSignalsHaveExactlyTheFramesTheirMultiplexorSelects) {
     std::map<std::string, std::string> page_at;             // DiagPage's value per time
     const auto lines = lines_of(run.out);
     for (std::size_t i = 1; i < lines.size(); ++i) {
-        const std::string& line = lines[i];
-        const std::size_t first = line.find(',');
-        const std::size_t second = line.find(',', first + 1);
-        ASSERT_NE(second, std::string::npos) << line;
-        const std::string signal = line.substr(0, first);
-        const std::string time = line.substr(first + 1, second - first - 1);
-        times[signal].push_back(time);
-        if (signal == "Diagnostics.DiagPage") page_at[time] = line.substr(second + 1);
+        const std::optional<CsvRow> row = csv_row(lines[i]);
+        ASSERT_TRUE(row) << lines[i];
+        times[row->signal].push_back(row->time);
+        if (row->signal == "Diagnostics.DiagPage") page_at[row->time] = row->value;
     }
     std::vector<std::string> page0, page1;
     for (const std::string& time : times["Diagnostics.DiagPage"]) {
