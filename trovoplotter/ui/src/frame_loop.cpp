@@ -5,6 +5,7 @@
 #include <trovoplotter/core/app/decode_jobs.hpp>
 #include <trovoplotter/core/app/display_name.hpp>
 #include <trovoplotter/core/app/file_requests.hpp>
+#include <trovoplotter/core/app/shown_data.hpp>
 #include <trovoplotter/core/app/status_text.hpp>
 #include <trovoplotter/core/app/tree_requests.hpp>
 #include <trovoplotter/core/live/live_step.hpp>
@@ -93,20 +94,12 @@ void execute_plot_panel_command(PlotterApp& app, ViewState& view, FrameInputs& i
     }
 }
 
-// The shown data set: live capture, else the selected log.
-const trovo::DataSet* shown_data(const PlotterApp& app) {
-    return app.live_data ? &*app.live_data : app.active_data.get();
-}
-
 // The plots, each taking its time readout and fitting y to what it shows.
 PlotPanelResult show_plots(PlotterApp& app, ViewState& view) {
     PlotPanelInputs panel_inputs;
     panel_inputs.live = app.live_receiver.has_value();
-    if (const trovo::DataSet* data = shown_data(app)) {
-        // A live capture has no calendar start, only seconds since it began.
-        if (!app.live_data) panel_inputs.start_time = data->start_time;
-        panel_inputs.data_key = reinterpret_cast<std::uintptr_t>(data);
-    }
+    panel_inputs.start_time = wall_clock_start(app);
+    panel_inputs.data_key = reinterpret_cast<std::uintptr_t>(shown_data(app));
     const bool capture = view.png_to_save.has_value();
     const PlotPanelResult panel =
         show_plot_panel(app.plots, view.hover_time, view.data_end_time, view.cursors, panel_inputs);

@@ -1,6 +1,7 @@
 // The status bar window.
 #include <trovoplotter/ui/status_bar.hpp>
 
+#include <trovoplotter/core/app/shown_data.hpp>
 #include <trovoplotter/core/app/status_text.hpp>
 
 #include <imgui.h>
@@ -34,9 +35,7 @@ void show_status_bar(const PlotterApp& app, ViewState& view) {
     ImGui::AlignTextToFramePadding();
     ImGui::TextUnformatted(text.c_str());
     if (view.hover_time) {
-        std::optional<trovo::DateTime> start;
-        if (!app.live_data && app.active_data) start = app.active_data->start_time;
-        const std::string time = pointer_time_text(*view.hover_time, view.hover_resolution, start);
+        const std::string time = pointer_time_text(*view.hover_time, view.hover_resolution, wall_clock_start(app));
         const float width = ImGui::CalcTextSize(time.c_str()).x;
         ImGui::SameLine(std::max(ImGui::GetWindowContentRegionMax().x - width, ImGui::GetCursorPosX()));
         ImGui::TextUnformatted(time.c_str());
