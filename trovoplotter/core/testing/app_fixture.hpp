@@ -3,13 +3,13 @@
 
 #include <trovoplotter/core/app/decode_jobs.hpp>
 #include <trovoplotter/core/app/load_dbc.hpp>
+#include <trovoplotter/core/testing/scratch_directory.hpp>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <thread>
 
@@ -29,17 +29,6 @@ inline const std::string broken_log = "date Tue Mar 14 09:12:40 pm 2023\n   0.01
 
 class AppFixture : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::random_device random;
-        dir_ = std::filesystem::temp_directory_path() /
-               ("trovoplotter-app-test-" + std::to_string(random()) + std::to_string(random()));
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
-    }
-
     std::filesystem::path write(const std::string& name, const std::string& content) const {
         const auto path = dir_ / name;
         std::ofstream(path, std::ios::binary) << content;
@@ -78,7 +67,8 @@ protected:
         return app;
     }
 
-    std::filesystem::path dir_;
+    const ScratchDirectory scratch_{"trovoplotter-app-test-"};
+    const std::filesystem::path& dir_ = scratch_.path();
 };
 
 }  // namespace trovoplotter::testing

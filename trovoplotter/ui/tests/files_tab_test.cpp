@@ -2,13 +2,13 @@
 
 #include <trovoplotter/core/app/decode_jobs.hpp>
 #include <trovoplotter/core/app/load_dbc.hpp>
+#include <trovoplotter/core/testing/scratch_directory.hpp>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 
 namespace trovoplotter {
 namespace {
@@ -20,21 +20,14 @@ const std::filesystem::path demo_dbc = std::filesystem::path(TROVO_EXAMPLES_DIR)
 class FilesTab : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::random_device random;
-        dir_ = std::filesystem::temp_directory_path() / ("trovoplotter-files-test-" + std::to_string(random()));
-        std::filesystem::create_directories(dir_);
         log_ = dir_ / "run.asc";
         std::ofstream(log_, std::ios::binary) << "date Tue Mar 14 09:12:40 pm 2023\r\n"
                                                  "   0.010000 1  291  Rx   D 8 160 15 40 50 25 2 0 0\r\n";
         ui.view.tab = SidePanelTab::Files;
         ui.frame();
     }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
-    }
-
-    std::filesystem::path dir_;
+    const testing::ScratchDirectory scratch_{"trovoplotter-files-test-"};
+    const std::filesystem::path& dir_ = scratch_.path();
     std::filesystem::path log_;
     FrameDriver ui;
 };

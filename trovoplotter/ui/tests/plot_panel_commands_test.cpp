@@ -3,6 +3,7 @@
 #include "frame_driver.hpp"
 
 #include <trovoplotter/core/series/thinning_index.hpp>
+#include <trovoplotter/core/testing/scratch_directory.hpp>
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,6 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
-#include <random>
 #include <string>
 
 namespace trovoplotter {
@@ -44,13 +44,6 @@ protected:
         ASSERT_NE(central, nullptr);
         left_ = ImVec2(central->Pos.x + central->Size.x * 0.4f, central->Pos.y + central->Size.y * 0.4f);
         right_ = ImVec2(central->Pos.x + central->Size.x * 0.7f, left_.y);
-        std::random_device random;
-        dir_ = std::filesystem::temp_directory_path() / ("trovoplotter-panel-test-" + std::to_string(random()));
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
     }
 
     // The time under the pointer once it rests at `at`.
@@ -74,7 +67,8 @@ protected:
 
     FrameDriver ui;
     ImVec2 left_, right_;
-    std::filesystem::path dir_;
+    const testing::ScratchDirectory scratch_{"trovoplotter-panel-test-"};
+    const std::filesystem::path& dir_ = scratch_.path();
 };
 
 TEST_F(PlotPanelCommands, KeysAAndBPlaceTheCursorsAtThePointerAndEscapeClearsThem) {
