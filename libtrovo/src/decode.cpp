@@ -78,7 +78,7 @@ bool decimal_header_fails_early(std::string_view text) {
     return false;
 }
 
-support::Result<DataSet> decode_decimal(std::string_view text, std::size_t threads,
+support::Result<DataSet> decode_decimal(std::string_view text, int fd, std::size_t threads,
                                         const DateTime& start_time, const dbc::Database& dbc,
                                         const DecodeOptions& options) {
     const long page = ::sysconf(_SC_PAGESIZE);
@@ -91,7 +91,8 @@ support::Result<DataSet> decode_decimal(std::string_view text, std::size_t threa
         plan.boundaries.size() - 1,
         [&](std::size_t i) {
             return parse_chunk_to_log(
-                text.substr(plan.boundaries[i], plan.boundaries[i + 1] - plan.boundaries[i]), dbc, options);
+                text.substr(plan.boundaries[i], plan.boundaries[i + 1] - plan.boundaries[i]),
+                ChunkFile{fd, plan.boundaries[i]}, dbc, options);
         },
         [&](std::size_t, LoggedChunk&& chunk) -> std::optional<std::string> {
             merge_into(data, std::move(chunk.output));  // all but the frames, which are still logged
@@ -107,8 +108,9 @@ support::Result<DataSet> decode_decimal(std::string_view text, std::size_t threa
     return data;
 }
 
-// Picks the reader by the text's first bytes and decodes it.
-support::Result<DataSet> decode_text(std::string_view text, std::size_t threads, const dbc::Database& dbc,
+// Picks the reader by the text's first bytes and decodes it. `text` is the mapping of the file open
+// as `fd`.
+support::Result<DataSet> decode_text(std::string_view text, int fd, std::size_t threads, const dbc::Database& dbc,
                                      const DecodeOptions& options) {
     using support::fail;
     // The decimal dialect keeps every file it reads today; the other readers get what it refuses
@@ -118,7 +120,7 @@ support::Result<DataSet> decode_text(std::string_view text, std::size_t threads,
         const auto decimal_date = decimal_header_date(text);
         if (decimal_date) {
             if (vector_asc::frames_come_first(text)) return vector_asc::decode(text, threads, dbc, options);
-            return decode_decimal(text, threads, *decimal_date, dbc, options);
+            return decode_decimal(text, fd, threads, *decimal_date, dbc, options);
         }
     }
     if (candump::looks_like(text)) return candump::decode(text, threads, dbc, options);
@@ -159,7 +161,7 @@ support::Result<DataSet> decode_file(const std::filesystem::path& path, const db
     ReportsWhileUnchanged reports(options.reports != nullptr ? *options.reports : standard_error_reports(), *mapping);
     DecodeOptions guarded = options;
     guarded.reports = &reports;
-    support::Result<DataSet> result = decode_text(text, threads, dbc, guarded);
+    support::Result<DataSet> result = decode_text(text, mapping->fd(), threads, dbc, guarded);
     // Whatever the reader made of a file that changed under it, success or failure, is not the log.
     if (mapping->changed()) return fail(std::string(changed_file_reason));
     return result;

@@ -32,9 +32,17 @@ struct LoggedChunk {
     std::unordered_map<std::uint32_t, KeyTally> tallies;  // frames per key
 };
 
-// parse_chunk's line loop, leaving the frames in the chunk's log.
-support::Result<LoggedChunk> parse_chunk_to_log(std::string_view chunk, const dbc::Database& dbc,
-                                                const DecodeOptions& options);
+// Where a chunk's text can be read with pread: the open file and the chunk's offset in it. Without
+// a file (fd < 0) the text is read where it lies.
+struct ChunkFile {
+    int fd = -1;
+    std::uint64_t offset = 0;
+};
+
+// parse_chunk's line loop, leaving the frames in the chunk's log. Fails, besides, when the file
+// no longer holds the chunk.
+support::Result<LoggedChunk> parse_chunk_to_log(std::string_view chunk, const ChunkFile& file,
+                                                const dbc::Database& dbc, const DecodeOptions& options);
 
 // Files the chunks' logged frames, in chunk order, into `frames`, which holds an array for every
 // key the chunks saw; gives each log's memory back as it goes.

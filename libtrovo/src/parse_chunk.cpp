@@ -1,6 +1,8 @@
 // The line loop over one chunk, filing frames per message key.
 #include <libtrovo/parse_chunk.hpp>
 
+#include "asc/common_line.hpp"
+#include "chunk_reader.hpp"
 #include "logged_chunk.hpp"
 
 #include <libtrovo/asc/line_parser.hpp>
@@ -8,6 +10,7 @@
 
 #include <support/utf8.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -44,14 +47,17 @@ private:
 
 constexpr std::size_t prefetch_distance = 4096;
 
+// The bytes the line shortcut reads from a line's start.
+constexpr std::size_t line_reach = static_cast<std::size_t>(asc::common_line::reach);
+
 // The log is reserved for a frame per this many bytes of the chunk: a little under the shortest
 // lines busy buses log, so it rarely grows; what it does not fill is never touched.
 constexpr std::size_t reserved_bytes_per_frame = 32;
 
 }  // namespace
 
-support::Result<LoggedChunk> parse_chunk_to_log(std::string_view chunk, const dbc::Database& dbc,
-                                                const DecodeOptions& options) {
+support::Result<LoggedChunk> parse_chunk_to_log(std::string_view chunk, const ChunkFile& file,
+                                                const dbc::Database& dbc, const DecodeOptions& options) {
     ReportSink& reports = options.reports != nullptr ? *options.reports : standard_error_reports();
     DecodeProgress* const progress = options.progress;
     std::size_t reported_progress = 0;
@@ -61,7 +67,12 @@ support::Result<LoggedChunk> parse_chunk_to_log(std::string_view chunk, const db
     FrameLog& log = result.log;
     log.reserve(chunk.size() / reserved_bytes_per_frame);
     TallyCache cache;
-    const char* const data = chunk.data();
+    ChunkReader reader(chunk, file.fd, file.offset);
+    // The chunk's text is read through `window`, which holds it from `window_start` on. The line
+    // shortcut reads a fixed stretch from the line start; where the window holds less, the line
+    // is parsed from the mapping, whose text runs to the chunk's end as the grammar wants.
+    std::string_view window;
+    std::size_t window_start = 0;
     const std::size_t n = chunk.size();
     std::size_t p = 0;
     while (p < n) {
@@ -73,9 +84,22 @@ support::Result<LoggedChunk> parse_chunk_to_log(std::string_view chunk, const db
                 return support::fail(std::string(cancelled_reason));
             }
         }
-        // The parser outruns the hardware's own fetching of the mapped text: ask for it ahead.
-        if (n - p > prefetch_distance) __builtin_prefetch(data + p + prefetch_distance);
-        const asc::ParsedLine line = asc::parse_line(chunk.substr(p));
+        std::size_t window_end = window_start + window.size();
+        if (window_end - std::min(p, window_end) < line_reach && window_end < n) {
+            auto read = reader.read(p, line_reach);
+            if (!read) return support::fail(read.error());
+            window = *read;
+            window_start = p;
+            window_end = p + window.size();
+        }
+        const std::string_view rest = window.substr(p - window_start);
+        // The parser outruns the hardware's own fetching of the text: ask for it ahead.
+        if (rest.size() > prefetch_distance) __builtin_prefetch(rest.data() + prefetch_distance);
+        asc::ParsedLine line;
+        if (rest.size() < line_reach ||
+            !asc::common_line::parse(rest.data(), rest.data() + rest.size(), line)) {
+            line = asc::parse_line(chunk.substr(p));
+        }
         if (line.kind == asc::LineKind::Frame) {
             const std::uint32_t key = line.frame.id;
             KeyTally* tally = cache.find(key);
@@ -105,13 +129,28 @@ support::Result<LoggedChunk> parse_chunk_to_log(std::string_view chunk, const db
             out.error_frames.push_back(line.error_frame);
         }
         // The next line starts after the first line feed from this line's start, wherever the
-        // scanner stopped (a short line may have read tokens of the next one). The search starts
+        // parser stopped (a short line may have read tokens of the next one). The search starts
         // where the parser knows there is none before; often it saw the line feed itself.
-        const std::size_t from = p + line.line_feed_free;
-        const void* lf =
-            from < n && data[from] == '\n' ? data + from : std::memchr(data + from, '\n', n - from);
-        if (lf == nullptr) break;
-        const std::size_t q = static_cast<std::size_t>(static_cast<const char*>(lf) - data);
+        std::size_t from = p + line.line_feed_free;
+        std::size_t q = n;
+        while (from < n) {
+            if (from >= window_end) {
+                auto read = reader.read(from, 1);
+                if (!read) return support::fail(read.error());
+                window = *read;
+                window_start = from;
+                window_end = from + window.size();
+            }
+            const char* const at = window.data() + (from - window_start);
+            const std::size_t left = window_end - from;
+            const void* lf = *at == '\n' ? at : std::memchr(at, '\n', left);
+            if (lf != nullptr) {
+                q = window_start + static_cast<std::size_t>(static_cast<const char*>(lf) - window.data());
+                break;
+            }
+            from = window_end;
+        }
+        if (q == n) break;
         if (line.kind == asc::LineKind::Unusable) {
             report_unusable(reports, chunk.substr(p, q - p));
             ++out.skipped_lines;
@@ -126,7 +165,7 @@ support::Result<LoggedChunk> parse_chunk_to_log(std::string_view chunk, const db
 
 support::Result<FrameOutput> parse_chunk(std::string_view chunk, const dbc::Database& dbc,
                                          const DecodeOptions& options) {
-    auto logged = parse_chunk_to_log(chunk, dbc, options);
+    auto logged = parse_chunk_to_log(chunk, ChunkFile{}, dbc, options);
     if (!logged) return support::fail(logged.error());
     std::vector<LoggedChunk> chunks;
     chunks.push_back(std::move(*logged));
