@@ -11,7 +11,7 @@
 #include "candump/candump_reader.hpp"
 #include "file_mapping.hpp"
 #include "frame_merge.hpp"
-#include "logged_chunk.hpp"
+#include "chunk_worker.hpp"
 #include "ordered_workers.hpp"
 #include "trc/trc_reader.hpp"
 #include "vector_asc/vector_asc_reader.hpp"
@@ -84,23 +84,25 @@ support::Result<DataSet> decode_decimal(std::string_view text, int fd, std::size
     const long page = ::sysconf(_SC_PAGESIZE);
     if (page <= 0) return support::fail("cannot determine the memory page size");
     const ChunkPlan plan = plan_chunks(text, threads, static_cast<std::size_t>(page));
+    const std::size_t chunks = plan.boundaries.size() - 1;
     DataSet data;
-    std::vector<LoggedChunk> logged;
+    FrameBlockArena arena(blocks_for_text(text.size(), chunks));
+    std::vector<BlockedChunk> parsed;
     if (options.before_parsing) options.before_parsing();
-    const auto failure = run_in_order<LoggedChunk>(
-        plan.boundaries.size() - 1,
+    const auto failure = run_in_order<BlockedChunk>(
+        chunks,
         [&](std::size_t i) {
-            return parse_chunk_to_log(
+            return parse_chunk_to_blocks(
                 text.substr(plan.boundaries[i], plan.boundaries[i + 1] - plan.boundaries[i]),
-                ChunkFile{fd, plan.boundaries[i]}, dbc, options);
+                ChunkFile{fd, plan.boundaries[i]}, arena, dbc, options);
         },
-        [&](std::size_t, LoggedChunk&& chunk) -> std::optional<std::string> {
-            merge_into(data, std::move(chunk.output));  // all but the frames, which are still logged
-            logged.push_back(std::move(chunk));
+        [&](std::size_t, BlockedChunk&& chunk) -> std::optional<std::string> {
+            merge_into(data, std::move(chunk.output));  // all but the frames, which are still in blocks
+            parsed.push_back(std::move(chunk));
             return std::nullopt;
         });
     if (failure) return support::fail(*failure);
-    file_logged_frames(data.frames, logged);
+    file_blocked_frames(data.frames, arena, parsed);
     finish_frames(data, options);
     data.format = LogFormat::AscDecimal;
     data.start_time = start_time;

@@ -9,12 +9,12 @@ namespace trovo::detail {
 
 namespace {
 constexpr std::size_t huge_page = std::size_t{1} << 21;
-std::size_t round_up(std::size_t bytes) { return (bytes + huge_page - 1) / huge_page * huge_page; }
+constexpr std::size_t page = 4096;
+std::size_t round_up(std::size_t bytes, std::size_t unit) { return (bytes + unit - 1) / unit * unit; }
 
 // Huge pages only back 2 MiB-aligned ranges: map one huge page more than needed, then trim the
-// unaligned head and the tail. Huge pages are asked for over the first advised bytes.
-void* map_aligned(std::size_t bytes, std::size_t advised) {
-    const std::size_t length = round_up(bytes);
+// unaligned head and everything past `length`. Huge pages are asked for over the first advised bytes.
+void* map_aligned(std::size_t length, std::size_t advised) {
     void* raw = ::mmap(nullptr, length + huge_page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED) throw std::bad_alloc();
     const auto address = reinterpret_cast<std::uintptr_t>(raw);
@@ -31,10 +31,15 @@ void* map_aligned(std::size_t bytes, std::size_t advised) {
 }
 }  // namespace
 
-void* map_huge(std::size_t bytes) { return map_aligned(bytes, round_up(bytes)); }
+void* map_huge(std::size_t bytes) {
+    const std::size_t length = round_up(bytes, huge_page);
+    return map_aligned(length, length);
+}
 
-void* map_huge_filled(std::size_t bytes) { return map_aligned(bytes, bytes / huge_page * huge_page); }
+void unmap_huge(void* p, std::size_t bytes) noexcept { ::munmap(p, round_up(bytes, huge_page)); }
 
-void unmap_huge(void* p, std::size_t bytes) noexcept { ::munmap(p, round_up(bytes)); }
+void* map_frames(std::size_t bytes) { return map_aligned(round_up(bytes, page), bytes / huge_page * huge_page); }
+
+void unmap_frames(void* p, std::size_t bytes) noexcept { ::munmap(p, round_up(bytes, page)); }
 
 }  // namespace trovo::detail

@@ -3,7 +3,7 @@
 
 #include "asc/common_line.hpp"
 #include "chunk_reader.hpp"
-#include "logged_chunk.hpp"
+#include "chunk_worker.hpp"
 
 #include <libtrovo/asc/line_parser.hpp>
 #include <libtrovo/message_metadata.hpp>
@@ -27,19 +27,19 @@ void report_unusable(ReportSink& reports, std::string_view line) {
 constexpr std::size_t progress_stride = 256 * 1024;
 
 // Messages interleave in a log, so a one-entry cache misses; a small direct-mapped cache of
-// tally pointers (stable across rehashing of the node-based map) saves most hash lookups.
-class TallyCache {
+// part pointers (stable across rehashing of the node-based map) saves most hash lookups.
+class PartCache {
 public:
-    KeyTally* find(std::uint32_t key) const {
+    KeyPart* find(std::uint32_t key) const {
         const Entry& e = entries_[slot(key)];
-        return e.tally != nullptr && e.key == key ? e.tally : nullptr;
+        return e.part != nullptr && e.key == key ? e.part : nullptr;
     }
-    void put(std::uint32_t key, KeyTally* tally) { entries_[slot(key)] = {key, tally}; }
+    void put(std::uint32_t key, KeyPart* part) { entries_[slot(key)] = {key, part}; }
 
 private:
     struct Entry {
         std::uint32_t key = 0;
-        KeyTally* tally = nullptr;
+        KeyPart* part = nullptr;
     };
     static std::size_t slot(std::uint32_t key) { return (key * 0x9E3779B1u) >> 26; }
     Entry entries_[64];
@@ -50,23 +50,26 @@ constexpr std::size_t prefetch_distance = 4096;
 // The bytes the line shortcut reads from a line's start.
 constexpr std::size_t line_reach = static_cast<std::size_t>(asc::common_line::reach);
 
-// The log is reserved for a frame per this many bytes of the chunk: a little under the shortest
-// lines busy buses log, so it rarely grows; what it does not fill is never touched.
+// The arena has room for a frame per this many bytes of text: a little under the shortest lines
+// busy buses log; what it does not fill is address space only.
 constexpr std::size_t reserved_bytes_per_frame = 32;
 
 }  // namespace
 
-support::Result<LoggedChunk> parse_chunk_to_log(std::string_view chunk, const ChunkFile& file,
-                                                const dbc::Database& dbc, const DecodeOptions& options) {
+std::size_t blocks_for_text(std::size_t bytes, std::size_t chunks) {
+    return bytes / reserved_bytes_per_frame / frames_per_block + 1 + chunks * max_keys_with_blocks;
+}
+
+support::Result<BlockedChunk> parse_chunk_to_blocks(std::string_view chunk, const ChunkFile& file,
+                                                    FrameBlockArena& arena, const dbc::Database& dbc,
+                                                    const DecodeOptions& options) {
     ReportSink& reports = options.reports != nullptr ? *options.reports : standard_error_reports();
     DecodeProgress* const progress = options.progress;
     std::size_t reported_progress = 0;
     std::size_t next_progress = progress != nullptr ? progress_stride : SIZE_MAX;
-    LoggedChunk result;
+    BlockedChunk result;
     FrameOutput& out = result.output;
-    FrameLog& log = result.log;
-    log.reserve(chunk.size() / reserved_bytes_per_frame);
-    TallyCache cache;
+    PartCache cache;
     ChunkReader reader(chunk, file.fd, file.offset);
     // The chunk's text is read through `window`, which holds it from `window_start` on. The line
     // shortcut reads a fixed stretch from the line start; where the window holds less, the line
@@ -102,17 +105,14 @@ support::Result<LoggedChunk> parse_chunk_to_log(std::string_view chunk, const Ch
         }
         if (line.kind == asc::LineKind::Frame) {
             const std::uint32_t key = line.frame.id;
-            KeyTally* tally = cache.find(key);
-            if (tally == nullptr) {
-                auto [it, inserted] = result.tallies.try_emplace(key);
-                tally = &it->second;
-                cache.put(key, tally);
+            KeyPart* part = cache.find(key);
+            if (part == nullptr) {
+                auto [it, inserted] = result.parts.try_emplace(key);
+                part = &it->second;
+                cache.put(key, part);
                 if (inserted) {
                     out.frames.try_emplace(key);
-                    if (result.slot_keys.size() < LoggedFrame::no_slot) {
-                        tally->slot = static_cast<std::uint16_t>(result.slot_keys.size());
-                        result.slot_keys.push_back(key);
-                    }
+                    part->overflowing = result.parts.size() > max_keys_with_blocks;
                     auto metadata = build_message_metadata(dbc, key, options.missing_attributes);
                     if (!metadata) return support::fail(metadata.error());
                     if (metadata->has_value()) {
@@ -122,9 +122,7 @@ support::Result<LoggedChunk> parse_chunk_to_log(std::string_view chunk, const Ch
                     }
                 }
             }
-            ++tally->frames;
-            const CanFrame& f = line.frame;
-            log.push_back({f.time, f.data, f.id, f.channel, f.dlc, tally->slot});
+            add_frame(*part, line.frame, arena, result.overflow);
         } else if (line.kind == asc::LineKind::ErrorFrame) {
             out.error_frames.push_back(line.error_frame);
         }
@@ -165,12 +163,13 @@ support::Result<LoggedChunk> parse_chunk_to_log(std::string_view chunk, const Ch
 
 support::Result<FrameOutput> parse_chunk(std::string_view chunk, const dbc::Database& dbc,
                                          const DecodeOptions& options) {
-    auto logged = parse_chunk_to_log(chunk, ChunkFile{}, dbc, options);
-    if (!logged) return support::fail(logged.error());
-    std::vector<LoggedChunk> chunks;
-    chunks.push_back(std::move(*logged));
+    FrameBlockArena arena(blocks_for_text(chunk.size(), 1));
+    auto parsed = parse_chunk_to_blocks(chunk, ChunkFile{}, arena, dbc, options);
+    if (!parsed) return support::fail(parsed.error());
+    std::vector<BlockedChunk> chunks;
+    chunks.push_back(std::move(*parsed));
     FrameOutput out = std::move(chunks.front().output);
-    file_logged_frames(out.frames, chunks);
+    file_blocked_frames(out.frames, arena, chunks);
     return out;
 }
 

@@ -7,7 +7,7 @@
 #include <support/utf8.hpp>
 
 #include "asc/common_line.hpp"
-#include "logged_chunk.hpp"
+#include "chunk_worker.hpp"
 #include "test_dbc.hpp"
 
 #include <gtest/gtest.h>
@@ -314,16 +314,17 @@ ChunkResult parse_through_file(std::string_view chunk, std::size_t offset) {
     const std::string contents = std::string(offset, 'x') + std::string(chunk);
     EXPECT_EQ(::write(fd, contents.data(), contents.size()), static_cast<ssize_t>(contents.size()));
     testing::internal::CaptureStderr();
-    auto logged = parse_chunk_to_log(chunk, ChunkFile{fd, offset}, testing_dbc::small_database(), {});
+    FrameBlockArena arena(blocks_for_text(chunk.size(), 1));
+    auto parsed = parse_chunk_to_blocks(chunk, ChunkFile{fd, offset}, arena, testing_dbc::small_database(), {});
     std::string reports = testing::internal::GetCapturedStderr();
     ::close(fd);
     ::unlink(name);
-    EXPECT_TRUE(logged.ok()) << logged.error();
-    if (!logged.ok()) return {};
-    std::vector<LoggedChunk> chunks;
-    chunks.push_back(std::move(*logged));
+    EXPECT_TRUE(parsed.ok()) << parsed.error();
+    if (!parsed.ok()) return {};
+    std::vector<BlockedChunk> chunks;
+    chunks.push_back(std::move(*parsed));
     FrameOutput output = std::move(chunks.front().output);
-    file_logged_frames(output.frames, chunks);
+    file_blocked_frames(output.frames, arena, chunks);
     return describe(output, std::move(reports));
 }
 
@@ -369,7 +370,7 @@ TEST(CommonLine, ChunkLoopFindsTheSameLines) {
     EXPECT_EQ(in_place.error_frames, expected.error_frames);
     EXPECT_EQ(in_place.reports, expected.reports);
 
-    for (const std::size_t offset : {0, 4093}) {
+    for (const std::size_t offset : {std::size_t{0}, std::size_t{4093}}) {
         const ChunkResult read = parse_through_file(chunk, offset);
         EXPECT_EQ(read.frames, expected.frames) << "offset " << offset;
         EXPECT_EQ(read.error_frames, expected.error_frames) << "offset " << offset;
