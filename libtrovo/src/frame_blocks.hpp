@@ -81,6 +81,9 @@ inline void add_frame(KeyPart& part, const CanFrame& frame, FrameBlockArena& are
         return;
     }
     *part.cursor++ = frame;
+    // The key's next frames come a few hundred lines later, into memory cleared by the kernel and
+    // gone from the cache: fetch it for writing meanwhile.
+    __builtin_prefetch(part.cursor + 8, 1);
 }
 
 // What a decode worker of the decimal dialect makes of its chunk.
