@@ -24,7 +24,7 @@ struct ChunkFile {
 
 // A worker gives blocks to this many keys at most; frames of further keys go to its overflow list,
 // so that a log of countless identifiers does not hold a partly filled block for each.
-inline constexpr std::size_t max_keys_with_blocks = 4096;
+inline constexpr std::size_t max_keys_with_blocks = 1024;
 
 // Blocks for the frames of `bytes` of text, as far as lines are as long as busy buses log them, and
 // for the partly filled blocks of `chunks` chunks.

@@ -116,12 +116,7 @@ struct KeyTotal {
     bool overflow = false;
     bool keeps_run = false;
     std::uint32_t first_slot = 0;
-    std::size_t run_blocks = 0;  // its blocks, or more up to the smallest array that is a mapping
 };
-
-// Blocks of the smallest array the frame allocator maps as pages of its own.
-constexpr std::size_t smallest_mapped_run =
-    (detail::mapped_frames_threshold + block_bytes - 1) / block_bytes;
 
 // Copies a key's frames of one chunk out of its blocks to the end of its array.
 void copy_out(const KeyPart& part, const FrameBlockArena& arena, FrameSequence& sequence) {
@@ -149,21 +144,20 @@ void file_blocked_frames(FrameTable& frames, FrameBlockArena& arena, std::vector
             total.overflow = total.overflow || part.overflow != 0;
         }
     }
-    // Keys with half the smallest mapped array keep their run (padded to that size, the rest as
-    // address space only); smaller ones are copied.
+    // Keys whose blocks are at least half full keep their run; the others, which would hold more
+    // memory than their frames, are copied.
     std::size_t slots = 0;
     for (const std::uint32_t key : order) {
         KeyTotal& total = keys.at(key);
         total.sequence = &frames.find(key)->second;
         total.keeps_run = pages_fit_blocks() && !total.overflow && total.sequence->empty() &&
-                          2 * total.blocks >= smallest_mapped_run;
+                          2 * total.frames >= total.blocks * frames_per_block;
         if (!total.keeps_run) {
             total.sequence->reserve(total.sequence->size() + total.frames);
             continue;
         }
         total.first_slot = static_cast<std::uint32_t>(slots);
-        total.run_blocks = std::max(total.blocks, smallest_mapped_run);
-        slots += total.run_blocks;
+        slots += total.blocks;
     }
 
     // The copied keys first, chunk by chunk, since runs may go where their blocks lie.
@@ -172,8 +166,14 @@ void file_blocked_frames(FrameTable& frames, FrameBlockArena& arena, std::vector
             const KeyTotal& total = keys.at(key);
             if (!total.keeps_run) copy_out(part, arena, *total.sequence);
         }
-        for (const CanFrame& frame : chunk.overflow) keys.at(frame.id).sequence->push_back(frame);
-        std::vector<CanFrame>().swap(chunk.overflow);
+        const KeyTotal* last = nullptr;  // frames of a key often come in a row
+        for (const CanFrame& frame : chunk.overflow) {
+            if (last == nullptr || last->sequence->empty() || last->sequence->back().id != frame.id) {
+                last = &keys.at(frame.id);
+            }
+            last->sequence->push_back(frame);
+        }
+        FrameSequence().swap(chunk.overflow);
     }
 
     // Each kept key's blocks in chunk order to its run, then the gaps behind partly filled blocks
@@ -216,8 +216,8 @@ void file_blocked_frames(FrameTable& frames, FrameBlockArena& arena, std::vector
         const KeyTotal& total = keys.at(key);
         if (!total.keeps_run) continue;
         CanFrame* const run = arena.block(total.first_slot);
-        const std::size_t capacity = total.run_blocks * frames_per_block;
-        detail::next_adoption = {run, capacity * sizeof(CanFrame)};
+        const std::size_t capacity = total.blocks * frames_per_block;
+        detail::adopt_next(run, capacity * sizeof(CanFrame));
         FrameSequence array;
         array.reserve(capacity);
         detail::next_adoption = {};

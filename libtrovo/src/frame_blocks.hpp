@@ -63,7 +63,7 @@ struct KeyPart {
 
 // Files a frame of a key behind the key's earlier ones in the chunk: in its block, in a new block,
 // or, once the arena is full, in the overflow list.
-inline void add_frame(KeyPart& part, const CanFrame& frame, FrameBlockArena& arena, std::vector<CanFrame>& overflow) {
+inline void add_frame(KeyPart& part, const CanFrame& frame, FrameBlockArena& arena, FrameSequence& overflow) {
     ++part.frames;
     if (part.cursor == part.block_end && !part.overflowing) {
         CanFrame* const block = arena.take_block();
@@ -92,7 +92,7 @@ struct BlockedChunk {
     // of first sight as the frames would have been.
     FrameOutput output;
     std::unordered_map<std::uint32_t, KeyPart> parts;
-    std::vector<CanFrame> overflow;  // frames without room in blocks, in file order
+    FrameSequence overflow;  // frames without room in blocks, in file order
 };
 
 // Files the chunks' frames, in chunk order, into `frames`, which holds an array for every key the

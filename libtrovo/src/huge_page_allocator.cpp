@@ -3,7 +3,10 @@
 
 #include <sys/mman.h>
 
+#include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <unordered_set>
 
 namespace trovo::detail {
 
@@ -41,5 +44,41 @@ void unmap_huge(void* p, std::size_t bytes) noexcept { ::munmap(p, round_up(byte
 void* map_frames(std::size_t bytes) { return map_aligned(round_up(bytes, page), bytes / huge_page * huge_page); }
 
 void unmap_frames(void* p, std::size_t bytes) noexcept { ::munmap(p, round_up(bytes, page)); }
+
+namespace {
+// Adopted pages smaller than a huge page: the allocator would take them for the heap's. Only their
+// owners can free them, so an address is in here exactly while its pages are mapped.
+struct AdoptedPages {
+    std::mutex mutex;
+    std::unordered_set<void*> starts;
+    std::atomic<std::size_t> count{0};
+};
+AdoptedPages& adopted_pages() {
+    static AdoptedPages* pages = new AdoptedPages;  // never destroyed: arrays may outlive statics
+    return *pages;
+}
+}  // namespace
+
+void adopt_next(void* pages, std::size_t bytes) {
+    if (bytes < huge_page_threshold) {
+        AdoptedPages& adopted = adopted_pages();
+        const std::lock_guard lock(adopted.mutex);
+        adopted.starts.insert(pages);
+        adopted.count.store(adopted.starts.size(), std::memory_order_relaxed);
+    }
+    next_adoption = {pages, bytes};
+}
+
+bool unmap_if_adopted(void* p, std::size_t bytes) noexcept {
+    AdoptedPages& adopted = adopted_pages();
+    if (adopted.count.load(std::memory_order_relaxed) == 0) return false;
+    {
+        const std::lock_guard lock(adopted.mutex);
+        if (adopted.starts.erase(p) == 0) return false;
+        adopted.count.store(adopted.starts.size(), std::memory_order_relaxed);
+    }
+    ::munmap(p, round_up(bytes, page));
+    return true;
+}
 
 }  // namespace trovo::detail

@@ -68,6 +68,8 @@ support::Result<BlockedChunk> parse_chunk_to_blocks(std::string_view chunk, cons
     std::size_t reported_progress = 0;
     std::size_t next_progress = progress != nullptr ? progress_stride : SIZE_MAX;
     BlockedChunk result;
+    // Address space for as many frames as the arena has, pages only as far as frames need them.
+    result.overflow.reserve(chunk.size() / reserved_bytes_per_frame);
     FrameOutput& out = result.output;
     PartCache cache;
     ChunkReader reader(chunk, file.fd, file.offset);

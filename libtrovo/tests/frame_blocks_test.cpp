@@ -72,9 +72,13 @@ TEST(FrameBlocks, EveryFrameInChunkAndFileOrder) {
             }
             EXPECT_EQ(wrong, 0u) << "key " << key;
         }
-        // The arrays stay usable as any: grown, then freed with the table.
-        frames.at(100).push_back(CanFrame{});
+        // The arrays stay usable as any, big and small: grown, shrunk, then freed with the table.
+        for (const std::uint32_t key : {100u, 107u}) {
+            frames.at(key).push_back(CanFrame{});
+            EXPECT_EQ(frames.at(key).back().id, 0u);
+        }
         frames.at(108).shrink_to_fit();
+        frames.at(106).shrink_to_fit();
     }
 }
 

@@ -10,9 +10,6 @@ namespace trovo {
 
 namespace detail {
 inline constexpr std::size_t huge_page_threshold = std::size_t{1} << 21;  // one huge page
-// Frame arrays from this size on are page mappings of their own (or adopted, see below) and are
-// unmapped when freed; smaller ones come from the heap.
-inline constexpr std::size_t mapped_frames_threshold = std::size_t{256} << 10;
 void* map_huge(std::size_t bytes);
 void unmap_huge(void* p, std::size_t bytes) noexcept;
 // A mapping of exactly the pages `bytes` needs, with huge pages over the whole huge pages they
@@ -20,14 +17,17 @@ void unmap_huge(void* p, std::size_t bytes) noexcept;
 void* map_frames(std::size_t bytes);
 void unmap_frames(void* p, std::size_t bytes) noexcept;
 
-// Pages the next allocation of exactly `bytes` on this thread takes instead of mapping its own:
-// how frames already filed in place become a vector's (see frame_blocks.cpp). They are unmapped
-// when the vector frees them, like a mapping of its own.
+// Pages the next allocation of exactly `bytes` on this thread takes instead of its own: how
+// frames already filed in place become a vector's (see frame_blocks.cpp). Like a mapping of the
+// allocator's own, they are unmapped when the vector frees them.
+void adopt_next(void* pages, std::size_t bytes);
 struct Adoption {
-    void* memory = nullptr;
+    void* pages = nullptr;
     std::size_t bytes = 0;
 };
 inline thread_local Adoption next_adoption;
+// Unmaps p if adopt_next gave it (as a block below the huge page threshold); false otherwise.
+bool unmap_if_adopted(void* p, std::size_t bytes) noexcept;
 }  // namespace detail
 
 template <class T>
@@ -41,23 +41,21 @@ struct HugePageAllocator {
     T* allocate(std::size_t n) {
         if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
         const std::size_t bytes = n * sizeof(T);
-        if (bytes >= detail::mapped_frames_threshold) {
-            detail::Adoption& adoption = detail::next_adoption;
-            if (adoption.memory != nullptr && adoption.bytes == bytes) {
-                void* memory = adoption.memory;
-                adoption = {};
-                return static_cast<T*>(memory);
-            }
-            return static_cast<T*>(detail::map_frames(bytes));
+        detail::Adoption& adoption = detail::next_adoption;
+        if (adoption.pages != nullptr && adoption.bytes == bytes) {
+            void* pages = adoption.pages;
+            adoption = {};
+            return static_cast<T*>(pages);
         }
+        if (bytes >= detail::huge_page_threshold) return static_cast<T*>(detail::map_frames(bytes));
         return static_cast<T*>(::operator new(bytes, std::align_val_t{alignof(T)}));
     }
 
     void deallocate(T* p, std::size_t n) noexcept {
         const std::size_t bytes = n * sizeof(T);
-        if (bytes >= detail::mapped_frames_threshold) {
+        if (bytes >= detail::huge_page_threshold) {
             detail::unmap_frames(p, bytes);
-        } else {
+        } else if (!detail::unmap_if_adopted(p, bytes)) {
             ::operator delete(p, std::align_val_t{alignof(T)});
         }
     }
