@@ -13,7 +13,6 @@ namespace trovo {
 
 namespace {
 constexpr std::size_t block_bytes = frames_per_block * sizeof(CanFrame);
-constexpr std::size_t huge_page = detail::huge_page_threshold;
 static_assert(block_bytes % 4096 == 0, "a block is whole pages");
 
 // Runs become arrays of their own only where a block is whole pages, so that each can be unmapped
@@ -31,21 +30,10 @@ constexpr std::uint32_t no_block = UINT32_MAX;
 
 FrameBlockArena::FrameBlockArena(std::size_t blocks) noexcept {
     if (blocks == 0 || blocks > std::size_t{UINT32_MAX} || !pages_fit_blocks()) return;
-    const std::size_t bytes = blocks * block_bytes;
-    // Only address space: pages are backed as blocks are filled. Aligned to a huge page, so that
-    // filling it in order fills whole huge pages.
-    void* raw = ::mmap(nullptr, bytes + huge_page, PROT_READ | PROT_WRITE,
-                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (raw == MAP_FAILED) return;
-    const auto address = reinterpret_cast<std::uintptr_t>(raw);
-    const std::uintptr_t aligned = (address + huge_page - 1) & ~(std::uintptr_t{huge_page} - 1);
-    const std::size_t head = aligned - address;
-    if (head != 0) ::munmap(raw, head);
-    ::munmap(reinterpret_cast<void*>(aligned + bytes), huge_page - head);
-#ifdef MADV_HUGEPAGE
-    ::madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);  // advice only
-#endif
-    base_ = reinterpret_cast<CanFrame*>(aligned);
+    // Aligned to a huge page, so that filling it in order fills whole huge pages.
+    void* reserved = detail::reserve_huge(blocks * block_bytes);
+    if (reserved == nullptr) return;
+    base_ = static_cast<CanFrame*>(reserved);
     capacity_ = blocks;
 }
 

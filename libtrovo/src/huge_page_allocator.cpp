@@ -16,10 +16,11 @@ constexpr std::size_t page = 4096;
 std::size_t round_up(std::size_t bytes, std::size_t unit) { return (bytes + unit - 1) / unit * unit; }
 
 // Huge pages only back 2 MiB-aligned ranges: map one huge page more than needed, then trim the
-// unaligned head and everything past `length`. Huge pages are asked for over the first advised bytes.
-void* map_aligned(std::size_t length, std::size_t advised) {
-    void* raw = ::mmap(nullptr, length + huge_page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (raw == MAP_FAILED) throw std::bad_alloc();
+// unaligned head and everything past `length`. Huge pages are asked for over the first advised
+// bytes. Null when mmap fails.
+void* map_aligned(std::size_t length, std::size_t advised, int flags) noexcept {
+    void* raw = ::mmap(nullptr, length + huge_page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | flags, -1, 0);
+    if (raw == MAP_FAILED) return nullptr;
     const auto address = reinterpret_cast<std::uintptr_t>(raw);
     const std::uintptr_t aligned = (address + huge_page - 1) & ~(std::uintptr_t{huge_page} - 1);
     const std::size_t head = aligned - address;
@@ -32,16 +33,29 @@ void* map_aligned(std::size_t length, std::size_t advised) {
 #endif
     return reinterpret_cast<void*>(aligned);
 }
+
+void* map_aligned_or_throw(std::size_t length, std::size_t advised) {
+    void* p = map_aligned(length, advised, 0);
+    if (p == nullptr) throw std::bad_alloc();
+    return p;
+}
 }  // namespace
 
 void* map_huge(std::size_t bytes) {
     const std::size_t length = round_up(bytes, huge_page);
-    return map_aligned(length, length);
+    return map_aligned_or_throw(length, length);
 }
 
 void unmap_huge(void* p, std::size_t bytes) noexcept { ::munmap(p, round_up(bytes, huge_page)); }
 
-void* map_frames(std::size_t bytes) { return map_aligned(round_up(bytes, page), bytes / huge_page * huge_page); }
+void* map_frames(std::size_t bytes) {
+    return map_aligned_or_throw(round_up(bytes, page), bytes / huge_page * huge_page);
+}
+
+void* reserve_huge(std::size_t bytes) noexcept {
+    const std::size_t length = round_up(bytes, page);
+    return map_aligned(length, length, MAP_NORESERVE);
+}
 
 void unmap_frames(void* p, std::size_t bytes) noexcept { ::munmap(p, round_up(bytes, page)); }
 

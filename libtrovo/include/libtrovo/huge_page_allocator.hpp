@@ -16,6 +16,9 @@ void unmap_huge(void* p, std::size_t bytes) noexcept;
 // fill: a frame array of 2.1 MiB would otherwise hold two huge pages, nearly twice its size.
 void* map_frames(std::size_t bytes);
 void unmap_frames(void* p, std::size_t bytes) noexcept;
+// Address space for `bytes` (whole pages), aligned to a huge page and advised to use them, backed
+// only where written; null when it cannot be had. Unmapped with munmap.
+void* reserve_huge(std::size_t bytes) noexcept;
 
 // Pages the next allocation of exactly `bytes` on this thread takes instead of its own: how
 // frames already filed in place become a vector's (see frame_blocks.cpp). Like a mapping of the
