@@ -162,18 +162,18 @@ bool measure(const char* title, const fs::path& log, const fs::path& dbc_path) {
         std::size_t frames = 0;
         for (const auto& entry : data->frames) frames += entry.second.size();
         const std::size_t peak_kb = kilobytes(status_field("VmHWM:"));
-        // The peak includes the mapped file's pages; without them it is what the frames cost.
+        // The peak holds the frames, the workers' buffers and whatever pages of the file the
+        // reader mapped in (the decimal dialect reads its chunks with pread and maps few).
         const double peak_bytes = static_cast<double>(peak_kb) * 1024.0;
-        const double file_bytes = size_mb * 1e6;
         std::printf(
             "decode run %d: %.3f s = %.0f MB/s, %.2f M frames/s (%zu frames, %.1f bytes per line, %zu threads), "
             "%.3f s CPU = %.0f MB per CPU second\n"
-            "  decode / read(): wall %.2f, CPU %.2f; decode / page touch: %.2f; peak RSS %.0f MB, without the "
-            "file %.1f bytes per frame (a frame is %zu)\n",
+            "  decode / read(): wall %.2f, CPU %.2f; decode / page touch: %.2f; peak RSS %.0f MB = %.1f bytes per "
+            "frame (a frame is %zu)\n",
             round + 1, seconds, size_mb / seconds, static_cast<double>(frames) / seconds / 1e6, frames,
-            file_bytes / static_cast<double>(frames), data->threads, cpu, size_mb / cpu, seconds / read_seconds,
-            cpu / read_cpu, seconds / touch_seconds, peak_bytes / 1e6,
-            (peak_bytes - file_bytes) / static_cast<double>(frames), sizeof(trovo::CanFrame));
+            size_mb * 1e6 / static_cast<double>(frames), data->threads, cpu, size_mb / cpu, seconds / read_seconds,
+            cpu / read_cpu, seconds / touch_seconds, peak_bytes / 1e6, peak_bytes / static_cast<double>(frames),
+            sizeof(trovo::CanFrame));
     }
     ::close(null_fd);
     ::close(saved_stderr);

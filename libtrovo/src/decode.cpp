@@ -11,7 +11,7 @@
 #include "candump/candump_reader.hpp"
 #include "file_mapping.hpp"
 #include "frame_merge.hpp"
-#include "logged_chunk.hpp"
+#include "chunk_worker.hpp"
 #include "ordered_workers.hpp"
 #include "trc/trc_reader.hpp"
 #include "vector_asc/vector_asc_reader.hpp"
@@ -78,28 +78,31 @@ bool decimal_header_fails_early(std::string_view text) {
     return false;
 }
 
-support::Result<DataSet> decode_decimal(std::string_view text, std::size_t threads,
+support::Result<DataSet> decode_decimal(std::string_view text, int fd, std::size_t threads,
                                         const DateTime& start_time, const dbc::Database& dbc,
                                         const DecodeOptions& options) {
     const long page = ::sysconf(_SC_PAGESIZE);
     if (page <= 0) return support::fail("cannot determine the memory page size");
     const ChunkPlan plan = plan_chunks(text, threads, static_cast<std::size_t>(page));
+    const std::size_t chunks = plan.boundaries.size() - 1;
     DataSet data;
-    std::vector<LoggedChunk> logged;
+    FrameBlockArena arena(blocks_for_text(text.size(), chunks));
+    std::vector<BlockedChunk> parsed;
     if (options.before_parsing) options.before_parsing();
-    const auto failure = run_in_order<LoggedChunk>(
-        plan.boundaries.size() - 1,
+    const auto failure = run_in_order<BlockedChunk>(
+        chunks,
         [&](std::size_t i) {
-            return parse_chunk_to_log(
-                text.substr(plan.boundaries[i], plan.boundaries[i + 1] - plan.boundaries[i]), dbc, options);
+            return parse_chunk_to_blocks(
+                text.substr(plan.boundaries[i], plan.boundaries[i + 1] - plan.boundaries[i]),
+                ChunkFile{fd, plan.boundaries[i]}, arena, dbc, options);
         },
-        [&](std::size_t, LoggedChunk&& chunk) -> std::optional<std::string> {
-            merge_into(data, std::move(chunk.output));  // all but the frames, which are still logged
-            logged.push_back(std::move(chunk));
+        [&](std::size_t, BlockedChunk&& chunk) -> std::optional<std::string> {
+            merge_into(data, std::move(chunk.output));  // all but the frames, which are still in blocks
+            parsed.push_back(std::move(chunk));
             return std::nullopt;
         });
     if (failure) return support::fail(*failure);
-    file_logged_frames(data.frames, logged);
+    file_blocked_frames(data.frames, arena, parsed);
     finish_frames(data, options);
     data.format = LogFormat::AscDecimal;
     data.start_time = start_time;
@@ -107,8 +110,9 @@ support::Result<DataSet> decode_decimal(std::string_view text, std::size_t threa
     return data;
 }
 
-// Picks the reader by the text's first bytes and decodes it.
-support::Result<DataSet> decode_text(std::string_view text, std::size_t threads, const dbc::Database& dbc,
+// Picks the reader by the text's first bytes and decodes it. `text` is the mapping of the file open
+// as `fd`.
+support::Result<DataSet> decode_text(std::string_view text, int fd, std::size_t threads, const dbc::Database& dbc,
                                      const DecodeOptions& options) {
     using support::fail;
     // The decimal dialect keeps every file it reads today; the other readers get what it refuses
@@ -118,7 +122,7 @@ support::Result<DataSet> decode_text(std::string_view text, std::size_t threads,
         const auto decimal_date = decimal_header_date(text);
         if (decimal_date) {
             if (vector_asc::frames_come_first(text)) return vector_asc::decode(text, threads, dbc, options);
-            return decode_decimal(text, threads, *decimal_date, dbc, options);
+            return decode_decimal(text, fd, threads, *decimal_date, dbc, options);
         }
     }
     if (candump::looks_like(text)) return candump::decode(text, threads, dbc, options);
@@ -159,7 +163,7 @@ support::Result<DataSet> decode_file(const std::filesystem::path& path, const db
     ReportsWhileUnchanged reports(options.reports != nullptr ? *options.reports : standard_error_reports(), *mapping);
     DecodeOptions guarded = options;
     guarded.reports = &reports;
-    support::Result<DataSet> result = decode_text(text, threads, dbc, guarded);
+    support::Result<DataSet> result = decode_text(text, mapping->fd(), threads, dbc, guarded);
     // Whatever the reader made of a file that changed under it, success or failure, is not the log.
     if (mapping->changed()) return fail(std::string(changed_file_reason));
     return result;

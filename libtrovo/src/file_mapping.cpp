@@ -1,4 +1,5 @@
-// mmap of a log file: parsed in place, never copied into a buffer of our own.
+// mmap of a log file: most readers parse it in place; the decimal dialect's workers read their
+// chunks with pread besides (see chunk_reader.hpp).
 #include "file_mapping.hpp"
 
 #include <fcntl.h>

@@ -29,6 +29,8 @@ public:
     // True when a read of the text found part of the file gone, or the file is now shorter than
     // the text: what was read may then be a mix of two files, or zeros.
     bool changed() const;
+    // The open file, for reading it besides the mapping.
+    int fd() const { return fd_; }
     // True once a read found part of the file gone (cheap: for checks while reading).
     bool faulted() const { return guard_.faulted(); }
 

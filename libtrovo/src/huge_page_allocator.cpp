@@ -3,20 +3,24 @@
 
 #include <sys/mman.h>
 
+#include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <unordered_set>
 
 namespace trovo::detail {
 
 namespace {
 constexpr std::size_t huge_page = std::size_t{1} << 21;
-std::size_t round_up(std::size_t bytes) { return (bytes + huge_page - 1) / huge_page * huge_page; }
+constexpr std::size_t page = 4096;
+std::size_t round_up(std::size_t bytes, std::size_t unit) { return (bytes + unit - 1) / unit * unit; }
 
 // Huge pages only back 2 MiB-aligned ranges: map one huge page more than needed, then trim the
-// unaligned head and the tail. Huge pages are asked for over the first advised bytes.
-void* map_aligned(std::size_t bytes, std::size_t advised) {
-    const std::size_t length = round_up(bytes);
-    void* raw = ::mmap(nullptr, length + huge_page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (raw == MAP_FAILED) throw std::bad_alloc();
+// unaligned head and everything past `length`. Huge pages are asked for over the first advised
+// bytes. Null when mmap fails.
+void* map_aligned(std::size_t length, std::size_t advised, int flags) noexcept {
+    void* raw = ::mmap(nullptr, length + huge_page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | flags, -1, 0);
+    if (raw == MAP_FAILED) return nullptr;
     const auto address = reinterpret_cast<std::uintptr_t>(raw);
     const std::uintptr_t aligned = (address + huge_page - 1) & ~(std::uintptr_t{huge_page} - 1);
     const std::size_t head = aligned - address;
@@ -29,12 +33,66 @@ void* map_aligned(std::size_t bytes, std::size_t advised) {
 #endif
     return reinterpret_cast<void*>(aligned);
 }
+
+void* map_aligned_or_throw(std::size_t length, std::size_t advised) {
+    void* p = map_aligned(length, advised, 0);
+    if (p == nullptr) throw std::bad_alloc();
+    return p;
+}
 }  // namespace
 
-void* map_huge(std::size_t bytes) { return map_aligned(bytes, round_up(bytes)); }
+void* map_huge(std::size_t bytes) {
+    const std::size_t length = round_up(bytes, huge_page);
+    return map_aligned_or_throw(length, length);
+}
 
-void* map_huge_filled(std::size_t bytes) { return map_aligned(bytes, bytes / huge_page * huge_page); }
+void unmap_huge(void* p, std::size_t bytes) noexcept { ::munmap(p, round_up(bytes, huge_page)); }
 
-void unmap_huge(void* p, std::size_t bytes) noexcept { ::munmap(p, round_up(bytes)); }
+void* map_frames(std::size_t bytes) {
+    return map_aligned_or_throw(round_up(bytes, page), bytes / huge_page * huge_page);
+}
+
+void* reserve_huge(std::size_t bytes) noexcept {
+    const std::size_t length = round_up(bytes, page);
+    return map_aligned(length, length, MAP_NORESERVE);
+}
+
+void unmap_frames(void* p, std::size_t bytes) noexcept { ::munmap(p, round_up(bytes, page)); }
+
+namespace {
+// Adopted pages smaller than a huge page: the allocator would take them for the heap's. Only their
+// owners can free them, so an address is in here exactly while its pages are mapped.
+struct AdoptedPages {
+    std::mutex mutex;
+    std::unordered_set<void*> starts;
+    std::atomic<std::size_t> count{0};
+};
+AdoptedPages& adopted_pages() {
+    static AdoptedPages* pages = new AdoptedPages;  // never destroyed: arrays may outlive statics
+    return *pages;
+}
+}  // namespace
+
+void adopt_next(void* pages, std::size_t bytes) {
+    if (bytes < huge_page_threshold) {
+        AdoptedPages& adopted = adopted_pages();
+        const std::lock_guard lock(adopted.mutex);
+        adopted.starts.insert(pages);
+        adopted.count.store(adopted.starts.size(), std::memory_order_relaxed);
+    }
+    next_adoption = {pages, bytes};
+}
+
+bool unmap_if_adopted(void* p, std::size_t bytes) noexcept {
+    AdoptedPages& adopted = adopted_pages();
+    if (adopted.count.load(std::memory_order_relaxed) == 0) return false;
+    {
+        const std::lock_guard lock(adopted.mutex);
+        if (adopted.starts.erase(p) == 0) return false;
+        adopted.count.store(adopted.starts.size(), std::memory_order_relaxed);
+    }
+    ::munmap(p, round_up(bytes, page));
+    return true;
+}
 
 }  // namespace trovo::detail

@@ -1,13 +1,16 @@
 // The line loop over one chunk, filing frames per message key.
 #include <libtrovo/parse_chunk.hpp>
 
-#include "logged_chunk.hpp"
+#include "asc/common_line.hpp"
+#include "chunk_reader.hpp"
+#include "chunk_worker.hpp"
 
 #include <libtrovo/asc/line_parser.hpp>
 #include <libtrovo/message_metadata.hpp>
 
 #include <support/utf8.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -24,19 +27,19 @@ void report_unusable(ReportSink& reports, std::string_view line) {
 constexpr std::size_t progress_stride = 256 * 1024;
 
 // Messages interleave in a log, so a one-entry cache misses; a small direct-mapped cache of
-// tally pointers (stable across rehashing of the node-based map) saves most hash lookups.
-class TallyCache {
+// part pointers (stable across rehashing of the node-based map) saves most hash lookups.
+class PartCache {
 public:
-    KeyTally* find(std::uint32_t key) const {
+    KeyPart* find(std::uint32_t key) const {
         const Entry& e = entries_[slot(key)];
-        return e.tally != nullptr && e.key == key ? e.tally : nullptr;
+        return e.part != nullptr && e.key == key ? e.part : nullptr;
     }
-    void put(std::uint32_t key, KeyTally* tally) { entries_[slot(key)] = {key, tally}; }
+    void put(std::uint32_t key, KeyPart* part) { entries_[slot(key)] = {key, part}; }
 
 private:
     struct Entry {
         std::uint32_t key = 0;
-        KeyTally* tally = nullptr;
+        KeyPart* part = nullptr;
     };
     static std::size_t slot(std::uint32_t key) { return (key * 0x9E3779B1u) >> 26; }
     Entry entries_[64];
@@ -44,24 +47,37 @@ private:
 
 constexpr std::size_t prefetch_distance = 4096;
 
-// The log is reserved for a frame per this many bytes of the chunk: a little under the shortest
-// lines busy buses log, so it rarely grows; what it does not fill is never touched.
+// The bytes the line shortcut reads from a line's start.
+constexpr std::size_t line_reach = static_cast<std::size_t>(asc::common_line::reach);
+
+// The arena has room for a frame per this many bytes of text: a little under the shortest lines
+// busy buses log; what it does not fill is address space only.
 constexpr std::size_t reserved_bytes_per_frame = 32;
 
 }  // namespace
 
-support::Result<LoggedChunk> parse_chunk_to_log(std::string_view chunk, const dbc::Database& dbc,
-                                                const DecodeOptions& options) {
+std::size_t blocks_for_text(std::size_t bytes, std::size_t chunks) {
+    return bytes / reserved_bytes_per_frame / frames_per_block + 1 + chunks * max_keys_with_blocks;
+}
+
+support::Result<BlockedChunk> parse_chunk_to_blocks(std::string_view chunk, const ChunkFile& file,
+                                                    FrameBlockArena& arena, const dbc::Database& dbc,
+                                                    const DecodeOptions& options) {
     ReportSink& reports = options.reports != nullptr ? *options.reports : standard_error_reports();
     DecodeProgress* const progress = options.progress;
     std::size_t reported_progress = 0;
     std::size_t next_progress = progress != nullptr ? progress_stride : SIZE_MAX;
-    LoggedChunk result;
+    BlockedChunk result;
+    // Address space for as many frames as the arena has, pages only as far as frames need them.
+    result.overflow.reserve(chunk.size() / reserved_bytes_per_frame);
     FrameOutput& out = result.output;
-    FrameLog& log = result.log;
-    log.reserve(chunk.size() / reserved_bytes_per_frame);
-    TallyCache cache;
-    const char* const data = chunk.data();
+    PartCache cache;
+    ChunkReader reader(chunk, file.fd, file.offset);
+    // The chunk's text is read through `window`, which holds it from `window_start` on. The line
+    // shortcut reads a fixed stretch from the line start; where the window holds less, the line
+    // is parsed from the mapping, whose text runs to the chunk's end as the grammar wants.
+    std::string_view window;
+    std::size_t window_start = 0;
     const std::size_t n = chunk.size();
     std::size_t p = 0;
     while (p < n) {
@@ -73,22 +89,32 @@ support::Result<LoggedChunk> parse_chunk_to_log(std::string_view chunk, const db
                 return support::fail(std::string(cancelled_reason));
             }
         }
-        // The parser outruns the hardware's own fetching of the mapped text: ask for it ahead.
-        if (n - p > prefetch_distance) __builtin_prefetch(data + p + prefetch_distance);
-        const asc::ParsedLine line = asc::parse_line(chunk.substr(p));
+        std::size_t window_end = window_start + window.size();
+        if (window_end - std::min(p, window_end) < line_reach && window_end < n) {
+            auto read = reader.read(p, line_reach);
+            if (!read) return support::fail(read.error());
+            window = *read;
+            window_start = p;
+            window_end = p + window.size();
+        }
+        const std::string_view rest = window.substr(p - window_start);
+        // The parser outruns the hardware's own fetching of the text: ask for it ahead.
+        if (rest.size() > prefetch_distance) __builtin_prefetch(rest.data() + prefetch_distance);
+        asc::ParsedLine line;
+        if (rest.size() < line_reach ||
+            !asc::common_line::parse(rest.data(), rest.data() + rest.size(), line)) {
+            line = asc::parse_line(chunk.substr(p));
+        }
         if (line.kind == asc::LineKind::Frame) {
             const std::uint32_t key = line.frame.id;
-            KeyTally* tally = cache.find(key);
-            if (tally == nullptr) {
-                auto [it, inserted] = result.tallies.try_emplace(key);
-                tally = &it->second;
-                cache.put(key, tally);
+            KeyPart* part = cache.find(key);
+            if (part == nullptr) {
+                auto [it, inserted] = result.parts.try_emplace(key);
+                part = &it->second;
+                cache.put(key, part);
                 if (inserted) {
                     out.frames.try_emplace(key);
-                    if (result.slot_keys.size() < LoggedFrame::no_slot) {
-                        tally->slot = static_cast<std::uint16_t>(result.slot_keys.size());
-                        result.slot_keys.push_back(key);
-                    }
+                    part->overflowing = result.parts.size() > max_keys_with_blocks;
                     auto metadata = build_message_metadata(dbc, key, options.missing_attributes);
                     if (!metadata) return support::fail(metadata.error());
                     if (metadata->has_value()) {
@@ -98,20 +124,33 @@ support::Result<LoggedChunk> parse_chunk_to_log(std::string_view chunk, const db
                     }
                 }
             }
-            ++tally->frames;
-            const CanFrame& f = line.frame;
-            log.push_back({f.time, f.data, f.id, f.channel, f.dlc, tally->slot});
+            add_frame(*part, line.frame, arena, result.overflow);
         } else if (line.kind == asc::LineKind::ErrorFrame) {
             out.error_frames.push_back(line.error_frame);
         }
         // The next line starts after the first line feed from this line's start, wherever the
-        // scanner stopped (a short line may have read tokens of the next one). The search starts
+        // parser stopped (a short line may have read tokens of the next one). The search starts
         // where the parser knows there is none before; often it saw the line feed itself.
-        const std::size_t from = p + line.line_feed_free;
-        const void* lf =
-            from < n && data[from] == '\n' ? data + from : std::memchr(data + from, '\n', n - from);
-        if (lf == nullptr) break;
-        const std::size_t q = static_cast<std::size_t>(static_cast<const char*>(lf) - data);
+        std::size_t from = p + line.line_feed_free;
+        std::size_t q = n;
+        while (from < n) {
+            if (from >= window_end) {
+                auto read = reader.read(from, 1);
+                if (!read) return support::fail(read.error());
+                window = *read;
+                window_start = from;
+                window_end = from + window.size();
+            }
+            const char* const at = window.data() + (from - window_start);
+            const std::size_t left = window_end - from;
+            const void* lf = *at == '\n' ? at : std::memchr(at, '\n', left);
+            if (lf != nullptr) {
+                q = window_start + static_cast<std::size_t>(static_cast<const char*>(lf) - window.data());
+                break;
+            }
+            from = window_end;
+        }
+        if (q == n) break;
         if (line.kind == asc::LineKind::Unusable) {
             report_unusable(reports, chunk.substr(p, q - p));
             ++out.skipped_lines;
@@ -126,12 +165,13 @@ support::Result<LoggedChunk> parse_chunk_to_log(std::string_view chunk, const db
 
 support::Result<FrameOutput> parse_chunk(std::string_view chunk, const dbc::Database& dbc,
                                          const DecodeOptions& options) {
-    auto logged = parse_chunk_to_log(chunk, dbc, options);
-    if (!logged) return support::fail(logged.error());
-    std::vector<LoggedChunk> chunks;
-    chunks.push_back(std::move(*logged));
+    FrameBlockArena arena(blocks_for_text(chunk.size(), 1));
+    auto parsed = parse_chunk_to_blocks(chunk, ChunkFile{}, arena, dbc, options);
+    if (!parsed) return support::fail(parsed.error());
+    std::vector<BlockedChunk> chunks;
+    chunks.push_back(std::move(*parsed));
     FrameOutput out = std::move(chunks.front().output);
-    file_logged_frames(out.frames, chunks);
+    file_blocked_frames(out.frames, arena, chunks);
     return out;
 }
 

@@ -7,9 +7,13 @@
 #include <support/utf8.hpp>
 
 #include "asc/common_line.hpp"
+#include "chunk_worker.hpp"
 #include "test_dbc.hpp"
 
 #include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <bit>
 #include <cstdio>
@@ -274,56 +278,104 @@ TEST(CommonLine, RandomLinesAgreeWithTheScanner) {
     EXPECT_GT(shortcut_taken, 5000);
 }
 
+// What a chunk loop stored and reported, in the reference's terms.
+struct ChunkResult {
+    std::map<std::uint32_t, std::vector<std::string>> frames;
+    std::vector<std::string> error_frames;
+    std::string reports;
+};
+
+ChunkResult describe(const FrameOutput& output, std::string reports) {
+    ChunkResult result;
+    for (const auto& [key, sequence] : output.frames) {
+        for (const CanFrame& frame : sequence) {
+            ParsedLine line;
+            line.kind = LineKind::Frame;
+            line.frame = frame;
+            result.frames[key].push_back(describe(line));
+        }
+    }
+    for (const ErrorFrameRecord& record : output.error_frames) {
+        ParsedLine line;
+        line.kind = LineKind::ErrorFrame;
+        line.error_frame = record;
+        result.error_frames.push_back(describe(line));
+    }
+    result.reports = std::move(reports);
+    return result;
+}
+
+// The chunk read through a file with pread, from `offset` on, where the loop reads the text in
+// stretches of its own buffer, as a decode of a file does.
+ChunkResult parse_through_file(std::string_view chunk, std::size_t offset) {
+    char name[] = "/tmp/libtrovo_chunk_XXXXXX";
+    const int fd = ::mkstemp(name);
+    EXPECT_GE(fd, 0);
+    const std::string contents = std::string(offset, 'x') + std::string(chunk);
+    EXPECT_EQ(::write(fd, contents.data(), contents.size()), static_cast<ssize_t>(contents.size()));
+    testing::internal::CaptureStderr();
+    FrameBlockArena arena(blocks_for_text(chunk.size(), 1));
+    auto parsed = parse_chunk_to_blocks(chunk, ChunkFile{fd, offset}, arena, testing_dbc::small_database(), {});
+    std::string reports = testing::internal::GetCapturedStderr();
+    ::close(fd);
+    ::unlink(name);
+    EXPECT_TRUE(parsed.ok()) << parsed.error();
+    if (!parsed.ok()) return {};
+    std::vector<BlockedChunk> chunks;
+    chunks.push_back(std::move(*parsed));
+    FrameOutput output = std::move(chunks.front().output);
+    file_blocked_frames(output.frames, arena, chunks);
+    return describe(output, std::move(reports));
+}
+
 // The chunk loop finds each next line from where the parser says no line feed can be before:
-// it must store and report the same lines as a loop that searches from each line's start.
+// it must store and report the same lines as a loop that searches from each line's start, also
+// when it reads the chunk through a buffer that ends anywhere in a line.
 TEST(CommonLine, ChunkLoopFindsTheSameLines) {
     RandomLines lines;
     // Line ends near and far behind the last token, so that the shortcut sees the line feed or
     // not; the chunk's last line without one.
     const std::vector<std::string> endings = {"\r\n", "  \r\n", "\n", std::string(70, ' ') + "\r\n"};
     std::string chunk;
-    for (int i = 0; i < 3000; ++i) chunk += lines.next() + lines.pick(endings);
+    for (int i = 0; i < 30000; ++i) {
+        chunk += lines.next() + lines.pick(endings);
+        // Lines longer than the read buffer: a frame short of data bytes far ahead of them, and
+        // text with no line feed for that long.
+        if (i == 9000) chunk += "2.0 1 291 Rx D 2 1" + std::string(600000, ' ') + "7\n";
+        if (i == 20000) chunk += std::string(300000, 'z') + "\r\n";
+    }
     chunk += lines.next();
 
-    std::map<std::uint32_t, std::vector<std::string>> expected_frames;
-    std::vector<std::string> expected_error_frames;
-    std::string expected_reports;
+    ChunkResult expected;
     for (std::size_t p = 0; p < chunk.size();) {
         const ParsedLine line = reference_parse(std::string_view(chunk).substr(p));
-        if (line.kind == LineKind::Frame) expected_frames[line.frame.id].push_back(describe(line));
-        if (line.kind == LineKind::ErrorFrame) expected_error_frames.push_back(describe(line));
+        if (line.kind == LineKind::Frame) expected.frames[line.frame.id].push_back(describe(line));
+        if (line.kind == LineKind::ErrorFrame) expected.error_frames.push_back(describe(line));
         const std::size_t q = chunk.find('\n', p);
         if (q == std::string::npos) break;
         if (line.kind == LineKind::Unusable) {
-            expected_reports += "Couldn't parse line: '" + support::utf8::to_lossy(chunk.substr(p, q - p)) + "'\n";
+            expected.reports += "Couldn't parse line: '" + support::utf8::to_lossy(chunk.substr(p, q - p)) + "'\n";
         }
         p = q + 1;
     }
-    ASSERT_GT(expected_frames.size(), 100u);
+    ASSERT_GT(expected.frames.size(), 100u);
+    ASSERT_NE(expected.frames.find(291), expected.frames.end());
 
     testing::internal::CaptureStderr();
     const auto output = parse_chunk(chunk, testing_dbc::small_database());
-    const std::string reports = testing::internal::GetCapturedStderr();
+    std::string reports = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(output.ok()) << output.error();
-    std::map<std::uint32_t, std::vector<std::string>> frames;
-    for (const auto& [key, sequence] : output->frames) {
-        for (const CanFrame& frame : sequence) {
-            ParsedLine line;
-            line.kind = LineKind::Frame;
-            line.frame = frame;
-            frames[key].push_back(describe(line));
-        }
+    const ChunkResult in_place = describe(*output, std::move(reports));
+    EXPECT_EQ(in_place.frames, expected.frames);
+    EXPECT_EQ(in_place.error_frames, expected.error_frames);
+    EXPECT_EQ(in_place.reports, expected.reports);
+
+    for (const std::size_t offset : {std::size_t{0}, std::size_t{4093}}) {
+        const ChunkResult read = parse_through_file(chunk, offset);
+        EXPECT_EQ(read.frames, expected.frames) << "offset " << offset;
+        EXPECT_EQ(read.error_frames, expected.error_frames) << "offset " << offset;
+        EXPECT_EQ(read.reports, expected.reports) << "offset " << offset;
     }
-    std::vector<std::string> error_frames;
-    for (const ErrorFrameRecord& record : output->error_frames) {
-        ParsedLine line;
-        line.kind = LineKind::ErrorFrame;
-        line.error_frame = record;
-        error_frames.push_back(describe(line));
-    }
-    EXPECT_EQ(frames, expected_frames);
-    EXPECT_EQ(error_frames, expected_error_frames);
-    EXPECT_EQ(reports, expected_reports);
 }
 
 }  // namespace

@@ -189,9 +189,9 @@ TEST(ParseChunk, ManyInterleavedKeys) {
     EXPECT_EQ(p.output.unknown_ids.size(), 300u);
 }
 
-TEST(ParseChunk, MoreKeysThanTheFrameLogHasSlots) {
-    // The log tags a frame with its key's slot in 16 bits; keys past the last slot are filed by
-    // their identifier, in the same order.
+TEST(ParseChunk, MoreKeysThanGetBlocks) {
+    // A worker gives blocks to a few thousand keys; the frames of keys past them go to its overflow
+    // list and are filed from there, in the same order.
     constexpr unsigned keys = 70'000;
     std::string text;
     for (int round = 0; round < 2; ++round) {
@@ -209,9 +209,9 @@ TEST(ParseChunk, MoreKeysThanTheFrameLogHasSlots) {
     EXPECT_EQ(wrong, 0u);
 }
 
-TEST(ParseChunk, LongChunkKeepsEveryFrameWhileItsPagesAreGivenBack) {
-    // Enough short lines that the worker's frame log outgrows its first reservation and the merge
-    // hands its pages back several times while it files the frames: every frame must survive both.
+TEST(ParseChunk, LongChunkKeepsEveryFrameInRunsOfManyBlocks) {
+    // Enough short lines that each key fills hundreds of blocks, which become its array in place:
+    // every frame must survive, in order.
     constexpr std::uint32_t lines = 700'000;
     const std::uint32_t keys[] = {100, 200, 300};
     std::string text;

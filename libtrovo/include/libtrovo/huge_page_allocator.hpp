@@ -11,10 +11,26 @@ namespace trovo {
 namespace detail {
 inline constexpr std::size_t huge_page_threshold = std::size_t{1} << 21;  // one huge page
 void* map_huge(std::size_t bytes);
-// As map_huge, but huge pages only over the whole huge pages the bytes fill: a frame array of
-// 2.1 MiB would otherwise hold two huge pages, nearly twice its size.
-void* map_huge_filled(std::size_t bytes);
 void unmap_huge(void* p, std::size_t bytes) noexcept;
+// A mapping of exactly the pages `bytes` needs, with huge pages over the whole huge pages they
+// fill: a frame array of 2.1 MiB would otherwise hold two huge pages, nearly twice its size.
+void* map_frames(std::size_t bytes);
+void unmap_frames(void* p, std::size_t bytes) noexcept;
+// Address space for `bytes` (whole pages), aligned to a huge page and advised to use them, backed
+// only where written; null when it cannot be had. Unmapped with munmap.
+void* reserve_huge(std::size_t bytes) noexcept;
+
+// Pages the next allocation of exactly `bytes` on this thread takes instead of its own: how
+// frames already filed in place become a vector's (see frame_blocks.cpp). Like a mapping of the
+// allocator's own, they are unmapped when the vector frees them.
+void adopt_next(void* pages, std::size_t bytes);
+struct Adoption {
+    void* pages = nullptr;
+    std::size_t bytes = 0;
+};
+inline thread_local Adoption next_adoption;
+// Unmaps p if adopt_next gave it (as a block below the huge page threshold); false otherwise.
+bool unmap_if_adopted(void* p, std::size_t bytes) noexcept;
 }  // namespace detail
 
 template <class T>
@@ -28,15 +44,21 @@ struct HugePageAllocator {
     T* allocate(std::size_t n) {
         if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
         const std::size_t bytes = n * sizeof(T);
-        if (bytes >= detail::huge_page_threshold) return static_cast<T*>(detail::map_huge_filled(bytes));
+        detail::Adoption& adoption = detail::next_adoption;
+        if (adoption.pages != nullptr && adoption.bytes == bytes) {
+            void* pages = adoption.pages;
+            adoption = {};
+            return static_cast<T*>(pages);
+        }
+        if (bytes >= detail::huge_page_threshold) return static_cast<T*>(detail::map_frames(bytes));
         return static_cast<T*>(::operator new(bytes, std::align_val_t{alignof(T)}));
     }
 
     void deallocate(T* p, std::size_t n) noexcept {
         const std::size_t bytes = n * sizeof(T);
         if (bytes >= detail::huge_page_threshold) {
-            detail::unmap_huge(p, bytes);
-        } else {
+            detail::unmap_frames(p, bytes);
+        } else if (!detail::unmap_if_adopted(p, bytes)) {
             ::operator delete(p, std::align_val_t{alignof(T)});
         }
     }
