@@ -121,13 +121,13 @@ support::Result<DataSet> decode_text(std::string_view text, int fd, std::size_t 
     if (!decimal_header_fails_early(text)) {
         const auto decimal_date = decimal_header_date(text);
         if (decimal_date) {
-            if (vector_asc::frames_come_first(text)) return vector_asc::decode(text, threads, dbc, options);
+            if (vector_asc::frames_come_first(text)) return vector_asc::decode(text, threads, dbc, options, fd);
             return decode_decimal(text, fd, threads, *decimal_date, dbc, options);
         }
     }
-    if (candump::looks_like(text)) return candump::decode(text, threads, dbc, options);
-    if (trc::looks_like(text)) return trc::decode(text, threads, dbc, options);
-    if (vector_asc::looks_like(text)) return vector_asc::decode(text, threads, dbc, options);
+    if (candump::looks_like(text)) return candump::decode(text, threads, dbc, options, fd);
+    if (trc::looks_like(text)) return trc::decode(text, threads, dbc, options, fd);
+    if (vector_asc::looks_like(text)) return vector_asc::decode(text, threads, dbc, options, fd);
     return fail(decimal_header_date(text).error());
 }
 

@@ -3,6 +3,8 @@
 // message's frames sorted by time.
 #pragma once
 
+#include "chunk_reader.hpp"
+#include "chunk_worker.hpp"
 #include "frame_filer.hpp"
 #include "frame_merge.hpp"
 #include "ordered_workers.hpp"
@@ -127,57 +129,74 @@ private:
 
 // Runs parser.parse(line) -> ParsedTextLine over every line of the chunk (the last one may lack a
 // line feed) and files what it finds. Reports go to the options' sink, progress to its watcher.
+// The text is read through `file` as far as it names one (see chunk_reader.hpp): a window of whole
+// lines at a time, grown for a line longer than it.
 template <class Parser>
-support::Result<FrameOutput> parse_text_chunk(std::string_view chunk, Parser& parser,
+support::Result<FrameOutput> parse_text_chunk(std::string_view chunk, const ChunkFile& file, Parser& parser,
                                               const dbc::Database& dbc, const DecodeOptions& options) {
     constexpr std::size_t progress_stride = 256 * 1024;
     ReportSink& reports = options.reports != nullptr ? *options.reports : standard_error_reports();
     DecodeProgress* const progress = options.progress;
     FrameOutput out;
     FrameFiler filer(out, dbc, options);
-    const char* const begin = chunk.data();
-    const char* const end = begin + chunk.size();
-    const char* reported = begin;
-    const char* next_progress = progress != nullptr && chunk.size() > progress_stride ? begin + progress_stride : end;
-    const char* p = begin;
-    LineFeeds line_feeds(begin, end);
-    while (p < end) {
-        if (p >= next_progress) {
-            progress->bytes_parsed.fetch_add(static_cast<std::uint64_t>(p - reported), std::memory_order_relaxed);
-            reported = p;
-            next_progress = static_cast<std::size_t>(end - p) > progress_stride ? p + progress_stride : end;
-            if (progress->cancel.load(std::memory_order_relaxed)) return support::fail(std::string(cancelled_reason));
+    ChunkReader reader(chunk, file.fd, file.offset);
+    const std::size_t n = chunk.size();
+    std::size_t reported = 0;
+    std::size_t next_progress = progress != nullptr && n > progress_stride ? progress_stride : n;
+    std::size_t p = 0;        // the next line's start in the chunk
+    std::size_t wanted = 0;   // bytes the next window must hold at least
+    while (p < n) {
+        auto read = reader.read(p, wanted);
+        if (!read) return support::fail(read.error());
+        const char* const begin = read->data();
+        const char* const end = begin + read->size();
+        const bool chunk_end = p + read->size() == n;
+        LineFeeds line_feeds(begin, end);
+        const char* q = begin;
+        while (q < end) {
+            const std::size_t at = p + static_cast<std::size_t>(q - begin);
+            if (at >= next_progress) {
+                progress->bytes_parsed.fetch_add(at - reported, std::memory_order_relaxed);
+                reported = at;
+                next_progress = n - at > progress_stride ? at + progress_stride : n;
+                if (progress->cancel.load(std::memory_order_relaxed)) return support::fail(std::string(cancelled_reason));
+            }
+            const char* lf = line_feeds.next(q);
+            if (lf == nullptr && !chunk_end) break;  // the line goes on past the window
+            const char* line_end = lf != nullptr ? lf : end;
+            const std::string_view line = line_at(q, line_end);
+            const ParsedTextLine parsed = parser.parse(line);
+            switch (parsed.kind) {
+                case LineKind::Frame:
+                    if (auto failure = filer.add(parsed.frame)) return support::fail(std::move(*failure));
+                    break;
+                case LineKind::ErrorFrame: filer.add_error(parsed.error); break;
+                case LineKind::Ignored:
+                case LineKind::Remote: break;
+                case LineKind::LongFd: ++out.skipped_fd_frames; break;
+                case LineKind::Unusable:
+                    reports.report("Couldn't parse line: '" + support::utf8::to_lossy(line) + "'");
+                    ++out.skipped_lines;
+                    break;
+            }
+            q = lf != nullptr ? lf + 1 : end;
         }
-        const char* lf = line_feeds.next(p);
-        const char* line_end = lf != nullptr ? lf : end;
-        const std::string_view line = line_at(p, line_end);
-        const ParsedTextLine parsed = parser.parse(line);
-        switch (parsed.kind) {
-            case LineKind::Frame:
-                if (auto failure = filer.add(parsed.frame)) return support::fail(std::move(*failure));
-                break;
-            case LineKind::ErrorFrame: filer.add_error(parsed.error); break;
-            case LineKind::Ignored:
-            case LineKind::Remote: break;
-            case LineKind::LongFd: ++out.skipped_fd_frames; break;
-            case LineKind::Unusable:
-                reports.report("Couldn't parse line: '" + support::utf8::to_lossy(line) + "'");
-                ++out.skipped_lines;
-                break;
-        }
-        p = line_end + 1;
+        const std::size_t whole_lines = static_cast<std::size_t>(q - begin);
+        wanted = whole_lines == 0 ? 2 * read->size() : 0;
+        p += whole_lines;
     }
     if (progress != nullptr) {
-        progress->bytes_parsed.fetch_add(static_cast<std::uint64_t>(end - reported), std::memory_order_relaxed);
+        progress->bytes_parsed.fetch_add(n - reported, std::memory_order_relaxed);
     }
     return out;
 }
 
-// Decodes the whole text with one copy of `prototype` per chunk. `take(output, parser)` runs on
+// Decodes the whole text with one copy of `prototype` per chunk. The text is the mapping of the
+// file open as `fd` (-1: no file; the text is read in place). `take(output, parser)` runs on
 // the calling thread for each chunk in file order before its output is merged (a format whose
 // values depend on earlier lines settles them there).
 template <class Parser, class Take>
-support::Result<DataSet> decode_text_chunks(std::string_view text, LogFormat format, std::size_t threads,
+support::Result<DataSet> decode_text_chunks(std::string_view text, int fd, LogFormat format, std::size_t threads,
                                             const Parser& prototype, const dbc::Database& dbc,
                                             const DecodeOptions& options, Take take) {
     const long page = ::sysconf(_SC_PAGESIZE);
@@ -202,7 +221,7 @@ support::Result<DataSet> decode_text_chunks(std::string_view text, LogFormat for
             Parser parser = prototype;
             const std::string_view chunk =
                 text.substr(plan.boundaries[i], plan.boundaries[i + 1] - plan.boundaries[i]);
-            auto output = parse_text_chunk(chunk, parser, dbc, options);
+            auto output = parse_text_chunk(chunk, ChunkFile{fd, plan.boundaries[i]}, parser, dbc, options);
             if (!output) return support::fail(output.error());
             return Parsed{std::move(*output), std::move(parser)};
         },

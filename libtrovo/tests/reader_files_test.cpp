@@ -3,15 +3,25 @@
 #include <libtrovo/decode.hpp>
 
 #include "blf_builder.hpp"
+#include "candump/candump_reader.hpp"
 #include "collected_reports.hpp"
 #include "test_dbc.hpp"
+#include "trc/trc_reader.hpp"
+#include "vector_asc/vector_asc_reader.hpp"
+
+#include <support/usable_processors.hpp>
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <bit>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <random>
 #include <vector>
 
 namespace trovo {
@@ -109,6 +119,92 @@ TEST_F(ReaderFiles, AsToolsWriteThem) {
         EXPECT_EQ(data->error_frames.size(), c.error_frames) << c.what;
         EXPECT_TRUE(reports.lines.empty()) << c.what << ": " << reports.lines.front();
         EXPECT_EQ(data->metadata.size(), 2u) << c.what;  // extended 0x1234 matched with bit 31
+    }
+}
+
+// Everything a data set holds, as text that compares whole.
+std::string describe(const DataSet& data, std::vector<std::string> reports) {
+    std::vector<std::uint32_t> keys;
+    for (const auto& [key, frames] : data.frames) keys.push_back(key);
+    std::sort(keys.begin(), keys.end());
+    std::string text;
+    for (const std::uint32_t key : keys) {
+        text += "key " + std::to_string(key) + ":";
+        for (const CanFrame& f : data.frames.at(key)) {
+            char frame[96];
+            std::snprintf(frame, sizeof frame, " %016llx/%llx/%x/%u/%u",
+                          static_cast<unsigned long long>(std::bit_cast<std::uint64_t>(f.time)),
+                          static_cast<unsigned long long>(f.data), f.id, f.channel, f.dlc);
+            text += frame;
+        }
+        text += "\n";
+    }
+    for (const ErrorFrameRecord& e : data.error_frames) {
+        char error[64];
+        std::snprintf(error, sizeof error, "error %016llx %u %u\n",
+                      static_cast<unsigned long long>(std::bit_cast<std::uint64_t>(e.time)), e.channel, e.ecc);
+        text += error;
+    }
+    text += "skipped " + std::to_string(data.skipped_lines) + " fd " + std::to_string(data.skipped_fd_frames) + "\n";
+    std::sort(reports.begin(), reports.end());
+    for (const std::string& r : reports) text += "report " + r + "\n";
+    return text;
+}
+
+// The text readers read a file's chunks with pread, a window of whole lines at a time: they must
+// find what they find in the mapped text, whatever line a window ends in, with lines longer than
+// a window, relative time stamps carried across chunks, and reports.
+TEST_F(ReaderFiles, ReadingTheFileFindsWhatTheTextHolds) {
+    using InPlace = std::function<support::Result<DataSet>(std::string_view, std::size_t, const dbc::Database&,
+                                                           const DecodeOptions&)>;
+    struct Case {
+        const char* what;
+        std::string header;
+        std::vector<std::string> lines;  // drawn at random
+        InPlace in_place;
+    };
+    const std::string long_line = std::string(300000, 'x');
+    const std::vector<Case> cases = {
+        {"Vector ASC, relative",
+         "date Sam M\xC3\xA4r 18 14:03:27.571 2023\r\nbase dec  timestamps relative\r\n",
+         {"   0.001000 1  291             Rx   d 2 16 255  Length = 238000 BitCount = 122 ID = 291\r\n",
+          "   0.000500 1  4660x           Tx   d 1 7\r\n", "   0.001000 1  ErrorFrame\r\n",
+          "   0.000300 2  291  Engine     Rx   d 2 1 2\r\n", "not a line of the log\r\n", "\r\n"},
+         [](auto&&... a) { return vector_asc::decode(a...); }},
+        {"PCAN-View 2.1",
+         ";$FILEVERSION=2.1\r\n;$COLUMNS=N,O,T,B,I,d,R,L,D\r\n",
+         {"      1      1000.000 DT  1     0123 Rx -  2    01 02\r\n",
+          "      2      1000.500 DT  2 00001234 Rx -  1    FF\r\n", "      3      1001.000 ER  1   -   Rx -  5 00 00 00 00 00\r\n",
+          "garbage\r\n"},
+         [](auto&&... a) { return trc::decode(a...); }},
+        {"candump -l",
+         "",
+         {"(1678828360.100000) can0 123#1020\n", "(1678828360.200000) can0 00001234#FF\n",
+          "(1678828360.400000) can0 20000004#0004000000000000\n", "(1678828361.000000) can1 123#R\n", "junk\n"},
+         [](auto&&... a) { return candump::decode(a...); }},
+    };
+    const std::size_t threads = support::usable_processors();
+    for (const Case& c : cases) {
+        std::mt19937 random(7);
+        std::string content = c.header;
+        for (int i = 0; i < 40000; ++i) {
+            content += c.lines[random() % c.lines.size()];
+            if (i == 50 || i == 9000 || i == 30000) content += long_line + "\n";
+        }
+        content += c.lines.front().substr(0, c.lines.front().size() - 1);  // the last line has no line feed
+
+        Reports from_file;
+        DecodeOptions options;
+        options.reports = &from_file;
+        const auto read = decode(write(content), db_, options);
+        ASSERT_TRUE(read.ok()) << c.what << ": " << read.error();
+        Reports in_text;
+        options.reports = &in_text;
+        const auto expected = c.in_place(content, threads, db_, options);
+        ASSERT_TRUE(expected.ok()) << c.what << ": " << expected.error();
+        EXPECT_GT(expected->frames.size(), 1u) << c.what;
+        EXPECT_GT(expected->skipped_lines, 3u) << c.what;
+        EXPECT_EQ(describe(*read, from_file.lines), describe(*expected, in_text.lines)) << c.what;
     }
 }
 

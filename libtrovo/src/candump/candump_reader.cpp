@@ -32,10 +32,10 @@ bool looks_like(std::string_view text) {
 }
 
 support::Result<DataSet> decode(std::string_view text, std::size_t threads, const dbc::Database& dbc,
-                                const DecodeOptions& options) {
+                                const DecodeOptions& options, int fd) {
     std::int64_t first = 0;
     if (!first_time(text, first)) return support::fail("the first line has no candump time stamp");
-    auto data = decode_text_chunks(text, LogFormat::Candump, threads, LineParser(first), dbc, options,
+    auto data = decode_text_chunks(text, fd, LogFormat::Candump, threads, LineParser(first), dbc, options,
                                    [](FrameOutput&, const LineParser&) {});
     if (data) data->start_time = date_time_from_unix_seconds(first / 1000000000);
     return data;

@@ -15,7 +15,9 @@ namespace trovo::candump {
 bool looks_like(std::string_view text);
 
 // Times are seconds since the first line's time stamp; start_time is that stamp in UTC.
+// `text` is the mapping of the file open as `fd`, whose chunks the workers read with pread; with
+// no file (-1) they read the text in place.
 support::Result<DataSet> decode(std::string_view text, std::size_t threads, const dbc::Database& dbc,
-                                const DecodeOptions& options);
+                                const DecodeOptions& options, int fd = -1);
 
 }  // namespace trovo::candump

@@ -24,10 +24,10 @@ bool looks_like(std::string_view text) {
 }
 
 support::Result<DataSet> decode(std::string_view text, std::size_t threads, const dbc::Database& dbc,
-                                const DecodeOptions& options) {
+                                const DecodeOptions& options, int fd) {
     const auto header = read_header(text);
     if (!header) return support::fail("the trace names a file version or columns this reader does not know");
-    auto data = decode_text_chunks(text, LogFormat::Trc, threads, LineParser(header->layout), dbc, options,
+    auto data = decode_text_chunks(text, fd, LogFormat::Trc, threads, LineParser(header->layout), dbc, options,
                                    [](FrameOutput&, const LineParser&) {});
     if (data && header->start_time) data->start_time = *header->start_time;
     return data;

@@ -16,7 +16,9 @@ namespace trovo::trc {
 bool looks_like(std::string_view text);
 
 // Times are the offsets in seconds; start_time from ;$STARTTIME or the "Start time:" comment.
+// `text` is the mapping of the file open as `fd`, whose chunks the workers read with pread; with
+// no file (-1) they read the text in place.
 support::Result<DataSet> decode(std::string_view text, std::size_t threads, const dbc::Database& dbc,
-                                const DecodeOptions& options);
+                                const DecodeOptions& options, int fd = -1);
 
 }  // namespace trovo::trc

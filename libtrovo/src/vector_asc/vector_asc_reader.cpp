@@ -46,11 +46,11 @@ bool frames_come_first(std::string_view text) {
 }
 
 support::Result<DataSet> decode(std::string_view text, std::size_t threads, const dbc::Database& dbc,
-                                const DecodeOptions& options) {
+                                const DecodeOptions& options, int fd) {
     const Header header = read_header(text);
     std::int64_t earlier_chunks = 0;  // nanoseconds of relative time stamps before the chunk
     auto data = decode_text_chunks(
-        text, LogFormat::Asc, threads, LineParser(header.settings), dbc, options,
+        text, fd, LogFormat::Asc, threads, LineParser(header.settings), dbc, options,
         [&earlier_chunks](FrameOutput& output, const LineParser& parser) {
             if (!parser.settings().relative) return;
             const auto settle = [&](double& time) {

@@ -21,7 +21,9 @@ bool frames_come_first(std::string_view text);
 
 // Times as written (relative time stamps summed up); start_time from the "date" line (the Unix
 // epoch without one).
+// `text` is the mapping of the file open as `fd`, whose chunks the workers read with pread; with
+// no file (-1) they read the text in place.
 support::Result<DataSet> decode(std::string_view text, std::size_t threads, const dbc::Database& dbc,
-                                const DecodeOptions& options);
+                                const DecodeOptions& options, int fd = -1);
 
 }  // namespace trovo::vector_asc
