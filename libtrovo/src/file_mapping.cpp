@@ -1,5 +1,5 @@
-// mmap of a log file: most readers parse it in place; the decimal dialect's workers read their
-// chunks with pread besides (see chunk_reader.hpp).
+// mmap of a log file: the BLF reader parses it in place; the text readers look at it to tell the
+// format and cut chunks, and their workers read the chunks with pread (see chunk_reader.hpp).
 #include "file_mapping.hpp"
 
 #include <fcntl.h>
