@@ -14,12 +14,18 @@
 
 namespace trovo {
 
+// Where a chunk's text can be read with pread: the open file and the chunk's offset in it. Without
+// a file (fd < 0) the text is read where it lies.
+struct ChunkFile {
+    int fd = -1;
+    std::uint64_t offset = 0;
+};
+
 class ChunkReader {
 public:
-    // `chunk` is the mapped text, found at `offset` in the file open as `fd`. Without a file
-    // (fd < 0) the chunk is read in place.
-    ChunkReader(std::string_view chunk, int fd, std::uint64_t offset) noexcept
-        : chunk_(chunk), fd_(fd), offset_(offset) {}
+    // `chunk` is the mapped text of `file`.
+    ChunkReader(std::string_view chunk, const ChunkFile& file) noexcept
+        : chunk_(chunk), fd_(file.fd), offset_(file.offset) {}
 
     // The chunk from `from` on as far as the buffer holds it: at least `wanted` bytes, or to the
     // chunk's end. Fails when the file no longer holds all of the chunk, or cannot be read.

@@ -2,6 +2,7 @@
 // the shared arena (see frame_blocks.hpp).
 #pragma once
 
+#include "chunk_reader.hpp"
 #include "frame_blocks.hpp"
 
 #include <libtrovo/decode_options.hpp>
@@ -14,13 +15,6 @@
 #include <string_view>
 
 namespace trovo {
-
-// Where a chunk's text can be read with pread: the open file and the chunk's offset in it. Without
-// a file (fd < 0) the text is read where it lies.
-struct ChunkFile {
-    int fd = -1;
-    std::uint64_t offset = 0;
-};
 
 // A worker gives blocks to this many keys at most; frames of further keys go to its overflow list,
 // so that a log of countless identifiers does not hold a partly filled block for each.

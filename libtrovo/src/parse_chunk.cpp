@@ -72,7 +72,7 @@ support::Result<BlockedChunk> parse_chunk_to_blocks(std::string_view chunk, cons
     result.overflow.reserve(chunk.size() / reserved_bytes_per_frame);
     FrameOutput& out = result.output;
     PartCache cache;
-    ChunkReader reader(chunk, file.fd, file.offset);
+    ChunkReader reader(chunk, file);
     // The chunk's text is read through `window`, which holds it from `window_start` on. The line
     // shortcut reads a fixed stretch from the line start; where the window holds less, the line
     // is parsed from the mapping, whose text runs to the chunk's end as the grammar wants.

@@ -4,7 +4,6 @@
 #pragma once
 
 #include "chunk_reader.hpp"
-#include "chunk_worker.hpp"
 #include "frame_filer.hpp"
 #include "frame_merge.hpp"
 #include "ordered_workers.hpp"
@@ -139,7 +138,7 @@ support::Result<FrameOutput> parse_text_chunk(std::string_view chunk, const Chun
     DecodeProgress* const progress = options.progress;
     FrameOutput out;
     FrameFiler filer(out, dbc, options);
-    ChunkReader reader(chunk, file.fd, file.offset);
+    ChunkReader reader(chunk, file);
     const std::size_t n = chunk.size();
     std::size_t reported = 0;
     std::size_t next_progress = progress != nullptr && n > progress_stride ? progress_stride : n;
