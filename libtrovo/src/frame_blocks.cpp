@@ -16,7 +16,7 @@ constexpr std::size_t block_bytes = frames_per_block * sizeof(CanFrame);
 static_assert(block_bytes % 4096 == 0, "a block is whole pages");
 
 // Runs become arrays of their own only where a block is whole pages, so that each can be unmapped
-// alone.
+// alone; elsewhere the arena has no room and every frame is copied from the overflow lists.
 bool pages_fit_blocks() {
     static const bool fit = [] {
         const long page = ::sysconf(_SC_PAGESIZE);
@@ -138,7 +138,7 @@ void file_blocked_frames(FrameTable& frames, FrameBlockArena& arena, std::vector
     for (const std::uint32_t key : order) {
         KeyTotal& total = keys.at(key);
         total.sequence = &frames.find(key)->second;
-        total.keeps_run = pages_fit_blocks() && !total.overflow && total.sequence->empty() &&
+        total.keeps_run = !total.overflow && total.sequence->empty() &&
                           2 * total.frames >= total.blocks * frames_per_block;
         if (!total.keeps_run) {
             total.sequence->reserve(total.sequence->size() + total.frames);
@@ -155,9 +155,11 @@ void file_blocked_frames(FrameTable& frames, FrameBlockArena& arena, std::vector
             if (!total.keeps_run) copy_out(part, arena, *total.sequence);
         }
         const KeyTotal* last = nullptr;  // frames of a key often come in a row
+        std::uint32_t last_key = 0;
         for (const CanFrame& frame : chunk.overflow) {
-            if (last == nullptr || last->sequence->empty() || last->sequence->back().id != frame.id) {
+            if (last == nullptr || frame.id != last_key) {
                 last = &keys.at(frame.id);
+                last_key = frame.id;
             }
             last->sequence->push_back(frame);
         }
@@ -205,7 +207,7 @@ void file_blocked_frames(FrameTable& frames, FrameBlockArena& arena, std::vector
         if (!total.keeps_run) continue;
         CanFrame* const run = arena.block(total.first_slot);
         const std::size_t capacity = total.blocks * frames_per_block;
-        detail::adopt_next(run, capacity * sizeof(CanFrame));
+        detail::next_adoption = {run, capacity * sizeof(CanFrame)};
         FrameSequence array;
         array.reserve(capacity);
         detail::next_adoption = {};

@@ -73,14 +73,17 @@ AdoptedPages& adopted_pages() {
 }
 }  // namespace
 
-void adopt_next(void* pages, std::size_t bytes) {
+void* take_adoption(std::size_t bytes) {
+    if (next_adoption.bytes != bytes) return nullptr;
+    void* const pages = next_adoption.pages;
     if (bytes < huge_page_threshold) {
         AdoptedPages& adopted = adopted_pages();
         const std::lock_guard lock(adopted.mutex);
         adopted.starts.insert(pages);
         adopted.count.store(adopted.starts.size(), std::memory_order_relaxed);
     }
-    next_adoption = {pages, bytes};
+    next_adoption = {};
+    return pages;
 }
 
 bool unmap_if_adopted(void* p, std::size_t bytes) noexcept {

@@ -10,7 +10,6 @@
 
 #include <support/utf8.hpp>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -90,7 +89,7 @@ support::Result<BlockedChunk> parse_chunk_to_blocks(std::string_view chunk, cons
             }
         }
         std::size_t window_end = window_start + window.size();
-        if (window_end - std::min(p, window_end) < line_reach && window_end < n) {
+        if (p + line_reach > window_end && window_end < n) {
             auto read = reader.read(p, line_reach);
             if (!read) return support::fail(read.error());
             window = *read;

@@ -23,13 +23,15 @@ void* reserve_huge(std::size_t bytes) noexcept;
 // Pages the next allocation of exactly `bytes` on this thread takes instead of its own: how
 // frames already filed in place become a vector's (see frame_blocks.cpp). Like a mapping of the
 // allocator's own, they are unmapped when the vector frees them.
-void adopt_next(void* pages, std::size_t bytes);
 struct Adoption {
     void* pages = nullptr;
     std::size_t bytes = 0;
 };
 inline thread_local Adoption next_adoption;
-// Unmaps p if adopt_next gave it (as a block below the huge page threshold); false otherwise.
+// The offered pages if they are `bytes` long, handed over (and, below the huge page threshold,
+// recorded for unmap_if_adopted); null otherwise.
+void* take_adoption(std::size_t bytes);
+// Unmaps p if it was adopted below the huge page threshold; false otherwise.
 bool unmap_if_adopted(void* p, std::size_t bytes) noexcept;
 }  // namespace detail
 
@@ -44,11 +46,8 @@ struct HugePageAllocator {
     T* allocate(std::size_t n) {
         if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
         const std::size_t bytes = n * sizeof(T);
-        detail::Adoption& adoption = detail::next_adoption;
-        if (adoption.pages != nullptr && adoption.bytes == bytes) {
-            void* pages = adoption.pages;
-            adoption = {};
-            return static_cast<T*>(pages);
+        if (detail::next_adoption.pages != nullptr) {
+            if (void* pages = detail::take_adoption(bytes)) return static_cast<T*>(pages);
         }
         if (bytes >= detail::huge_page_threshold) return static_cast<T*>(detail::map_frames(bytes));
         return static_cast<T*>(::operator new(bytes, std::align_val_t{alignof(T)}));
