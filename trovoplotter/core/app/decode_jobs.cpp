@@ -8,7 +8,7 @@
 #include <trovoplotter/core/app/detached_thread.hpp>
 #include <trovoplotter/core/app/display_name.hpp>
 #include <trovoplotter/core/app/report.hpp>
-#include <trovoplotter/core/plot_list/plot_list.hpp>
+#include <trovoplotter/core/app/shown_series.hpp>
 #include <trovoplotter/core/tree/tree.hpp>
 
 #include <exception>
@@ -96,28 +96,14 @@ void activate_decoded(PlotterApp& app, std::size_t position) {
     DataSetHandle data = cached->second;
     // Tree, series and active_data all come from the same data set before the next frame draws.
     app.tree = build_tree(*app.dbc, *data);
-    refresh_series(app.plots, *data);
     app.active_data = std::move(data);
     app.shown_file = position;
+    follow_shown_data(app, RepaintHandle{});
     clear_messages(app.messages, MessageTopic::Log);
     for (const std::string& note : app.active_data->notes) {
         post_message(app.messages,
                      AppMessage{MessageTopic::Log, display_name(app.asc_files[position]) + ": " + note, true});
     }
-}
-
-std::size_t activation_cost(const PlotterApp& app, std::size_t position) {
-    if (!app.dbc || position >= app.asc_files.size()) return 0;
-    const auto cached = app.decode_cache.find(app.asc_files[position].native());
-    if (cached == app.decode_cache.end()) return 0;
-    std::size_t frames = 0;
-    for (const PlotGroup& plot : app.plots) {
-        for (const SignalSeries& series : plot.series) {
-            const auto found = cached->second->frames.find(series.key.message_key());
-            if (found != cached->second->frames.end()) frames += found->second.size();
-        }
-    }
-    return frames;
 }
 
 void take_decode_result(PlotterApp& app) {
@@ -177,6 +163,7 @@ void use_default_attributes(PlotterApp& app, bool on, const RepaintHandle& repai
         app.active_data.reset();
         app.shown_file.reset();
         if (!app.live_data) app.tree.clear();
+        follow_shown_data(app, repaint);
     }
     if (app.selected_file) start_or_use_cached(app, *app.selected_file, repaint);
 }

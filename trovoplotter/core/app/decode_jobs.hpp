@@ -19,10 +19,6 @@ void start_or_use_cached(PlotterApp& app, std::size_t position, const RepaintHan
 // without a DBC or a cached data set. `position` must lie inside asc_files.
 void activate_decoded(PlotterApp& app, std::size_t position);
 
-// How many frames activate_decoded(position) would run through to recompute the plotted series:
-// a measure of how long the window would stand still. 0 when nothing is cached for it.
-std::size_t activation_cost(const PlotterApp& app, std::size_t position);
-
 // Looks at the pending job's channel without waiting. A data set is cached under the job's
 // path and shown if its file is still selected. A failure (or a job that ended without a word)
 // clears the job, marks the file as failed and posts the reason, so the decoding modal goes away.

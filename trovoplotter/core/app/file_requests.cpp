@@ -3,6 +3,7 @@
 
 #include <trovoplotter/core/app/decode_jobs.hpp>
 #include <trovoplotter/core/app/load_dbc.hpp>
+#include <trovoplotter/core/app/shown_series.hpp>
 
 #include <type_traits>
 
@@ -59,7 +60,6 @@ void remove_file(PlotterApp& app, std::size_t position) {
         }
     }
     if (app.shown_file == position) {
-        // The plots keep their series until another file is shown, as after loading a DBC.
         app.active_data.reset();
         clear_messages(app.messages, MessageTopic::Log);
         if (!app.live_data) app.tree.clear();
@@ -71,6 +71,7 @@ void remove_file(PlotterApp& app, std::size_t position) {
         app.decode_cache.erase(key);
         app.failed_files.erase(key);
     }
+    follow_shown_data(app, RepaintHandle{});
 }
 
 }  // namespace

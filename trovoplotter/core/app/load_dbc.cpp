@@ -2,6 +2,7 @@
 #include <trovoplotter/core/app/load_dbc.hpp>
 
 #include <trovoplotter/core/app/decode_jobs.hpp>
+#include <trovoplotter/core/app/shown_series.hpp>
 
 #include <dbc/reader.hpp>
 #include <support/utf8.hpp>
@@ -31,7 +32,8 @@ void load_dbc(PlotterApp& app, const std::filesystem::path& path) {
     app.active_data.reset();
     app.shown_file.reset();
     app.tree.clear();
-    // Plots keep their points until the selected file's new data set refreshes them.
+    // The plotted series came from a data set decoded with the previous database.
+    follow_shown_data(app, RepaintHandle{});
     if (app.selected_file) start_or_use_cached(app, *app.selected_file, RepaintHandle{});
 }
 

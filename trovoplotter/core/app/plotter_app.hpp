@@ -12,6 +12,7 @@
 #include <trovoplotter/core/plot_list/plot_group.hpp>
 #include <trovoplotter/core/tree/tree_node.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -45,6 +46,25 @@ struct PendingJob {
     std::chrono::steady_clock::time_point started = {};
 };
 
+// What the plotted series were computed from: the live data set, or a log's data set (held
+// weakly, so that its memory goes when nothing else needs it), or nothing.
+struct SeriesSource {
+    bool live = false;
+    std::weak_ptr<const trovo::DataSet> log;
+};
+
+// A series computed by a job thread, for the plotted series waiting for `job`.
+struct SeriesResult {
+    std::uint64_t job = 0;
+    std::optional<SignalSeries> series;
+};
+
+// A job thread computing long series one after the other, each sent as soon as it is done.
+struct SeriesBatch {
+    support::Receiver<SeriesResult> receiver;
+    std::shared_ptr<std::atomic<bool>> cancel;  // set when its results are no longer wanted
+};
+
 // The live capture the command line asked for, whether or not it could start.
 struct LiveStatus {
     std::string interface = {};
@@ -61,6 +81,7 @@ struct PlotterApp {
     std::optional<PendingJob> pending_job;
     std::vector<MessageNode> tree;
     std::vector<PlotGroup> plots;
+    std::vector<SeriesBatch> series_batches;
     std::optional<support::Receiver<trovo::CanFrame>> live_receiver;
     std::optional<trovo::DataSet> live_data;
     // Why a log failed to decode, by its path's bytes, until it decodes or leaves the list.
@@ -72,6 +93,10 @@ struct PlotterApp {
     std::optional<std::size_t> selected_file;
     std::optional<std::size_t> shown_file;  // the position active_data was decoded from
     PlotId next_plot_id;
+    SeriesSource plotted_from;
+    std::uint64_t next_series_job = 1;
+    // Counts the changes of the shown data, so that views can tell a new log from the same one.
+    std::uint64_t shown_generation = 0;
     // Whether a DBC without the attribute defaults decoding needs falls back to built-ins.
     trovo::MissingAttributes missing_attributes = trovo::MissingAttributes::Fail;
     // Metadata failures already reported during live capture, so each text is reported once.

@@ -3,6 +3,7 @@
 
 #include <trovoplotter/core/app/decode_jobs.hpp>
 #include <trovoplotter/core/app/load_dbc.hpp>
+#include <trovoplotter/core/app/shown_series.hpp>
 
 #include <utility>
 
@@ -49,6 +50,7 @@ void start_live_capture(PlotterApp& app, support::Receiver<trovo::CanFrame> rece
     app.shown_file.reset();
     app.active_data.reset();
     app.tree.clear();
+    follow_shown_data(app, repaint);
     if (repaint) repaint();
 }
 

@@ -73,9 +73,14 @@ void live_step(PlotterApp& app, const RepaintHandle& repaint) {
     // The tree shows keys, not frames: it changes only with a new key, or after a DBC load
     // emptied it.
     if (new_key || app.tree.empty()) app.tree = build_tree(*dbc, live);
-    // A series missing from the live data set keeps its old points.
+    // A series whose message has not been received yet stays absent until it is.
     for (PlotGroup& group : app.plots) {
-        for (SignalSeries& series : group.series) grow_series(series, live);
+        for (PlottedSeries& series : group.series) {
+            if (grow_series(series, live)) {
+                series.status = SeriesStatus::Ready;
+                series.absence.clear();
+            }
+        }
     }
 }
 

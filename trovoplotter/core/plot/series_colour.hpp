@@ -1,5 +1,6 @@
-// The colour of the k-th series of a plot: hues a golden-ratio step apart, so neighbours in a plot
-// differ clearly. Colours follow the position in the plot, not the signal.
+// The colour of palette entry k: hues a golden-ratio step apart, so that neighbouring entries
+// differ clearly. Each plotted series keeps an entry of its own while it is plotted (see
+// add_signal_auto), so no two series of the window share a colour.
 #pragma once
 
 #include <cstddef>

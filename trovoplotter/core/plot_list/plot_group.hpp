@@ -1,7 +1,7 @@
 // One plot of the stack: its series, and an id that is never reused.
 #pragma once
 
-#include <trovoplotter/core/series/signal_series.hpp>
+#include <trovoplotter/core/plot_list/plotted_series.hpp>
 #include <trovoplotter/core/tree/node_id.hpp>
 
 #include <vector>
@@ -9,7 +9,7 @@
 namespace trovoplotter {
 
 struct PlotGroup {
-    std::vector<SignalSeries> series;
+    std::vector<PlottedSeries> series;
     PlotId id;
 };
 

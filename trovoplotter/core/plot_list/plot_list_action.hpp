@@ -1,7 +1,8 @@
-// What the plot list view asks for while it is drawn, executed by the frame loop after the side
-// panel, so nothing changes the list while it is being drawn.
+// What the plot list view and the plot menu ask for while they are drawn, executed by the frame
+// loop afterwards, so nothing changes the list while it is being drawn.
 #pragma once
 
+#include <trovoplotter/core/plot_list/plotted_series.hpp>
 #include <trovoplotter/core/tree/node_id.hpp>
 
 #include <variant>
@@ -28,6 +29,12 @@ struct RemovePlot {
 struct RemoveSignal {
     SeriesKey key;
 };
-using PlotListAction = std::variant<NewPlot, MovePlotNodes, RemovePlot, RemoveSignal>;
+// From the plot menu: steps or lines.
+struct SetTraceStyle {
+    SeriesKey key;
+    TraceStyle style = TraceStyle::Auto;
+};
+using PlotListAction =
+    std::variant<NewPlot, MovePlotNodes, RemovePlot, RemoveSignal, SetTraceStyle>;
 
 }  // namespace trovoplotter

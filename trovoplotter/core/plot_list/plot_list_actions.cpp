@@ -1,5 +1,5 @@
-// Executing the plot list view's actions: new plot, removals, and drag-and-drop moves of plots
-// and series.
+// Executing the plot list's actions: new plot, removals, drag-and-drop moves of plots and series,
+// and a series' drawing style.
 #include <trovoplotter/core/plot_list/plot_list_actions.hpp>
 
 #include <trovoplotter/core/plot_list/plot_list.hpp>
@@ -28,7 +28,7 @@ std::optional<std::size_t> find_plot_node(const std::vector<PlotGroup>& plots, N
     return find_plot(plots, node.plot_id());
 }
 
-std::optional<std::size_t> find_series(const std::vector<SignalSeries>& series, SeriesKey key) {
+std::optional<std::size_t> find_series(const std::vector<PlottedSeries>& series, SeriesKey key) {
     for (std::size_t i = 0; i < series.size(); ++i) {
         if (series[i].key == key) return i;
     }
@@ -58,7 +58,8 @@ std::size_t plot_insertion_index(const std::vector<PlotGroup>& plots, const Move
     return end;
 }
 
-std::size_t series_insertion_index(const std::vector<SignalSeries>& series, const DropPosition& position) {
+std::size_t series_insertion_index(const std::vector<PlottedSeries>& series,
+                                   const DropPosition& position) {
     const std::size_t end = series.size();
     switch (position.kind) {
         case DropPosition::Kind::AtStart: return 0;
@@ -84,7 +85,7 @@ void move_plot(std::vector<PlotGroup>& plots, NodeId dragged, const MovePlotNode
 void move_series(std::vector<PlotGroup>& plots, SeriesKey key, const MovePlotNodes& move) {
     // Series are only ever dropped into a plot.
     if (!move.target.is_plot()) return;
-    std::optional<SignalSeries> taken;
+    std::optional<PlottedSeries> taken;
     for (PlotGroup& group : plots) {
         if (const auto index = find_series(group.series, key)) {
             taken = std::move(group.series[*index]);
@@ -96,7 +97,7 @@ void move_series(std::vector<PlotGroup>& plots, SeriesKey key, const MovePlotNod
     // A target removed by an earlier action of the same frame: the series is dropped.
     const auto target = find_plot(plots, move.target.plot_id());
     if (!target) return;
-    std::vector<SignalSeries>& series = plots[*target].series;
+    std::vector<PlottedSeries>& series = plots[*target].series;
     const std::size_t to = std::min(series_insertion_index(series, move.position), series.size());
     series.insert(series.begin() + static_cast<std::ptrdiff_t>(to), std::move(*taken));
 }
@@ -124,6 +125,10 @@ void execute_remove_plot(std::vector<PlotGroup>& plots, PlotId plot_id) {
     std::erase_if(plots, [&](const PlotGroup& group) { return group.id == plot_id; });
 }
 
+void set_trace_style(std::vector<PlotGroup>& plots, const SetTraceStyle& change) {
+    if (PlottedSeries* series = find_plotted(plots, change.key)) series->style = change.style;
+}
+
 }  // namespace
 
 void execute_plot_list_actions(std::vector<PlotGroup>& plots, PlotId& next_plot_id,
@@ -136,6 +141,8 @@ void execute_plot_list_actions(std::vector<PlotGroup>& plots, PlotId& next_plot_
                 else if constexpr (std::is_same_v<A, MovePlotNodes>) execute_move(plots, a);
                 else if constexpr (std::is_same_v<A, RemovePlot>) execute_remove_plot(plots, a.plot_id);
                 else if constexpr (std::is_same_v<A, RemoveSignal>) remove_signal(plots, a.key);
+                else if constexpr (std::is_same_v<A, SetTraceStyle>)
+                    set_trace_style(plots, a);
             },
             action);
     }

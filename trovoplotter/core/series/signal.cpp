@@ -3,6 +3,7 @@
 
 #include <trovoplotter/core/series/gap_threshold.hpp>
 #include <trovoplotter/core/series/signal_bits.hpp>
+#include <trovoplotter/core/series/state_like.hpp>
 #include <trovoplotter/core/series/step_median.hpp>
 
 #include <algorithm>
@@ -182,6 +183,7 @@ std::optional<SignalSeries> compute_signal(const trovo::DataSet& data, NodeId si
                                    });
     series.message = found->message.name;
     series.value_names = value_names_of(found->signal.signal, found->signal.value_descriptions);
+    series.state_like = is_state_like(series.points, series.value_names);
     return series;
 }
 
@@ -203,6 +205,27 @@ std::optional<SignalSeries> compute_series(const trovo::DataSet& data, SeriesKey
     if (!key.names_signal()) return std::nullopt;
     const NodeId signal_node = NodeId::signal(key.message_key(), key.signal_index());
     return key.is_delay() ? compute_delay_signal(data, signal_node) : compute_signal(data, signal_node);
+}
+
+std::optional<SeriesOutline> outline_series(const trovo::DataSet& data, SeriesKey key) {
+    if (!key.names_signal()) return std::nullopt;
+    const std::optional<SignalFrames> found =
+        find_signal_frames(data, NodeId::signal(key.message_key(), key.signal_index()));
+    if (!found) return std::nullopt;
+    SeriesOutline outline;
+    SignalSeries& series = outline.series;
+    series.key = key;
+    series.message = found->message.name;
+    if (key.is_delay()) {
+        series.name = found->signal.name + std::string(delay_name_suffix);
+        series.unit = std::string("s");
+    } else {
+        series.name = found->signal.name;
+        series.unit = found->signal.unit;
+        series.value_names = value_names_of(found->signal.signal, found->signal.value_descriptions);
+    }
+    outline.frames = found->frames.size();
+    return outline;
 }
 
 }  // namespace trovoplotter

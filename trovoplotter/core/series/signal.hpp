@@ -28,6 +28,15 @@ std::optional<SignalSeries> compute_delay_signal(const trovo::DataSet& data, Nod
 // The series a key names, by one of the two above; none also for a key that names no signal.
 std::optional<SignalSeries> compute_series(const trovo::DataSet& data, SeriesKey key);
 
+// What compute_series would name the series (name, unit, message, value names, key) without
+// computing its points, and from how many frames it would compute them; none when it would give
+// none. Cheap: for placing a series before its points are known.
+struct SeriesOutline {
+    SignalSeries series;  // no points
+    std::size_t frames = 0;
+};
+std::optional<SeriesOutline> outline_series(const trovo::DataSet& data, SeriesKey key);
+
 // The definition of the signal a node names and its message's frames, both in the data set.
 struct SignalFrames {
     const trovo::MessageMetadata& message;

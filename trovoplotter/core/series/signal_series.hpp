@@ -31,6 +31,7 @@ struct SignalSeries {
     ThinningIndex thinning;           // built from `points` whenever they are computed
     std::string message;              // the name of the DBC message it comes from
     std::vector<ValueName> value_names;  // the DBC's names for some of its values, sorted by value
+    bool state_like = false;             // few whole values or named ones: drawn as steps
     std::optional<SeriesGrowth> growth = {};  // only for series that follow the live data set
 };
 

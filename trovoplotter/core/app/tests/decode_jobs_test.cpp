@@ -341,26 +341,5 @@ TEST_F(DecodeChoices, NotesOfTheShownLogGoToTheMessageLine) {
     EXPECT_TRUE(app.messages.empty()) << "the note belongs to the log that is no longer shown";
 }
 
-TEST_F(DecodeChoices, ActivationCostCountsTheFramesOfThePlottedMessages) {
-    const auto log = write("run.asc", "");
-    PlotterApp app = app_with_files({log});
-    auto data = std::make_shared<trovo::DataSet>();
-    data->frames[0x123].resize(5);
-    data->frames[0x200].resize(7);
-    EXPECT_EQ(activation_cost(app, 0), 0u) << "not cached";
-    app.decode_cache[log.native()] = data;
-    EXPECT_EQ(activation_cost(app, 0), 0u) << "nothing plotted";
-
-    const auto series = [](std::uint32_t key, bool delay) {
-        const NodeId node = NodeId::signal(key, 0);
-        SignalSeries s;
-        s.key = delay ? SeriesKey::delay_of(node) : SeriesKey::values_of(node);
-        return s;
-    };
-    app.plots = {PlotGroup{{series(0x123, false), series(0x123, true)}, PlotId{0}},
-                 PlotGroup{{series(0x200, false), series(0x999, false)}, PlotId{1}}};
-    EXPECT_EQ(activation_cost(app, 0), 5u + 5u + 7u);
-}
-
 }  // namespace
 }  // namespace trovoplotter

@@ -111,7 +111,7 @@ TEST_F(RemoveFile, TheShownFileTakesItsDataAndTreeAlong) {
     EXPECT_TRUE(app.tree.empty());
     EXPECT_TRUE(app.messages.empty());
     EXPECT_FALSE(app.decode_cache.contains(files[1].native()));
-    EXPECT_EQ(app.plots.size(), 1u) << "the plots keep their series until another file is shown";
+    EXPECT_EQ(app.plots.size(), 1u) << "the plots stay, to be filled by the next log shown";
 }
 
 TEST_F(RemoveFile, AFileBeingDecodedStopsItsJobAndAFailedOneForgetsItsMark) {

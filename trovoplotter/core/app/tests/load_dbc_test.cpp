@@ -94,7 +94,7 @@ TEST_F(LoadDbc, SuccessInvalidatesEverythingDecodedAndRestartsTheSelectedFile) {
     ASSERT_TRUE(app.pending_job);
     EXPECT_EQ(app.pending_job->index, 0u);
     EXPECT_EQ(app.pending_job->path, shown_);
-    EXPECT_EQ(app.plots.size(), 1u) << "plots keep their series";
+    EXPECT_EQ(app.plots.size(), 1u) << "the plots stay, to be filled by the new data set";
 
     finish_job(app);
     EXPECT_TRUE(app.active_data);

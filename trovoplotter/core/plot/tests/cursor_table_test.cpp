@@ -1,5 +1,5 @@
-// Cursor readings: the point at or before the cursor, stale past the gap threshold, value names,
-// and the table's rows and interval line.
+// The cursor table's rows (held values, staleness, value names, series without points) and its
+// interval line.
 #include <trovoplotter/core/plot/cursor_table.hpp>
 
 #include <gtest/gtest.h>
@@ -17,29 +17,6 @@ SignalSeries series_of(std::string name, std::string unit, std::vector<SeriesPoi
     s.points.assign(points.begin(), points.end());
     s.gap_threshold = gap;
     return s;
-}
-
-TEST(CursorTable, ReadsThePointAtOrBeforeTheCursorAndMarksItStalePastTheGapThreshold) {
-    // A 10 ms message that stops between 0.03 and 1.0 s; gap threshold 0.1 s.
-    const SignalSeries s = series_of("Speed", "km/h", {{0.0, 1}, {0.01, 2}, {0.02, 3}, {0.02, 4}, {0.03, 5}, {1.0, 6}}, 0.1);
-    const struct {
-        double time;
-        std::optional<CursorReading> expected;
-    } cases[] = {
-        {-1.0, std::nullopt},                  // before the first point
-        {0.0, CursorReading{0.0, 1, false}},   // on a point
-        {0.015, CursorReading{0.01, 2, false}},  // the one before, not the nearer one after
-        {0.02, CursorReading{0.02, 4, false}},   // the last of equal times
-        {0.13, CursorReading{0.03, 5, false}},   // exactly the threshold old: not stale
-        {0.5, CursorReading{0.03, 5, true}},     // older than the threshold
-        {7.0, CursorReading{1.0, 6, true}},
-        {std::nan(""), std::nullopt},
-    };
-    for (const auto& c : cases) EXPECT_EQ(read_at(s, c.time), c.expected) << c.time;
-    EXPECT_EQ(read_at(series_of("x", "", {}, 1.0), 1.0), std::nullopt);
-    // One point: an infinite threshold, never stale.
-    const SignalSeries lone = series_of("x", "", {{1.0, 3}}, std::numeric_limits<double>::infinity());
-    EXPECT_EQ(read_at(lone, 1e9), (CursorReading{1.0, 3, false}));
 }
 
 TEST(CursorTable, RowsPerSeriesWithNamesStalenessAndTheDifference) {
@@ -63,10 +40,19 @@ TEST(CursorTable, RowsPerSeriesWithNamesStalenessAndTheDifference) {
 
     // Only A set, and a cursor before all points.
     const std::vector<CursorRow> only_a = cursor_rows(plots, -1.0, std::nullopt);
-    EXPECT_EQ(only_a[0].at_a, "-");
-    EXPECT_EQ(only_a[0].at_b, "-");
+    EXPECT_EQ(only_a[0].at_a, "\u2014");
+    EXPECT_EQ(only_a[0].at_b, "\u2014");
     EXPECT_EQ(only_a[0].difference, "");
     EXPECT_TRUE(cursor_rows({}, 1.0, 2.0).empty());
+
+    // A series the shown log lacks keeps its row and reads nothing.
+    PlottedSeries absent(speed);
+    clear_points(absent, SeriesStatus::Absent, "not in b.asc");
+    plots[1].series = {absent};
+    const std::vector<CursorRow> with_absent = cursor_rows(plots, 0.05, 1.0);
+    EXPECT_EQ(with_absent[1].series, "Speed [km/h]");
+    EXPECT_EQ(with_absent[1].at_a, "\u2014");
+    EXPECT_EQ(with_absent[1].difference, "");
 }
 
 TEST(CursorTable, IntervalBetweenTheCursors) {

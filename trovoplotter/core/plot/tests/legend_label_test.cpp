@@ -1,34 +1,27 @@
-// Legend labels: the value nearest the hover time, four decimals, the unit suffix; empty plots.
+// Legend labels: the value held at the hover time (the one the cursor table gives), the unit, the
+// value's name, staleness, and series without points.
 #include <trovoplotter/core/plot/legend_label.hpp>
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 #include <vector>
 
 namespace trovoplotter {
 namespace {
 
-TEST(NearestPoint, PicksTheNearerNeighbourAndTheEarlierOnATie) {
-    const std::vector<SeriesPoint> points = {{1.0, 10}, {2.0, 20}, {4.0, 40}, {4.0, 41}, {6.0, 60}};
-    const struct {
-        double time;
-        std::optional<std::size_t> expected;
-    } cases[] = {
-        {1.5, 0},    // exactly halfway: the earlier point
-        {1.6, 1},    // nearer the later point
-        {1.4, 0},
-        {2.0, 1},    // on a point
-        {4.0, 2},    // on equal times: the first of them
-        {5.0, 3},    // halfway between the last of equal times and the next
-        {-7.0, 0},   // before all points: the first
-        {99.0, 4},   // after all points: the last
-    };
-    for (const auto& c : cases) EXPECT_EQ(nearest_point(points, c.time), c.expected) << c.time;
-    EXPECT_EQ(nearest_point({}, 1.0), std::nullopt);
+PlottedSeries series_of(const char* name, const char* unit, std::vector<SeriesPoint> points,
+                        double gap = std::numeric_limits<double>::infinity()) {
+    SignalSeries s;
+    s.name = name;
+    s.unit = unit;
+    s.points.assign(points.begin(), points.end());
+    s.gap_threshold = gap;
+    return s;
 }
 
-TEST(LegendLabel, ShowsTheHoveredValueAndTheUnit) {
+TEST(LegendLabel, ShowsTheHeldValueAndTheUnit) {
     const std::vector<SeriesPoint> points = {{1.0, 1500.0}, {2.0, 1234.5}, {3.0, -0.00004}};
     const struct {
         const char* unit;
@@ -37,31 +30,53 @@ TEST(LegendLabel, ShowsTheHoveredValueAndTheUnit) {
         const char* expected;
     } cases[] = {
         {"rpm", 1.5, points, "EngineSpeed: 1500.0000 [rpm]"},
-        {"rpm", 1.9, points, "EngineSpeed: 1234.5000 [rpm]"},
-        {"", 1.9, points, "EngineSpeed: 1234.5000"},
+        {"rpm", 1.9, points,
+         "EngineSpeed: 1500.0000 [rpm]"},  // the last sample received, not the nearest
+        {"", 2.0, points, "EngineSpeed: 1234.5000"},
         {"s", std::nullopt, points, "EngineSpeed [s]"},
         {"", std::nullopt, points, "EngineSpeed"},
-        {"rpm", 1.5, {}, "EngineSpeed [rpm]"},
+        {"rpm", 0.5, points, "EngineSpeed: \u2014 [rpm]"},  // before the first sample
+        {"rpm", 1.5, {}, "EngineSpeed: \u2014 [rpm]"},
         {"rpm", 8.0, points, "EngineSpeed: -0.0000 [rpm]"},
     };
-    for (const auto& c : cases) EXPECT_EQ(legend_label("EngineSpeed", c.unit, c.points, c.hover), c.expected);
+    for (const auto& c : cases) {
+        const LegendLabel label = legend_label(series_of("EngineSpeed", c.unit, c.points), c.hover);
+        EXPECT_EQ(label.text, c.expected);
+        EXPECT_FALSE(label.dimmed) << c.expected;
+    }
 }
 
-TEST(LegendLabel, AddsTheNameOfTheHoveredValue) {
-    const std::vector<SeriesPoint> points = {{1.0, 2.0}, {2.0, 5.0}, {3.0, 0.0}};
-    const std::vector<ValueName> names = {{0, "Off"}, {2, "Running"}};
+TEST(LegendLabel, NamesTheValueAndDimsAStaleOne) {
+    PlottedSeries state = series_of("EngineState", "", {{1.0, 2.0}, {2.0, 3.0}, {6.0, 0.0}}, 1.5);
+    state.value_names = {{0, "Off"}, {2, "Running"}, {3, "Stalled"}};
     const struct {
-        const char* unit;
         std::optional<double> hover;
         const char* expected;
+        bool dimmed;
     } cases[] = {
-        {"", 1.0, "EngineState: 2.0000 Running"},
-        {"", 2.0, "EngineState: 5.0000"},  // a value without a name
-        {"", 3.0, "EngineState: 0.0000 Off"},
-        {"x", 1.0, "EngineState: 2.0000 [x] Running"},
-        {"", std::nullopt, "EngineState"},
+        {1.57, "EngineState: 2.0000 Running", false},
+        {2.0, "EngineState: 3.0000 Stalled", false},
+        {4.0, "EngineState: 3.0000 Stalled (stale)",
+         true},  // inside the gap: not the value 2 s later
+        {6.5, "EngineState: 0.0000 Off", false},
+        {std::nullopt, "EngineState", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(legend_label("EngineState", c.unit, points, c.hover, names), c.expected);
+    for (const auto& c : cases) {
+        const LegendLabel label = legend_label(state, c.hover);
+        EXPECT_EQ(label.text, c.expected);
+        EXPECT_EQ(label.dimmed, c.dimmed) << c.expected;
+    }
+}
+
+TEST(LegendLabel, SaysWhyASeriesHasNoPoints) {
+    PlottedSeries absent = series_of("EngineSpeed", "rpm", {{1.0, 1.0}});
+    clear_points(absent, SeriesStatus::Absent, "not in demo_no123.asc");
+    EXPECT_EQ(legend_label(absent, 1.0).text, "EngineSpeed \u2014 not in demo_no123.asc");
+    EXPECT_TRUE(legend_label(absent, std::nullopt).dimmed);
+
+    PlottedSeries computing = series_of("EngineSpeed", "rpm", {});
+    clear_points(computing, SeriesStatus::Computing);
+    EXPECT_EQ(legend_label(computing, 1.0).text, "EngineSpeed [rpm] \u2014 computing\u2026");
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// The plot list model: majority unit, automatic placement, removal with pruning, refresh.
+// The plot list model: majority unit, plot names, automatic placement with colours, removal with
+// pruning, refresh.
 #include <trovoplotter/core/testing/model_fixture.hpp>
 
 #include <trovoplotter/core/tree/node_id.hpp>
@@ -14,8 +15,8 @@ namespace {
 using testing::add_message;
 using testing::series;
 
-std::vector<SignalSeries> with_units(const std::vector<std::string>& units) {
-    std::vector<SignalSeries> list;
+std::vector<PlottedSeries> with_units(const std::vector<std::string>& units) {
+    std::vector<PlottedSeries> list;
     for (std::size_t i = 0; i < units.size(); ++i) list.push_back(series(testing::values_key(1, static_cast<std::uint16_t>(i)), units[i]));
     return list;
 }
@@ -51,11 +52,19 @@ TEST(MajorityUnit, MostCommonUnitWithLaterFirstAppearanceWinningTies) {
     }
 }
 
-TEST(PlotLabel, NumbersPlotsFromOneWithTheirMajorityUnit) {
+TEST(PlotLabel, NumbersPlotsFromOneWithTheirUnitsInOrder) {
     EXPECT_EQ(plot_label(0, {}), "Plot 1 [empty]");
     EXPECT_EQ(plot_label(1, {}), "Plot 2 [empty]");
-    EXPECT_EQ(plot_label(2, with_units({"V", "A", "A"})), "Plot 3 [A]");
+    EXPECT_EQ(plot_label(2, with_units({"V", "V"})), "Plot 3 [V]");
     EXPECT_EQ(plot_label(0, with_units({""})), "Plot 1 []");
+    // A second unit dropped on a plot does not rename it after itself: both are named.
+    EXPECT_EQ(plot_label(0, with_units({"rpm",
+                                        "Â°"
+                                        "C"})),
+              "Plot 1 [rpm, Â°"
+              "C]");
+    EXPECT_EQ(plot_label(2, with_units({"V", "A", "A", "s"})), "Plot 3 [V, A, s]");
+    EXPECT_EQ(plot_label(0, with_units({"V", ""})), "Plot 1 [V, -]");
 }
 
 TEST(AddSignalAuto, PlacesByMajorityUnit) {
@@ -91,6 +100,25 @@ TEST(AddSignalAuto, PlacesByMajorityUnit) {
     }
 }
 
+TEST(AddSignalAuto, EverySeriesOfTheWindowGetsAColourOfItsOwn) {
+    std::vector<PlotGroup> plots;
+    PlotId next_id;
+    const std::string units[] = {"V", "A", "V", "s"};
+    for (std::uint16_t i = 0; i < 4; ++i)
+        add_signal_auto(plots, next_id, series(testing::values_key(1, i), units[i]));
+    ASSERT_EQ(layout(plots), "0:0,2|1:1|2:3");
+    // The first series of each plot is not the same colour.
+    EXPECT_EQ(plots[0].series[0].colour, 0u);
+    EXPECT_EQ(plots[1].series[0].colour, 1u);
+    EXPECT_EQ(plots[0].series[1].colour, 2u);
+    EXPECT_EQ(plots[2].series[0].colour, 3u);
+    // A colour given back is the next one taken; the others keep theirs.
+    remove_signal(plots, testing::values_key(1, 1));
+    add_signal_auto(plots, next_id, series(testing::values_key(1, 9), "A"));
+    EXPECT_EQ(find_plotted(plots, testing::values_key(1, 9))->colour, 1u);
+    EXPECT_EQ(plots[0].series[1].colour, 2u);
+}
+
 TEST(RemoveSignal, RemovesFirstMatchAndKeepsOnlyTheFirstEmptyPlot) {
     const SeriesKey k0 = testing::values_key(0x500, 0);
     const SeriesKey k1 = testing::values_key(0x500, 1);
@@ -117,7 +145,7 @@ TEST(RemoveSignal, RemovesFirstMatchAndKeepsOnlyTheFirstEmptyPlot) {
     }
 }
 
-TEST(RefreshSeries, ReplacesFoundSeriesAndKeepsTheRest) {
+TEST(RefreshSeries, ReplacesFoundSeriesAndLeavesTheOthersWithoutPoints) {
     constexpr std::uint32_t m = 0x200;
     trovo::DataSet old_set;
     add_message(old_set, m, {{"Speed", "km/h"}, {"Volt", "V"}}, {{0, 1}, {1, 2}});
@@ -137,29 +165,40 @@ TEST(RefreshSeries, ReplacesFoundSeriesAndKeepsTheRest) {
     // A key that names no signal (a message node's bits) is left alone.
     plots[1].series.push_back(series(SeriesKey::from_node(NodeId::message(0x200)), "x", "NotASignal"));
     for (PlotGroup& g : plots) {
-        for (SignalSeries& s : g.series) s.points = {{-1, -1}};
+        for (PlottedSeries& s : g.series) {
+            s.points = {{-1, -1}};
+            s.colour = 7;
+            s.style = TraceStyle::Lines;
+        }
     }
 
-    refresh_series(plots, new_set);
+    refresh_series(plots, new_set, "not in new.asc");
 
     ASSERT_EQ(layout(plots), "4:0,0|9:0,5,512");
-    const SignalSeries& value = plots[0].series[0];
+    const PlottedSeries& value = plots[0].series[0];
     EXPECT_EQ(value.name, "Speed2");  // name and unit follow the new data; the plot does not move
+    EXPECT_EQ(value.status, SeriesStatus::Ready);
+    EXPECT_EQ(value.colour, 7u) << "how it is drawn stays";
+    EXPECT_EQ(value.style, TraceStyle::Lines);
     EXPECT_EQ(value.unit, "mph");
     ASSERT_EQ(value.points.size(), 3u);
     EXPECT_EQ(value.points[2].value, 9);
     EXPECT_EQ(value.gap_threshold, 10);
-    const SignalSeries& delay = plots[0].series[1];
+    const PlottedSeries& delay = plots[0].series[1];
     EXPECT_EQ(delay.key, SeriesKey::delay_of(speed));
     EXPECT_EQ(delay.name, "Speed2 \xCE\x94t");
     ASSERT_EQ(delay.points.size(), 2u);
     EXPECT_EQ(delay.points[0].time, 6);
+    // No points of the old data stay on screen: the series keep their place, name and unit.
     for (std::size_t i = 0; i < 3; ++i) {
-        const SignalSeries& kept = plots[1].series[i];
-        ASSERT_EQ(kept.points.size(), 1u) << kept.name;
-        EXPECT_EQ(kept.points[0].value, -1) << kept.name;
+        const PlottedSeries& kept = plots[1].series[i];
+        EXPECT_TRUE(kept.points.empty()) << kept.name;
+        EXPECT_EQ(kept.status, SeriesStatus::Absent) << kept.name;
+        EXPECT_EQ(kept.absence, "not in new.asc");
+        EXPECT_EQ(kept.colour, 7u);
     }
     EXPECT_EQ(plots[1].series[0].name, "Gone");
+    EXPECT_EQ(plots[1].series[0].unit, "A");
 }
 
 }  // namespace
