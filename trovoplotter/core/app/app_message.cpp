@@ -17,6 +17,10 @@ void clear_messages(std::vector<AppMessage>& messages, MessageTopic topic) {
     std::erase_if(messages, [topic](const AppMessage& m) { return m.topic == topic; });
 }
 
+void clear_messages_about(std::vector<AppMessage>& messages, const std::string& subject) {
+    std::erase_if(messages, [&](const AppMessage& m) { return m.subject == subject; });
+}
+
 void report_failure(std::vector<AppMessage>& messages, MessageTopic topic, std::string text,
                     MessageAction action) {
     report(text);

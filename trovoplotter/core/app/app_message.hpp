@@ -25,6 +25,8 @@ struct AppMessage {
     std::string text;
     bool is_note = false;  // a note about data that was read, not a failure
     MessageAction action = MessageAction::None;
+    std::string subject =
+        {};  // the file (its path's bytes) a log failure is about; empty for others
 
     friend bool operator==(const AppMessage&, const AppMessage&) = default;
 };
@@ -34,6 +36,9 @@ void post_message(std::vector<AppMessage>& messages, AppMessage message);
 
 // Drops every message about `topic`.
 void clear_messages(std::vector<AppMessage>& messages, MessageTopic topic);
+
+// Drops every message about the file whose path has these bytes.
+void clear_messages_about(std::vector<AppMessage>& messages, const std::string& subject);
 
 // Reports `text` on standard error and posts it as a failure about `topic`.
 void report_failure(std::vector<AppMessage>& messages, MessageTopic topic, std::string text,

@@ -130,7 +130,11 @@ void take_decode_result(PlotterApp& app) {
                                    reason.find(*missing) != std::string::npos;
         post_message(app.messages,
                      AppMessage{MessageTopic::Log, reason, false,
-                                defaults_help ? MessageAction::DecodeWithDefaultAttributes : MessageAction::None});
+                                defaults_help ? MessageAction::DecodeWithDefaultAttributes
+                                              : MessageAction::None,
+                                path.native()});
+        // The list highlights the log whose data is shown, not the one that could not be.
+        if (app.selected_file == index && app.shown_file) app.selected_file = app.shown_file;
         return;
     }
     app.failed_files.erase(path.native());

@@ -70,6 +70,7 @@ void remove_file(PlotterApp& app, std::size_t position) {
     if (!listed_position(app, key)) {
         app.decode_cache.erase(key);
         app.failed_files.erase(key);
+        clear_messages_about(app.messages, key);
     }
     follow_shown_data(app, RepaintHandle{});
 }

@@ -141,6 +141,23 @@ TEST_F(DecodeJobs, FailedDecodeClearsTheJobAndSaysWhy) {
     EXPECT_EQ(app.failed_files.at(log.native()), message.text) << "the file keeps its mark";
 }
 
+TEST_F(DecodeJobs, AFailedLogIsNotHighlightedWhileAnotherLogIsShown) {
+    const auto good = write("good.asc", tiny_log);
+    const auto broken = write("broken.asc", broken_log);
+    PlotterApp app = app_with_files({good, broken});
+    app.selected_file = 0;
+    start_or_use_cached(app, 0, RepaintHandle{});
+    finish_job(app);
+    app.selected_file = 1;
+    ::testing::internal::CaptureStderr();
+    start_or_use_cached(app, 1, RepaintHandle{});
+    finish_job(app);
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(app.shown_file, 0u);
+    EXPECT_EQ(app.selected_file, 0u) << "the list marks the log whose data is on screen";
+    EXPECT_TRUE(app.failed_files.contains(broken.native())) << "the failed one keeps its mark";
+}
+
 TEST_F(DecodeJobs, WithoutADbcNothingStarts) {
     PlotterApp app;
     app.asc_files.push_back(write("run.asc", tiny_log));

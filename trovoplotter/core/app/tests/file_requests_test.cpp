@@ -114,12 +114,17 @@ TEST_F(RemoveFile, TheShownFileTakesItsDataAndTreeAlong) {
     EXPECT_EQ(app.plots.size(), 1u) << "the plots stay, to be filled by the next log shown";
 }
 
-TEST_F(RemoveFile, AFileBeingDecodedStopsItsJobAndAFailedOneForgetsItsMark) {
+TEST_F(RemoveFile, AFileBeingDecodedStopsItsJobAndAFailedOneForgetsItsMarkAndMessage) {
+    app.messages.push_back(
+        {MessageTopic::Log, "Cannot decode c.asc", false, MessageAction::None, files[2].native()});
+    app.messages.push_back({MessageTopic::Dbc, "Cannot load the DBC x.dbc", false});
     const auto job = pending_job_for(2);
     execute_file_requests(app, {::trovoplotter::RemoveFile{2}}, RepaintHandle{});
     EXPECT_FALSE(app.pending_job);
     EXPECT_TRUE(job->cancel.load());
     EXPECT_TRUE(app.failed_files.empty());
+    ASSERT_EQ(app.messages.size(), 1u) << "its failure goes with it, other messages stay";
+    EXPECT_EQ(app.messages[0].topic, MessageTopic::Dbc);
     EXPECT_EQ(app.asc_files.size(), 2u);
     EXPECT_EQ(app.selected_file, 1u);
 

@@ -2,8 +2,12 @@
 // the tooltip of the row under the pointer.
 #include "tree_view_frame.hpp"
 
+#include <widgets/text_fit.hpp>
+
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <string_view>
 
 namespace widgets::detail {
 
@@ -59,14 +63,18 @@ void TreeViewFrame::draw_rows(std::optional<std::uint32_t> hovered_row, bool hel
                                detail, detail + node.detail_size);
             label_right = detail_x - g.Style.ItemSpacing.x;
         }
-        const char* label = labels_.data() + node.label_begin;
-        // Cut short with an ellipsis rather than run under the detail; the tooltip has the rest.
-        // RenderTextEllipsis also logs the whole label, so ImGui's text logging (tests) sees it.
+        const std::string_view label(labels_.data() + node.label_begin, node.label_size);
+        // Cut in the middle rather than run under the detail, so that names differing at their end
+        // stay apart; the tooltip has the whole name. ImGui's text logging (tests) sees it whole.
         const ImVec2 label_min(label_x, top + text_offset);
-        // The clip reaches the row's bottom, or descenders (g, p, y) are cut off.
         const ImVec2 label_max(std::max(label_x, label_right), top + row_height_);
-        ImGui::RenderTextEllipsis(draw_list, label_min, label_max, label_max.x, label_max.x, label,
-                                  label + node.label_size, nullptr);
+        const std::string shown = elide_middle(label, label_max.x - label_min.x);
+        // The clip reaches the row's bottom, or descenders (g, p, y) are cut off.
+        const ImVec4 row_clip(label_min.x, top, label_max.x, label_max.y);
+        draw_list->AddText(nullptr, 0.0f, label_min, text_color, shown.data(),
+                           shown.data() + shown.size(), 0.0f, &row_clip);
+        if (g.LogEnabled)
+            ImGui::LogRenderedText(&label_min, label.data(), label.data() + label.size());
         if (node.detail_size > 0 && g.LogEnabled) {
             // Logged after the label, as it reads: "EngineRpm rpm".
             const char* detail = labels_.data() + node.detail_begin;
