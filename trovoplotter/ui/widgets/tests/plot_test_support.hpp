@@ -1,0 +1,137 @@
+// The plot widget driven headlessly: an ImGui context with a built font atlas and no renderer, the
+// pointer set directly in ImGuiIO between frames, and plots drawn with a setup made for each test.
+#pragma once
+
+#include <widgets/plot.hpp>
+
+#include "headless_context.hpp"
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <cmath>
+#include <functional>
+#include <span>
+#include <vector>
+
+namespace widgets::plot_test {
+
+class PlotWidget : public ::testing::Test {
+protected:
+    void SetUp() override {
+        context_ = widgets::headless::create_headless_context(ImVec2(1000, 700));
+        ImGui::GetIO().MousePos = ImVec2(-1, -1);
+    }
+    void TearDown() override { ImGui::DestroyContext(context_); }
+
+    // One frame with `body` inside a window that covers the display.
+    void frame(const std::function<void()>& body) {
+        ImGuiIO& io = ImGui::GetIO();
+        ImGui::NewFrame();
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(io.DisplaySize);
+        ImGui::Begin("plots", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove);
+        body();
+        ImGui::End();
+        ImGui::Render();
+        io.MouseWheel = 0.0f;
+    }
+
+    // Input arrives as the window receives it: each event is drawn in one frame, followed by the
+    // still frames the application draws to let ImGui settle. ImGui lets go of an active widget
+    // that is not kept alive within two frames, so a gesture must survive these.
+    static constexpr int settle_frames = 2;
+    void event(const std::function<void()>& body) {
+        for (int i = 0; i <= settle_frames; ++i) frame(body);
+    }
+    void press(int button, ImVec2 at, const std::function<void()>& body) {
+        ImGui::GetIO().MousePos = at;
+        event(body);
+        ImGui::GetIO().MouseDown[button] = true;
+        event(body);
+    }
+    void move(ImVec2 to, const std::function<void()>& body) {
+        ImGui::GetIO().MousePos = to;
+        event(body);
+    }
+    void release(int button, const std::function<void()>& body) {
+        ImGui::GetIO().MouseDown[button] = false;
+        event(body);
+    }
+    // Two clicks as a quick hand makes them: each press and each release arrives in a frame of
+    // its own with no still frames between, then the window settles.
+    void double_click(ImVec2 at, const std::function<void()>& body) {
+        move(at, body);
+        for (bool down : {true, false, true, false}) {
+            ImGui::GetIO().MouseDown[ImGuiMouseButton_Left] = down;
+            frame(body);
+        }
+        event(body);
+    }
+
+    ImGuiContext* context_ = nullptr;
+};
+
+// Points y = x for x = 0..100; like a real caller, only those near the current x range are given.
+struct Ramp {
+    std::vector<PlotPoint> points;
+    Ramp() {
+        for (int i = 0; i <= 100; ++i) points.push_back({double(i), double(i)});
+    }
+    void add_visible(PlotContent& c) const {
+        const PlotBounds b = c.bounds();
+        std::vector<PlotPoint> visible;
+        for (const PlotPoint& p : points)
+            if (p.x >= b.x0 - 1 && p.x <= b.x1 + 1) visible.push_back(p);
+        c.line("ramp", IM_COL32(255, 0, 0, 255), visible);
+    }
+};
+
+struct Observed {
+    PlotResult result;
+    PlotBounds seen;  // bounds handed to the last content call
+    int calls = 0;
+};
+
+inline Observed draw(ImGuiID id, const std::function<void(PlotContent&)>& content,
+                     std::span<const double> hints = {}, ImGuiID link = 0, float height = 300,
+                     const std::function<void(PlotSetup&)>& more = {}) {
+    PlotSetup setup;
+    setup.id = id;
+    setup.height = height;
+    setup.link_group = link;
+    setup.fit_x_hints = hints;
+    if (more) more(setup);
+    Observed o;
+    o.result = plot(setup, [&](PlotContent& c) {
+        ++o.calls;
+        content(c);
+        o.seen = c.bounds();
+    });
+    return o;
+}
+
+inline double width_of(const PlotBounds& b) { return b.x1 - b.x0; }
+inline double height_of(const PlotBounds& b) { return b.y1 - b.y0; }
+
+// Plot coordinates of a screen point for the drawn result.
+inline PlotPoint at(const PlotResult& r, ImVec2 screen) {
+    const double fx = (double(screen.x) - r.data_min.x) / (double(r.data_max.x) - r.data_min.x);
+    const double fy = (double(r.data_max.y) - screen.y) / (double(r.data_max.y) - r.data_min.y);
+    return {r.bounds.x0 + fx * width_of(r.bounds), r.bounds.y0 + fy * height_of(r.bounds)};
+}
+
+// y spans what is visible of the ramp (y = x at whole x) with the 5% margin of a fit.
+inline void expect_y_fits_visible_ramp(const PlotBounds& b) {
+    const double lo = std::ceil(b.x0), hi = std::floor(b.x1);
+    EXPECT_NEAR(b.y0, lo - 0.05 * (hi - lo), 1e-9);
+    EXPECT_NEAR(b.y1, hi + 0.05 * (hi - lo), 1e-9);
+}
+
+// A screen point at fractions of the data area, on whole points as ImGui rounds the pointer.
+inline ImVec2 inside(const PlotResult& r, float fx, float fy) {
+    return ImVec2(std::floor(r.data_min.x + fx * (r.data_max.x - r.data_min.x)),
+                  std::floor(r.data_max.y - fy * (r.data_max.y - r.data_min.y)));
+}
+
+}  // namespace widgets::plot_test
