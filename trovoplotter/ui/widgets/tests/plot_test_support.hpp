@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <cmath>
 #include <functional>
@@ -121,6 +122,14 @@ inline PlotPoint at(const PlotResult& r, ImVec2 screen) {
     return {r.bounds.x0 + fx * width_of(r.bounds), r.bounds.y0 + fy * height_of(r.bounds)};
 }
 
+// The screen point of plot coordinates for the drawn result.
+inline ImVec2 screen_of(const PlotResult& r, PlotPoint p) {
+    const double fx = (p.x - r.bounds.x0) / width_of(r.bounds);
+    const double fy = (p.y - r.bounds.y0) / height_of(r.bounds);
+    return ImVec2(static_cast<float>(r.data_min.x + fx * (double(r.data_max.x) - r.data_min.x)),
+                  static_cast<float>(r.data_max.y - fy * (double(r.data_max.y) - r.data_min.y)));
+}
+
 // y spans what is visible of the ramp (y = x at whole x) with the 5% margin of a fit.
 inline void expect_y_fits_visible_ramp(const PlotBounds& b) {
     const double lo = std::ceil(b.x0), hi = std::floor(b.x1);
@@ -132,6 +141,13 @@ inline void expect_y_fits_visible_ramp(const PlotBounds& b) {
 inline ImVec2 inside(const PlotResult& r, float fx, float fy) {
     return ImVec2(std::floor(r.data_min.x + fx * (r.data_max.x - r.data_min.x)),
                   std::floor(r.data_max.y - fy * (r.data_max.y - r.data_min.y)));
+}
+
+// The draw list of the window `name` as the last frame left it.
+inline const ImDrawList& window_draw_list(const char* name) {
+    const ImGuiWindow* window = ImGui::FindWindowByName(name);
+    EXPECT_NE(window, nullptr) << name;
+    return *window->DrawList;
 }
 
 }  // namespace widgets::plot_test
