@@ -346,7 +346,9 @@ PlotResult plot(const PlotSetup& setup, PlotContentFn content, void* context) {
         draw->AddRectFilled(a, b, with_alpha(ImGuiCol_TextSelectedBg, 0.5f));
         draw->AddRect(a, b, with_alpha(ImGuiCol_Text, 0.6f));
     }
-    if (setup.legend) draw_legend(draw, cs, layout.data, transform, transform2, setup.id);
+    if (setup.legend) {
+        draw_legend(draw, cs, layout.data, transform, transform2, setup.id, hovered && !held);
+    }
     draw->PopClipRect();
 
     draw->AddRect(layout.data.Min, layout.data.Max, ImGui::GetColorU32(ImGuiCol_Border));

@@ -1,5 +1,6 @@
 // The plot widget driven headlessly: an ImGui context with a built font atlas and no renderer, the
-// pointer set directly in ImGuiIO between frames, and plots drawn with a setup made for each test.
+// pointer set directly in ImGuiIO between frames; plots drawn with a setup made for each test, and
+// the text the frame drew read back from its draw lists.
 #pragma once
 
 #include <widgets/plot.hpp>
@@ -12,7 +13,11 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
+#include <optional>
 #include <span>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace widgets::plot_test {
@@ -141,6 +146,45 @@ inline void expect_y_fits_visible_ramp(const PlotBounds& b) {
 inline ImVec2 inside(const PlotResult& r, float fx, float fy) {
     return ImVec2(std::floor(r.data_min.x + fx * (r.data_max.x - r.data_min.x)),
                   std::floor(r.data_max.y - fy * (r.data_max.y - r.data_min.y)));
+}
+
+// A character drawn on the last frame: where its glyph's quad starts, and its colour.
+struct DrawnChar {
+    char c = 0;
+    ImVec2 pos;
+    ImU32 colour = 0;
+};
+
+// The characters `list` draws, in drawing order, read back from their glyph quads: a quad whose
+// first vertex has a glyph's top-left texture coordinates and whose third has its bottom-right
+// ones. Blanks draw nothing, so they are absent.
+inline std::vector<DrawnChar> drawn_chars(const ImDrawList& list) {
+    const ImFont* font = ImGui::GetIO().Fonts->Fonts[0];
+    std::map<std::pair<float, float>, const ImFontGlyph*> by_corner;
+    for (const ImFontGlyph& glyph : font->Glyphs) {
+        if (glyph.Visible) by_corner.emplace(std::pair(glyph.U0, glyph.V0), &glyph);
+    }
+    std::vector<DrawnChar> chars;
+    const ImVector<ImDrawVert>& v = list.VtxBuffer;
+    for (int i = 0; i + 2 < v.Size; ++i) {
+        const auto found = by_corner.find(std::pair(v[i].uv.x, v[i].uv.y));
+        if (found == by_corner.end()) continue;
+        const ImFontGlyph& glyph = *found->second;
+        if (v[i + 2].uv.x != glyph.U1 || v[i + 2].uv.y != glyph.V1 || glyph.Codepoint >= 0x80)
+            continue;
+        chars.push_back({static_cast<char>(glyph.Codepoint), v[i].pos, v[i].col});
+        i += 3;
+    }
+    return chars;
+}
+
+// The text `list` draws, only in `colour` if one is given.
+inline std::string drawn_text(const ImDrawList& list, std::optional<ImU32> colour = std::nullopt) {
+    std::string text;
+    for (const DrawnChar& c : drawn_chars(list)) {
+        if (!colour || c.colour == *colour) text += c.c;
+    }
+    return text;
 }
 
 // The draw list of the window `name` as the last frame left it.

@@ -28,7 +28,8 @@
 //   both sides (a member without a right axis leaves that width blank); members drawn earlier in a
 //   frame catch up on the next frame.
 // - The legend lists the named lines (dimmed ones in the dimmed text colour) in the corner of the
-//   data area they cross least.
+//   data area they cross least, never taller than the data area: entries that do not fit fold into
+//   a last row "+N more", which lists them all in a tooltip while the pointer rests on it.
 // - Markers are labelled vertical lines at given x values, drawn over the lines.
 // - A right click (released where it was pressed) over the data area is reported, so the caller
 //   can open a menu there; a right drag zooms instead.
