@@ -258,6 +258,7 @@ PlotResult plot(const PlotSetup& setup, PlotContentFn content, void* context) {
         state.fit_y = state.fit_y2 = true;
         state.y_follows = state.y2_follows = true;
     }
+    if (setup.fit_x) state.fit_x = true;
 
     bool hovered = false, held = false;
     const bool pressed = ImGui::ButtonBehavior(layout.frame, setup.id, &hovered, &held,

@@ -353,5 +353,60 @@ TEST_F(PlotWidget, BoundsSetByTheContentApplyAtOnceAndUnusableOnesAreIgnored) {
     }
 }
 
+// fit_x fits x as a first frame does, also in a member of a group that has a range (a zoomed one,
+// or one that joins it), and the group takes the fitted range.
+TEST_F(PlotWidget, FitXOnRequestFitsAsOnTheFirstFrameAndTheGroupTakesTheRange) {
+    const Ramp ramp;  // x 0..100
+    const std::vector<PlotPoint> short_line = {{0, -1}, {40, 1}};
+    const std::vector<PlotPoint> early_line = {{-50, 0}, {10, 1}};
+    const auto line = [](const std::vector<PlotPoint>& points) {
+        return [&points](PlotContent& c) {
+            c.line("", IM_COL32_WHITE, std::span<const PlotPoint>(points));
+        };
+    };
+    ImGuiID fitting = 0;  // the plot that asks for a fit
+    bool with_joining = false;
+    Observed a, b, joining;
+    auto all = [&] {
+        const auto fit_if = [&fitting](ImGuiID id) {
+            return [&fitting, id](PlotSetup& s) { s.fit_x = fitting == id; };
+        };
+        a = draw(51, line(short_line), {}, 80, 150, fit_if(51));
+        b = draw(52, line(ramp.points), {}, 80, 150, fit_if(52));
+        if (with_joining) joining = draw(53, line(early_line), {}, 80, 150, fit_if(53));
+    };
+    frame(all);
+    ASSERT_DOUBLE_EQ(b.result.bounds.x1, 40.0);  // b joined the range a fitted
+    move(inside(a.result, 0.5f, 0.5f), all);
+    ImGui::GetIO().MouseWheel = 3.0f;
+    event(all);
+    ASSERT_LT(width_of(b.result.bounds), 30.0);
+
+    struct Case {
+        const char* what;
+        ImGuiID id;
+        double x0, x1;
+    } cases[] = {
+        {"a zoomed member", 52, 0, 100},
+        {"a member joining the group", 53, -50, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fitting = c.id;
+        with_joining = with_joining || c.id == 53;
+        frame(all);
+        fitting = 0;
+        const Observed& fitted = c.id == 52 ? b : joining;
+        EXPECT_EQ(fitted.calls, 2);  // asked again for the fitted range
+        EXPECT_DOUBLE_EQ(fitted.result.bounds.x0, c.x0);
+        EXPECT_DOUBLE_EQ(fitted.result.bounds.x1, c.x1);
+        event(all);
+        for (const Observed* member : {&a, &b}) {
+            EXPECT_DOUBLE_EQ(member->result.bounds.x0, c.x0);
+            EXPECT_DOUBLE_EQ(member->result.bounds.x1, c.x1);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace widgets

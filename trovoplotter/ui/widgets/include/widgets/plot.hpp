@@ -15,11 +15,12 @@
 // - Gestures: left drag pans (over an axis: that axis only); the wheel zooms around the pointer
 //   (over an axis: that axis only); right drag zooms to the dragged box (x, and both y axes each in
 //   its own scale); a double click fits (over an axis: that axis only).
-// - Fitting happens on the first frame of an identity and on a double click: x spans the lines'
-//   points and the hint values, each y axis spans the points of its own lines that are visible in
-//   the fitted x range (for steps: the values held there). A new identity that joins a link group
-//   which already has a range takes that x range and fits y only. With `y_follows_data`, each y
-//   axis is fitted like that on every frame until the user moves it (over that axis, or by a box
+// - Fitting happens on the first frame of an identity, on a double click, and for x on a frame
+//   with `fit_x`: x spans the lines' points and the hint values, each y axis spans the points of
+//   its own lines that are visible in the fitted x range (for steps: the values held there). A new
+//   identity that joins a link group which already has a range takes that x range and fits y only;
+//   `fit_x` fits x even then, and the fitted range becomes the group's. With `y_follows_data`, each
+//   y axis is fitted like that on every frame until the user moves it (over that axis, or by a box
 //   zoom that sets y); a double click that fits it, or a new `content_key`, makes it follow again.
 //   A new `content_key` always fits both y axes at once.
 // - Plots with the same non-zero `link_group` share their x range (changing it in one moves all),
@@ -82,6 +83,7 @@ struct PlotSetup {
     bool legend = true;
     float line_width = 1.5f;
     bool y2_axis = false;  // a second y axis on the right, for the lines whose style asks for it
+    bool fit_x = false;    // fit x on this frame, as on the first
 };
 
 struct PlotLineStyle {
