@@ -268,7 +268,8 @@ PlotResult plot(const PlotSetup& setup, PlotContentFn content, void* context) {
     // drag would end in the still frames the window draws between the press and the first move.
     if (held) ImGui::KeepAliveID(setup.id);
     const ImGuiIO& io = ImGui::GetIO();
-    if (hovered) ImGui::SetItemUsingMouseWheel();
+    // Claiming the wheel would keep the window around from scrolling; with Shift it is theirs.
+    if (hovered && !io.KeyShift) ImGui::SetItemUsingMouseWheel();
     result.right_clicked = handle_gestures(layout, state, hovered, held, pressed);
 
     PlotFrame frame{cs, state.bounds, state.y2, layout.data.GetWidth(), setup.y2_axis};

@@ -89,7 +89,8 @@ bool handle_gestures(const Layout& layout, PlotState& state, bool hovered, bool 
         if (data || under_pointer == PlotRegion::YAxis) state.fit_y = state.y_follows = true;
         if (data || under_pointer == PlotRegion::Y2Axis) state.fit_y2 = state.y2_follows = true;
     }
-    if (hovered && io.MouseWheel != 0.0f && under_pointer != PlotRegion::None) {
+    // Shift and the wheel scroll what holds the plot; the plot leaves them alone.
+    if (hovered && io.MouseWheel != 0.0f && !io.KeyShift && under_pointer != PlotRegion::None) {
         const double factor = wheel_zoom_factor(io.MouseWheel);
         if (under_pointer == PlotRegion::YAxis) {
             zoom_range(b.y0, b.y1, transform.plot_y(io.MousePos.y), factor);

@@ -408,5 +408,40 @@ TEST_F(PlotWidget, FitXOnRequestFitsAsOnTheFirstFrameAndTheGroupTakesTheRange) {
     }
 }
 
+// With Shift held the wheel belongs to what holds the plot (ImGui scrolls it sideways) and the
+// plot keeps its range; without Shift the plot zooms and the window around it stays put.
+TEST_F(PlotWidget, ShiftAndTheWheelScrollTheWindowAroundThePlotInsteadOfZooming) {
+    const Ramp ramp;
+    Observed o;
+    ImVec2 scroll;
+    auto draw_it = [&] {
+        ImGui::BeginChild("scrolled", ImVec2(600, 400), false,
+                          ImGuiWindowFlags_HorizontalScrollbar);
+        o = draw(
+            61, [&](PlotContent& c) { ramp.add_visible(c); }, {}, 0, 300);
+        ImGui::Dummy(ImVec2(2000, 2000));  // room to scroll either way
+        scroll = ImVec2(ImGui::GetScrollX(), ImGui::GetScrollY());
+        ImGui::EndChild();
+    };
+    struct Case {
+        bool shift;
+    } cases[] = {{false}, {true}};
+    ImGuiIO& io = ImGui::GetIO();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shift ? "with Shift" : "without Shift");
+        frame(draw_it);
+        const PlotBounds before = o.result.bounds;
+        const ImVec2 scroll_before = scroll;
+        io.KeyShift = c.shift;
+        move(inside(o.result, 0.5f, 0.5f), draw_it);
+        io.MouseWheel = -1.0f;
+        event(draw_it);
+        io.KeyShift = false;
+        EXPECT_EQ(o.result.bounds == before, c.shift);
+        EXPECT_EQ(scroll.x > scroll_before.x, c.shift);
+        EXPECT_EQ(scroll.y, scroll_before.y);
+    }
+}
+
 }  // namespace
 }  // namespace widgets

@@ -14,7 +14,8 @@
 //   even on the border of the data area.
 // - Gestures: left drag pans (over an axis: that axis only); the wheel zooms around the pointer
 //   (over an axis: that axis only); right drag zooms to the dragged box (x, and both y axes each in
-//   its own scale); a double click fits (over an axis: that axis only).
+//   its own scale); a double click fits (over an axis: that axis only). While Shift is held the
+//   plot leaves the wheel to its surroundings, neither zooming nor claiming it.
 // - Fitting happens on the first frame of an identity, on a double click, and for x on a frame
 //   with `fit_x`: x spans the lines' points and the hint values, each y axis spans the points of
 //   its own lines that are visible in the fitted x range (for steps: the values held there). A new
