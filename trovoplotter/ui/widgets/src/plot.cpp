@@ -243,13 +243,19 @@ PlotResult plot(const PlotSetup& setup, PlotContentFn content, void* context) {
     if (link != nullptr) least = AxisWidths{link->axis_width_previous, link->axis2_width_previous};
     Layout layout = make_layout(setup, state.bounds, state.y2, window->DC.CursorPos, width, least);
     ImGui::ItemSize(layout.frame);
-    if (!ImGui::ItemAdd(layout.frame, setup.id)) return result;  // scrolled out of view
+    if (!ImGui::ItemAdd(layout.frame, setup.id)) {
+        // Scrolled out of view, it still keeps its axes' room in the group, so that the edges of
+        // the others and of a time axis strip stay put while the plots scroll.
+        if (link != nullptr) add_axis_widths(*link, layout);
+        return result;
+    }
 
     if (!state.initialised) {
         state.initialised = true;
         state.fit_x = link == nullptr || !link->has_range;
         state.fit_y = state.fit_y2 = true;
         state.content_key = setup.content_key;
+        if (link != nullptr) state.link_fits_seen = link->fit_x_requests;
     }
     if (setup.y2_axis && !state.had_y2) state.fit_y2 = true;
     state.had_y2 = setup.y2_axis;
@@ -259,6 +265,10 @@ PlotResult plot(const PlotSetup& setup, PlotContentFn content, void* context) {
         state.y_follows = state.y2_follows = true;
     }
     if (setup.fit_x) state.fit_x = true;
+    if (link != nullptr && link->fit_x_requests != state.link_fits_seen) {
+        state.link_fits_seen = link->fit_x_requests;
+        state.fit_x = true;
+    }
 
     bool hovered = false, held = false;
     const bool pressed = ImGui::ButtonBehavior(layout.frame, setup.id, &hovered, &held,

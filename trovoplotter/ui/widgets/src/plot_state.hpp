@@ -34,9 +34,10 @@ struct PlotState {
     bool fit_x = false;
     bool fit_y = false;
     bool fit_y2 = false;
-    bool y_follows = true;   // false once the user has moved y
-    bool y2_follows = true;  // ... and the same for the right axis
-    bool had_y2 = false;     // the right axis was shown on the last frame
+    bool y_follows = true;             // false once the user has moved y
+    bool y2_follows = true;            // ... and the same for the right axis
+    bool had_y2 = false;               // the right axis was shown on the last frame
+    std::uint64_t link_fits_seen = 0;  // LinkState::fit_x_requests taken up
     std::uint64_t content_key = 0;
     int drag_button = -1;  // the button of the gesture in progress
     PlotRegion drag_region = PlotRegion::None;
@@ -52,6 +53,7 @@ struct LinkState {
     float axis_width_previous = 0.0f;       // ... and on the frame before, which all members take
     float axis2_width = 0.0f;               // the same for the right y axes; 0 while none has one
     float axis2_width_previous = 0.0f;
+    std::uint64_t fit_x_requests = 0;  // each one makes every member fit x on its next frame
     int frame = -1;
 };
 

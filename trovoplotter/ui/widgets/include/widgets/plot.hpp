@@ -26,9 +26,10 @@
 //   A new `content_key` always fits both y axes at once.
 // - Plots with the same non-zero `link_group` share their x range (changing it in one moves all),
 //   show the pointer's vertical cursor line in every member, and give their y axes the widths of
-//   the widest left and the widest right axis of the group, so that their data areas line up on
-//   both sides (a member without a right axis leaves that width blank); members drawn earlier in a
-//   frame catch up on the next frame.
+//   the widest left and the widest right axis of the group, members scrolled out of view
+//   included, so that their data areas line up on both sides (a member without a right axis
+//   leaves that width blank); members drawn earlier in a frame catch up on the next frame. A time
+//   axis strip (time_axis.hpp) can show and move the group's x range too.
 // - The legend lists the named lines (dimmed ones in the dimmed text colour) in the corner of the
 //   data area they cross least, never taller than the data area: entries that do not fit fold into
 //   a last row "+N more", which lists them all in a tooltip while the pointer rests on it.
