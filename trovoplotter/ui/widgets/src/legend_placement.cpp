@@ -16,21 +16,31 @@ ImRect legend_box(LegendCorner corner, ImVec2 size, const ImRect& data, float ma
     return ImRect(ImVec2(x, y), ImVec2(x + size.x, y + size.y));
 }
 
-std::array<std::size_t, 4> legend_corner_crossings(const PlotContextState& state, const PlotTransform& transform,
-                                                   ImVec2 size, const ImRect& data, float margin) {
+std::array<std::size_t, 4> legend_corner_crossings(const PlotContextState& state,
+                                                   const PlotTransform& left,
+                                                   const PlotTransform& right, ImVec2 size,
+                                                   const ImRect& data, float margin) {
     std::array<ClipRect, 4> boxes;
     for (std::size_t c = 0; c < boxes.size(); ++c) {
         const ImRect box = legend_box(static_cast<LegendCorner>(c), size, data, margin);
         boxes[c] = ClipRect{box.Min.x, box.Min.y, box.Max.x, box.Max.y};
     }
     std::array<std::size_t, 4> crossings{};
-    const auto count = [&](double ax, double ay, double bx, double by) {
+    const auto crosses = [](const ClipRect& box, double ax, double ay, double bx, double by) {
+        double t0 = 0.0, t1 = 1.0;
+        return clip_segment(ax, ay, bx, by, box, t0, t1);
+    };
+    // A step counts once however many of its two strokes pass through a box.
+    const auto count = [&](double ax, double ay, double bx, double by, bool step) {
         for (std::size_t c = 0; c < boxes.size(); ++c) {
-            double t0 = 0.0, t1 = 1.0;
-            if (clip_segment(ax, ay, bx, by, boxes[c], t0, t1)) ++crossings[c];
+            const bool hit =
+                step ? crosses(boxes[c], ax, ay, bx, ay) || crosses(boxes[c], bx, ay, bx, by)
+                     : crosses(boxes[c], ax, ay, bx, by);
+            if (hit) ++crossings[c];
         }
     };
     for (const LineRecord& line : state.lines) {
+        const PlotTransform& transform = line.y_axis == 1 ? right : left;
         // A point with a non-finite coordinate breaks the line, as it does when the line is drawn.
         bool has_previous = false;
         bool previous_joined = false;
@@ -40,17 +50,17 @@ std::array<std::size_t, 4> legend_corner_crossings(const PlotContextState& state
             const double x = transform.screen_x(p.x);
             const double y = transform.screen_y(p.y);
             if (!std::isfinite(x) || !std::isfinite(y)) {
-                if (has_previous && !previous_joined) count(px, py, px, py);
+                if (has_previous && !previous_joined) count(px, py, px, py, false);
                 has_previous = false;
                 continue;
             }
-            if (has_previous) count(px, py, x, y);
+            if (has_previous) count(px, py, x, y, line.steps);
             previous_joined = has_previous;
             has_previous = true;
             px = x;
             py = y;
         }
-        if (has_previous && !previous_joined) count(px, py, px, py);
+        if (has_previous && !previous_joined) count(px, py, px, py, false);
     }
     return crossings;
 }

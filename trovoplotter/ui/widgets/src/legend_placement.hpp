@@ -19,10 +19,13 @@ enum class LegendCorner { TopLeft, TopRight, BottomLeft, BottomRight };
 // The legend box of `size` in a corner of `data`, `margin` away from its edges.
 ImRect legend_box(LegendCorner corner, ImVec2 size, const ImRect& data, float margin);
 
-// How many segments (or lone points) of the lines pass through each corner's box, in the order
-// of LegendCorner.
-std::array<std::size_t, 4> legend_corner_crossings(const PlotContextState& state, const PlotTransform& transform,
-                                                   ImVec2 size, const ImRect& data, float margin);
+// How many segments (or lone points, or steps of a sample-and-hold line) of the lines pass through
+// each corner's box, in the order of LegendCorner. Each line is placed by the transform of its own
+// y axis: `left`, or `right` for a line on the right axis.
+std::array<std::size_t, 4> legend_corner_crossings(const PlotContextState& state,
+                                                   const PlotTransform& left,
+                                                   const PlotTransform& right, ImVec2 size,
+                                                   const ImRect& data, float margin);
 
 // The corner with the fewest crossings; `previous` is kept while no corner has fewer than it.
 // Ties go to the earlier corner of LegendCorner's order.

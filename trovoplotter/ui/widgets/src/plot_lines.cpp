@@ -51,16 +51,6 @@ bool clip_segment(double ax, double ay, double bx, double by, const ClipRect& cl
 void draw_plot_line(ImDrawList* draw, std::span<const PlotPoint> points, const PlotTransform& transform,
                     const ClipRect& clip, ImU32 colour, float width, std::vector<ImVec2>& run) {
     run.clear();
-    if (points.size() == 1) {
-        const double sx = transform.screen_x(points[0].x);
-        const double sy = transform.screen_y(points[0].y);
-        if (sx >= clip.min_x && sx <= clip.max_x && sy >= clip.min_y && sy <= clip.max_y) {
-            const ImVec2 centre(static_cast<float>(sx), static_cast<float>(sy));
-            draw->AddRectFilled(ImVec2(centre.x - width, centre.y - width), ImVec2(centre.x + width, centre.y + width),
-                                colour);
-        }
-        return;
-    }
     bool have_previous = false;
     double px = 0.0, py = 0.0;
     for (const PlotPoint& point : points) {
@@ -93,6 +83,45 @@ void draw_plot_line(ImDrawList* draw, std::span<const PlotPoint> points, const P
         py = sy;
     }
     flush(draw, run, colour, width);
+}
+
+void append_step_corners(std::span<const PlotPoint> points, std::vector<PlotPoint>& out) {
+    const auto finite = [](const PlotPoint& p) { return std::isfinite(p.x) && std::isfinite(p.y); };
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (i > 0 && finite(points[i - 1]) && finite(points[i])) {
+            out.push_back(PlotPoint{points[i].x, points[i - 1].y});
+        }
+        out.push_back(points[i]);
+    }
+}
+
+float lone_point_radius(float width) { return std::max(3.0f, 2.0f * width); }
+float marker_radius(float width) { return std::max(2.5f, 1.5f * width); }
+
+void draw_line_points(ImDrawList* draw, std::span<const PlotPoint> points,
+                      const PlotTransform& transform, const ClipRect& data, ImU32 colour,
+                      float width, bool markers) {
+    // Breaks are told as the traces tell them: by the screen position in double precision.
+    const auto finite = [&](const PlotPoint& p) {
+        return std::isfinite(transform.screen_x(p.x)) && std::isfinite(transform.screen_y(p.y));
+    };
+    const float lone = lone_point_radius(width);
+    const float marker = marker_radius(width);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (!finite(points[i])) continue;
+        const bool alone = (i == 0 || !finite(points[i - 1])) &&
+                           (i + 1 == points.size() || !finite(points[i + 1]));
+        if (!alone && !markers) continue;
+        const double radius = alone ? lone : marker;
+        const double sx = transform.screen_x(points[i].x);
+        const double sy = transform.screen_y(points[i].y);
+        if (sx < data.min_x - radius || sx > data.max_x + radius || sy < data.min_y - radius ||
+            sy > data.max_y + radius) {
+            continue;
+        }
+        draw->AddCircleFilled(ImVec2(static_cast<float>(sx), static_cast<float>(sy)),
+                              static_cast<float>(radius), colour);
+    }
 }
 
 }  // namespace widgets

@@ -34,8 +34,25 @@ struct ClipRect {
 bool clip_segment(double ax, double ay, double bx, double by, const ClipRect& clip, double& t0, double& t1);
 
 // Appends traces through `points` to `draw`, one per run between breaks (non-finite points, or
-// where the line leaves the rectangle). A line of a single point is drawn as a dot.
+// where the line leaves the rectangle). Points without a finite neighbour make no trace: see
+// draw_line_points.
 void draw_plot_line(ImDrawList* draw, std::span<const PlotPoint> points, const PlotTransform& transform,
                     const ClipRect& clip, ImU32 colour, float width, std::vector<ImVec2>& scratch);
+
+// `points` as a sample-and-hold line, appended to `out`: between two finite points a and b comes
+// the corner (b.x, a.y), so the line holds a's value until b's time and then steps.
+void append_step_corners(std::span<const PlotPoint> points, std::vector<PlotPoint>& out);
+
+// The radius of the dot that shows a lone point of a line `width` wide, and of a marker.
+float lone_point_radius(float width);
+float marker_radius(float width);
+
+// Appends a filled disc for each lone point of `points` (a line of one point, or a point between
+// two breaks: how a single sample arrives) and, with `markers`, a smaller one at every other
+// point, where the disc reaches into `data`. A disc on the data area's border belongs to it as a
+// whole: draw these with a clip rectangle larger than `data` by lone_point_radius(width).
+void draw_line_points(ImDrawList* draw, std::span<const PlotPoint> points,
+                      const PlotTransform& transform, const ClipRect& data, ImU32 colour,
+                      float width, bool markers);
 
 }  // namespace widgets

@@ -15,6 +15,8 @@ LinkState& link_state(PlotContextState& state, ImGuiID group) {
         link.cursor.reset();
         link.axis_width_previous = link.axis_width;
         link.axis_width = 0.0f;
+        link.axis2_width_previous = link.axis2_width;
+        link.axis2_width = 0.0f;
         link.frame = frame;
     }
     return link;

@@ -10,21 +10,31 @@
 namespace widgets {
 namespace {
 
-// A 100 x 100 data area showing plot coordinates 0..1 on both axes (y up); legends of 30 x 20.
+// A 100 x 100 data area showing plot coordinates 0..1 on x and on the left y axis, 0..2 on the
+// right one (y up); legends of 30 x 20.
 class LegendPlacement : public ::testing::Test {
 protected:
-    std::array<std::size_t, 4> crossings(const std::vector<std::vector<PlotPoint>>& lines) {
+    struct Line {
+        std::vector<PlotPoint> points;
+        int y_axis = 0;
+        bool steps = false;
+    };
+    std::array<std::size_t, 4> crossings(const std::vector<Line>& lines) {
         state.points.clear();
         state.lines.clear();
-        for (const auto& line : lines) {
-            state.lines.push_back(LineRecord{0, 0, 0, state.points.size(), line.size()});
-            state.points.insert(state.points.end(), line.begin(), line.end());
+        for (const Line& line : lines) {
+            LineRecord record{0, 0, 0, state.points.size(), line.points.size()};
+            record.y_axis = line.y_axis;
+            record.steps = line.steps;
+            state.lines.push_back(record);
+            state.points.insert(state.points.end(), line.points.begin(), line.points.end());
         }
-        return legend_corner_crossings(state, transform, ImVec2(30.0f, 20.0f), data, 2.0f);
+        return legend_corner_crossings(state, left, right, ImVec2(30.0f, 20.0f), data, 2.0f);
     }
 
     const ImRect data{ImVec2(0.0f, 0.0f), ImVec2(100.0f, 100.0f)};
-    const PlotTransform transform{PlotBounds{0.0, 1.0, 0.0, 1.0}, data.Min, data.Max};
+    const PlotTransform left{PlotBounds{0.0, 1.0, 0.0, 1.0}, data.Min, data.Max};
+    const PlotTransform right{PlotBounds{0.0, 1.0, 0.0, 2.0}, data.Min, data.Max};
     PlotContextState state;
 };
 
@@ -33,15 +43,23 @@ TEST_F(LegendPlacement, CountsSegmentsAndLonePointsThatPassThroughEachCorner) {
     using Counts = std::array<std::size_t, 4>;  // TopLeft, TopRight, BottomLeft, BottomRight
     struct Case {
         const char* what;
-        std::vector<std::vector<PlotPoint>> lines;
+        std::vector<Line> lines;
         Counts expected;
     };
     const std::vector<Case> cases = {
-        {"a rising diagonal", {{{0.0, 0.0}, {1.0, 1.0}}}, {0, 1, 1, 0}},
-        {"a line along the top", {{{0.0, 0.95}, {0.5, 0.95}, {1.0, 0.95}}}, {1, 1, 0, 0}},
-        {"a lone point after a gap", {{{0.0, 0.5}, {0.1, 0.5}, {gap, 0.0}, {0.9, 0.1}}}, {0, 0, 0, 1}},
-        {"two lines", {{{0.05, 0.05}, {0.1, 0.1}}, {{0.9, 0.9}, {0.95, 0.95}}}, {0, 1, 1, 0}},
+        {"a rising diagonal", {Line{{{0.0, 0.0}, {1.0, 1.0}}}}, {0, 1, 1, 0}},
+        {"a line along the top", {Line{{{0.0, 0.95}, {0.5, 0.95}, {1.0, 0.95}}}}, {1, 1, 0, 0}},
+        {"a lone point after a gap",
+         {Line{{{0.0, 0.5}, {0.1, 0.5}, {gap, 0.0}, {0.9, 0.1}}}},
+         {0, 0, 0, 1}},
+        {"two lines",
+         {Line{{{0.05, 0.05}, {0.1, 0.1}}}, Line{{{0.9, 0.9}, {0.95, 0.95}}}},
+         {0, 1, 1, 0}},
         {"nothing", {}, {0, 0, 0, 0}},
+        // Above the left axis's range, along the top of the right one's.
+        {"a line on the right axis", {Line{{{0.0, 1.9}, {1.0, 1.9}}, 1}}, {1, 1, 0, 0}},
+        // Along the bottom, then up the right side: the corner it turns in counts once.
+        {"a step", {Line{{{0.05, 0.05}, {0.95, 0.95}}, 0, true}}, {0, 1, 1, 1}},
     };
     for (const Case& c : cases) EXPECT_EQ(crossings(c.lines), c.expected) << c.what;
 }

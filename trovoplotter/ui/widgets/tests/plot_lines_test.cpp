@@ -110,21 +110,93 @@ TEST_F(PlotLineDrawing, FarAwayPointsAreClippedBeforeTheyBecomeVertices) {
     EXPECT_LT(drawn_vertices_, 64);
 }
 
-TEST_F(PlotLineDrawing, SinglePointsAndGaps) {
+TEST(PlotLines, StepCornersHoldEachValueUntilTheNextPoint) {
     const double nan = std::nan("");
     struct Case {
-        std::vector<PlotPoint> points;
-        bool draws;
+        const char* what;
+        std::vector<PlotPoint> points, expected;
     } cases[] = {
-        {{}, false},
-        {{{0.5, 0.5}}, true},                          // a lone sample is a dot
-        {{{2.0, 0.5}}, false},                         // outside
-        {{{0.1, 0.1}, {nan, 0.5}, {0.9, 0.9}}, false},  // NaN breaks the line; its halves are single points
-        {{{0.1, 0.1}, {0.2, 0.2}, {0.3, nan}, {0.8, 0.8}, {0.9, 0.9}}, true},
+        {"nothing", {}, {}},
+        {"one point", {{1, 2}}, {{1, 2}}},
+        {"up, then down", {{0, 0}, {1, 5}, {3, 2}}, {{0, 0}, {1, 0}, {1, 5}, {3, 5}, {3, 2}}},
+        {"no corner across a break",
+         {{0, 0}, {1, nan}, {2, 4}, {3, 1}},
+         {{0, 0}, {1, nan}, {2, 4}, {3, 4}, {3, 1}}},
     };
     for (const Case& c : cases) {
-        draw([&](ImDrawList* d) { draw_plot_line(d, c.points, transform, clip, IM_COL32_WHITE, 1.5f, scratch); });
-        EXPECT_EQ(drawn_vertices_ > 0, c.draws) << c.points.size();
+        std::vector<PlotPoint> out = {{-1, -1}};  // appended to, not replaced
+        append_step_corners(c.points, out);
+        ASSERT_EQ(out.size(), c.expected.size() + 1) << c.what;
+        for (std::size_t i = 0; i < c.expected.size(); ++i) {
+            EXPECT_EQ(out[i + 1].x, c.expected[i].x) << c.what << ", point " << i;
+            EXPECT_EQ(std::isnan(out[i + 1].y), std::isnan(c.expected[i].y))
+                << c.what << ", point " << i;
+            if (!std::isnan(c.expected[i].y)) {
+                EXPECT_EQ(out[i + 1].y, c.expected[i].y) << c.what << ", point " << i;
+            }
+        }
+    }
+}
+
+// The discs drawn for `points`: each drawn vertex belongs to the disc of the nearest expected
+// centre, and every expected centre has a disc of the expected radius.
+TEST_F(PlotLineDrawing, LonePointsAreDotsAndMarkersSitOnEveryPoint) {
+    const double nan = std::nan("");
+    const float width = 1.5f;
+    const float lone = lone_point_radius(width), marker = marker_radius(width);
+    ASSERT_GE(lone, 3.0f);
+    struct Disc {
+        PlotPoint at;
+        float radius;
+    };
+    struct Case {
+        const char* what;
+        std::vector<PlotPoint> points;
+        bool markers;
+        std::vector<Disc> discs;
+    } cases[] = {
+        {"nothing", {}, false, {}},
+        {"a lone sample", {{0.5, 0.5}}, false, {{{0.5, 0.5}, lone}}},
+        {"a lone sample outside", {{2.0, 0.5}}, false, {}},
+        {"a lone sample on the border", {{0.0, 0.5}}, false, {{{0.0, 0.5}, lone}}},
+        {"points between breaks",
+         {{0.1, 0.1}, {nan, 0.5}, {0.9, 0.9}},
+         false,
+         {{{0.1, 0.1}, lone}, {{0.9, 0.9}, lone}}},
+        {"runs of two points",
+         {{0.1, 0.1}, {0.2, 0.2}, {0.3, nan}, {0.8, 0.8}, {0.9, 0.9}},
+         false,
+         {}},
+        {"markers",
+         {{0.1, 0.1}, {0.5, 0.8}, {nan, 0}, {0.9, 0.2}},
+         true,
+         {{{0.1, 0.1}, marker}, {{0.5, 0.8}, marker}, {{0.9, 0.2}, lone}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ImDrawList& list = draw([&](ImDrawList* d) {
+            draw_line_points(d, c.points, transform, clip, IM_COL32_WHITE, width, c.markers);
+        });
+        std::vector<float> farthest(c.discs.size(), 0.0f);
+        for (int i = list.VtxBuffer.Size - drawn_vertices_; i < list.VtxBuffer.Size; ++i) {
+            const ImVec2 p = list.VtxBuffer[i].pos;
+            std::size_t nearest = c.discs.size();
+            float distance = 1e9f;
+            for (std::size_t k = 0; k < c.discs.size(); ++k) {
+                const float dx = p.x - float(transform.screen_x(c.discs[k].at.x));
+                const float dy = p.y - float(transform.screen_y(c.discs[k].at.y));
+                if (std::hypot(dx, dy) < distance) {
+                    distance = std::hypot(dx, dy);
+                    nearest = k;
+                }
+            }
+            ASSERT_LT(nearest, c.discs.size()) << "a vertex at " << p.x << ", " << p.y;
+            ASSERT_LE(distance, c.discs[nearest].radius + 1.0f)
+                << "a vertex at " << p.x << ", " << p.y;
+            farthest[nearest] = std::max(farthest[nearest], distance);
+        }
+        for (std::size_t k = 0; k < c.discs.size(); ++k)
+            EXPECT_GE(farthest[k], c.discs[k].radius - 0.5f) << "disc " << k;
     }
 }
 
@@ -265,6 +337,26 @@ TEST_F(PlotLineDrawing, TracesCoverTheirWholePathAtAnyDensity) {
         }
         EXPECT_EQ(uncovered, 0) << "first at " << first_uncovered;
     }
+}
+
+// A sample-and-hold line is the line through its corners: it covers the corner and not the
+// diagonal between its points.
+TEST_F(PlotLineDrawing, StepsAreTracedThroughTheirCorners) {
+    const std::vector<PlotPoint> given = {{0.1, 0.2}, {0.5, 0.8}, {0.9, 0.3}};
+    std::vector<PlotPoint> corners;
+    append_step_corners(given, corners);
+    const ImU32 colour = IM_COL32(200, 40, 40, 255);
+    const ImDrawList& list = draw(
+        [&](ImDrawList* d) { draw_plot_line(d, corners, transform, clip, colour, 1.5f, scratch); });
+    const OpaqueCoverage coverage(list, colour);
+    const auto screen = [&](double x, double y) {
+        return ImVec2(float(transform.screen_x(x)), float(transform.screen_y(y)));
+    };
+    EXPECT_TRUE(coverage.covers(screen(0.5, 0.2)));   // the first corner
+    EXPECT_TRUE(coverage.covers(screen(0.3, 0.2)));   // holding the first value
+    EXPECT_TRUE(coverage.covers(screen(0.9, 0.8)));   // the second corner
+    EXPECT_TRUE(coverage.covers(screen(0.9, 0.5)));   // stepping down
+    EXPECT_FALSE(coverage.covers(screen(0.3, 0.5)));  // where a straight line would pass
 }
 
 }  // namespace

@@ -1,8 +1,7 @@
-// The plot widget driven headlessly: an ImGui context with a built font atlas and no renderer, the
-// pointer set directly in ImGuiIO between frames.
+// The plot widget driven headlessly: fitting, gestures, linking and the content callback.
 #include <widgets/plot.hpp>
 
-#include "headless_context.hpp"
+#include "plot_test_support.hpp"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -17,105 +16,7 @@
 namespace widgets {
 namespace {
 
-class PlotWidget : public testing::Test {
-protected:
-    void SetUp() override {
-        context_ = widgets::headless::create_headless_context(ImVec2(1000, 700));
-        ImGui::GetIO().MousePos = ImVec2(-1, -1);
-    }
-    void TearDown() override { ImGui::DestroyContext(context_); }
-
-    // One frame with `body` inside a window that covers the display.
-    void frame(const std::function<void()>& body) {
-        ImGuiIO& io = ImGui::GetIO();
-        ImGui::NewFrame();
-        ImGui::SetNextWindowPos(ImVec2(0, 0));
-        ImGui::SetNextWindowSize(io.DisplaySize);
-        ImGui::Begin("plots", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove);
-        body();
-        ImGui::End();
-        ImGui::Render();
-        io.MouseWheel = 0.0f;
-    }
-
-    // Input arrives as the window receives it: each event is drawn in one frame, followed by the
-    // still frames the application draws to let ImGui settle. ImGui lets go of an active widget
-    // that is not kept alive within two frames, so a gesture must survive these.
-    static constexpr int settle_frames = 2;
-    void event(const std::function<void()>& body) {
-        for (int i = 0; i <= settle_frames; ++i) frame(body);
-    }
-    void press(int button, ImVec2 at, const std::function<void()>& body) {
-        ImGui::GetIO().MousePos = at;
-        event(body);
-        ImGui::GetIO().MouseDown[button] = true;
-        event(body);
-    }
-    void move(ImVec2 to, const std::function<void()>& body) {
-        ImGui::GetIO().MousePos = to;
-        event(body);
-    }
-    void release(int button, const std::function<void()>& body) {
-        ImGui::GetIO().MouseDown[button] = false;
-        event(body);
-    }
-
-    ImGuiContext* context_ = nullptr;
-};
-
-// Points y = x for x = 0..100; like a real caller, only those near the current x range are given.
-struct Ramp {
-    std::vector<PlotPoint> points;
-    Ramp() {
-        for (int i = 0; i <= 100; ++i) points.push_back({double(i), double(i)});
-    }
-    void add_visible(PlotContent& c) const {
-        const PlotBounds b = c.bounds();
-        std::vector<PlotPoint> visible;
-        for (const PlotPoint& p : points)
-            if (p.x >= b.x0 - 1 && p.x <= b.x1 + 1) visible.push_back(p);
-        c.line("ramp", IM_COL32(255, 0, 0, 255), visible);
-    }
-};
-
-struct Observed {
-    PlotResult result;
-    PlotBounds seen;  // bounds handed to the last content call
-    int calls = 0;
-};
-
-Observed draw(ImGuiID id, const std::function<void(PlotContent&)>& content, std::span<const double> hints = {},
-              ImGuiID link = 0, float height = 300, const std::function<void(PlotSetup&)>& more = {}) {
-    PlotSetup setup;
-    setup.id = id;
-    setup.height = height;
-    setup.link_group = link;
-    setup.fit_x_hints = hints;
-    if (more) more(setup);
-    Observed o;
-    o.result = plot(setup, [&](PlotContent& c) {
-        ++o.calls;
-        content(c);
-        o.seen = c.bounds();
-    });
-    return o;
-}
-
-double width_of(const PlotBounds& b) { return b.x1 - b.x0; }
-double height_of(const PlotBounds& b) { return b.y1 - b.y0; }
-
-// Plot coordinates of a screen point for the drawn result.
-PlotPoint at(const PlotResult& r, ImVec2 screen) {
-    const double fx = (double(screen.x) - r.data_min.x) / (double(r.data_max.x) - r.data_min.x);
-    const double fy = (double(r.data_max.y) - screen.y) / (double(r.data_max.y) - r.data_min.y);
-    return {r.bounds.x0 + fx * width_of(r.bounds), r.bounds.y0 + fy * height_of(r.bounds)};
-}
-
-// A screen point at fractions of the data area, on whole points as ImGui rounds the pointer.
-ImVec2 inside(const PlotResult& r, float fx, float fy) {
-    return ImVec2(std::floor(r.data_min.x + fx * (r.data_max.x - r.data_min.x)),
-                  std::floor(r.data_max.y - fy * (r.data_max.y - r.data_min.y)));
-}
+using namespace plot_test;
 
 TEST_F(PlotWidget, FirstFrameFitsXToDataAndHintsAndYToWhatIsVisibleThen) {
     const Ramp ramp;
@@ -323,29 +224,13 @@ TEST_F(PlotWidget, RightDragZoomsToTheBoxInEveryLinkedPlotAndDoubleClickFitsAgai
     EXPECT_EQ(linked.result.bounds.y1, linked_fitted.y1);
 
     // Double click on the bottom x axis fits x only; in the data area it fits both.
-    ImGuiIO& io = ImGui::GetIO();
-    auto double_click = [&](ImVec2 where) {
-        move(where, draw_it);
-        for (bool down : {true, false, true, false}) {
-            io.MouseDown[0] = down;
-            frame(draw_it);
-        }
-        event(draw_it);
-    };
     const PlotBounds zoomed = o.result.bounds;
-    double_click(ImVec2(inside(o.result, 0.5f, 0).x, o.result.data_max.y + 5));
+    double_click(ImVec2(inside(o.result, 0.5f, 0).x, o.result.data_max.y + 5), draw_it);
     EXPECT_DOUBLE_EQ(o.result.bounds.x0, 0.0);
     EXPECT_DOUBLE_EQ(o.result.bounds.x1, 100.0);
     EXPECT_EQ(o.result.bounds.y0, zoomed.y0);
-    double_click(inside(o.result, 0.5f, 0.5f));
+    double_click(inside(o.result, 0.5f, 0.5f), draw_it);
     EXPECT_EQ(o.result.bounds, fitted.bounds);
-}
-
-// y spans what is visible of the ramp (y = x at whole x) with the 5% margin of a fit.
-void expect_y_fits_visible_ramp(const PlotBounds& b) {
-    const double lo = std::ceil(b.x0), hi = std::floor(b.x1);
-    EXPECT_NEAR(b.y0, lo - 0.05 * (hi - lo), 1e-9);
-    EXPECT_NEAR(b.y1, hi + 0.05 * (hi - lo), 1e-9);
 }
 
 TEST_F(PlotWidget, YFollowsTheVisibleDataUntilTheUserMovesItAndAgainAfterAFitOrNewContent) {
@@ -380,31 +265,26 @@ TEST_F(PlotWidget, YFollowsTheVisibleDataUntilTheUserMovesItAndAgainAfterAFitOrN
         std::function<void()> follow_again;
     } cases[] = {
         {"wheel over the y axis", [&] { wheel(y_axis_point(), -1.0f); },
-         "double click in the data area",
-         [&] {
-             move(data_point(), draw_it);
-             for (bool down : {true, false, true, false}) {
-                 io.MouseDown[0] = down;
-                 frame(draw_it);
-             }
-             event(draw_it);
-         }},
+         "double click in the data area", [&] { double_click(data_point(), draw_it); }},
         {"drag over the y axis",
          [&] {
              press(ImGuiMouseButton_Left, y_axis_point(), draw_it);
              move(ImVec2(y_axis_point().x, y_axis_point().y + 40), draw_it);
              release(ImGuiMouseButton_Left, draw_it);
          },
-         "new content", [&] {
+         "new content",
+         [&] {
              ++content_key;
              event(draw_it);
          }},
-        {"box zoom", [&] {
+        {"box zoom",
+         [&] {
              press(ImGuiMouseButton_Right, inside(o.result, 0.2f, 0.2f), draw_it);
              move(inside(o.result, 0.9f, 0.5f), draw_it);
              release(ImGuiMouseButton_Right, draw_it);
          },
-         "new content", [&] {
+         "new content",
+         [&] {
              ++content_key;
              event(draw_it);
          }},
@@ -470,6 +350,96 @@ TEST_F(PlotWidget, BoundsSetByTheContentApplyAtOnceAndUnusableOnesAreIgnored) {
         });
         EXPECT_EQ(o.seen, good);
         EXPECT_EQ(o.result.bounds, good);
+    }
+}
+
+// fit_x fits x as a first frame does, also in a member of a group that has a range (a zoomed one,
+// or one that joins it), and the group takes the fitted range.
+TEST_F(PlotWidget, FitXOnRequestFitsAsOnTheFirstFrameAndTheGroupTakesTheRange) {
+    const Ramp ramp;  // x 0..100
+    const std::vector<PlotPoint> short_line = {{0, -1}, {40, 1}};
+    const std::vector<PlotPoint> early_line = {{-50, 0}, {10, 1}};
+    const auto line = [](const std::vector<PlotPoint>& points) {
+        return [&points](PlotContent& c) {
+            c.line("", IM_COL32_WHITE, std::span<const PlotPoint>(points));
+        };
+    };
+    ImGuiID fitting = 0;  // the plot that asks for a fit
+    bool with_joining = false;
+    Observed a, b, joining;
+    auto all = [&] {
+        const auto fit_if = [&fitting](ImGuiID id) {
+            return [&fitting, id](PlotSetup& s) { s.fit_x = fitting == id; };
+        };
+        a = draw(51, line(short_line), {}, 80, 150, fit_if(51));
+        b = draw(52, line(ramp.points), {}, 80, 150, fit_if(52));
+        if (with_joining) joining = draw(53, line(early_line), {}, 80, 150, fit_if(53));
+    };
+    frame(all);
+    ASSERT_DOUBLE_EQ(b.result.bounds.x1, 40.0);  // b joined the range a fitted
+    move(inside(a.result, 0.5f, 0.5f), all);
+    ImGui::GetIO().MouseWheel = 3.0f;
+    event(all);
+    ASSERT_LT(width_of(b.result.bounds), 30.0);
+
+    struct Case {
+        const char* what;
+        ImGuiID id;
+        double x0, x1;
+    } cases[] = {
+        {"a zoomed member", 52, 0, 100},
+        {"a member joining the group", 53, -50, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fitting = c.id;
+        with_joining = with_joining || c.id == 53;
+        frame(all);
+        fitting = 0;
+        const Observed& fitted = c.id == 52 ? b : joining;
+        EXPECT_EQ(fitted.calls, 2);  // asked again for the fitted range
+        EXPECT_DOUBLE_EQ(fitted.result.bounds.x0, c.x0);
+        EXPECT_DOUBLE_EQ(fitted.result.bounds.x1, c.x1);
+        event(all);
+        for (const Observed* member : {&a, &b}) {
+            EXPECT_DOUBLE_EQ(member->result.bounds.x0, c.x0);
+            EXPECT_DOUBLE_EQ(member->result.bounds.x1, c.x1);
+        }
+    }
+}
+
+// With Shift held the wheel belongs to what holds the plot (ImGui scrolls it sideways) and the
+// plot keeps its range; without Shift the plot zooms and the window around it stays put.
+TEST_F(PlotWidget, ShiftAndTheWheelScrollTheWindowAroundThePlotInsteadOfZooming) {
+    const Ramp ramp;
+    Observed o;
+    ImVec2 scroll;
+    auto draw_it = [&] {
+        ImGui::BeginChild("scrolled", ImVec2(600, 400), false,
+                          ImGuiWindowFlags_HorizontalScrollbar);
+        o = draw(
+            61, [&](PlotContent& c) { ramp.add_visible(c); }, {}, 0, 300);
+        ImGui::Dummy(ImVec2(2000, 2000));  // room to scroll either way
+        scroll = ImVec2(ImGui::GetScrollX(), ImGui::GetScrollY());
+        ImGui::EndChild();
+    };
+    struct Case {
+        bool shift;
+    } cases[] = {{false}, {true}};
+    ImGuiIO& io = ImGui::GetIO();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shift ? "with Shift" : "without Shift");
+        frame(draw_it);
+        const PlotBounds before = o.result.bounds;
+        const ImVec2 scroll_before = scroll;
+        io.KeyShift = c.shift;
+        move(inside(o.result, 0.5f, 0.5f), draw_it);
+        io.MouseWheel = -1.0f;
+        event(draw_it);
+        io.KeyShift = false;
+        EXPECT_EQ(o.result.bounds == before, c.shift);
+        EXPECT_EQ(scroll.x > scroll_before.x, c.shift);
+        EXPECT_EQ(scroll.y, scroll_before.y);
     }
 }
 
