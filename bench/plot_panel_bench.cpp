@@ -45,7 +45,7 @@ trovoplotter::SignalSeries make_series(int position, std::size_t points_per_seri
 }
 
 std::vector<trovoplotter::PlotGroup> make_plots(std::size_t points_per_series) {
-    std::vector<trovoplotter::SignalSeries> shapes;
+    std::vector<trovoplotter::PlottedSeries> shapes;
     for (int k = 0; k < series_per_plot; ++k) shapes.push_back(make_series(k, points_per_series));
     std::vector<trovoplotter::PlotGroup> groups(plot_count);
     for (int g = 0; g < plot_count; ++g) {
@@ -82,7 +82,7 @@ public:
         ImGui::SetNextWindowPos(ImVec2(0, 0));
         ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
         ImGui::Begin("central", nullptr, ImGuiWindowFlags_NoDecoration);
-        trovoplotter::show_plot_panel(plots, hover_time_, data_end_time_, cursors_, {});
+        trovoplotter::show_plot_panel(plots, hover_time_, data_end_time_, cursors_, memory_, {});
         ImGui::End();
         ImGui::Render();
         return ImGui::GetDrawData()->TotalVtxCount;
@@ -93,6 +93,7 @@ private:
     std::optional<double> hover_time_;
     std::optional<double> data_end_time_;
     trovoplotter::PlotCursors cursors_;
+    trovoplotter::PlotPanelMemory memory_;
 };
 
 void run_frames(benchmark::State& state, const std::vector<trovoplotter::PlotGroup>& plots) {

@@ -6,12 +6,12 @@
 #include <trovoplotter/core/app/display_name.hpp>
 #include <trovoplotter/core/app/file_requests.hpp>
 #include <trovoplotter/core/app/shown_data.hpp>
+#include <trovoplotter/core/app/shown_series.hpp>
 #include <trovoplotter/core/app/status_text.hpp>
 #include <trovoplotter/core/app/tree_requests.hpp>
 #include <trovoplotter/core/live/live_step.hpp>
 #include <trovoplotter/core/plot/plot_export.hpp>
 #include <trovoplotter/core/plot_list/plot_list_actions.hpp>
-#include <trovoplotter/ui/busy_sign.hpp>
 #include <trovoplotter/ui/decoding_modal.hpp>
 #include <trovoplotter/ui/files_tab.hpp>
 #include <trovoplotter/ui/guidance.hpp>
@@ -51,28 +51,6 @@ void show_tab_area(const PlotterApp& app, ViewState& view, FileDialog& dialog,
     }
 }
 
-// The file whose cached data set a request would show, recomputing the plotted series.
-std::optional<std::size_t> shown_by(const PlotterApp& app, const FileRequest& request) {
-    if (const auto* select = std::get_if<SelectFile>(&request)) return select->position;
-    if (const auto* add = std::get_if<AddAsc>(&request)) return listed_position(app, add->path);
-    return std::nullopt;
-}
-
-// When one of the requests would keep the interface thread busy for longer than a blink, they
-// wait for the next frame, and this one shows the busy sign.
-bool hold_if_slow(const PlotterApp& app, ViewState& view, std::vector<FileRequest>& requests,
-                  const RepaintHandle& repaint) {
-    for (const FileRequest& request : requests) {
-        const auto position = shown_by(app, request);
-        if (!position || activation_cost(app, *position) < busy_sign_frames) continue;
-        view.busy_text = "Showing " + display_name(app.asc_files[*position]) + "...";
-        view.held_requests = std::move(requests);
-        if (repaint) repaint();  // the work must not wait for input
-        return true;
-    }
-    return false;
-}
-
 std::optional<DecodingProgress> decoding_progress(const PlotterApp& app) {
     if (!app.pending_job) return std::nullopt;
     return DecodingProgress{display_name(app.pending_job->path), decode_fraction(*app.pending_job),
@@ -83,6 +61,13 @@ std::optional<DecodingProgress> decoding_progress(const PlotterApp& app) {
 void execute_plot_panel_command(PlotterApp& app, ViewState& view, FrameInputs& inputs, const PlotPanelResult& panel) {
     if (!panel.command) return;
     if (*panel.command == PlotPanelCommand::ExportCsv) {
+        if (computing_series(app)) {
+            // A series still being computed would be missing from the file without a word.
+            report_failure(
+                app.messages, MessageTopic::Export,
+                "Export CSV: the plotted series are still being computed; try again in a moment.");
+            return;
+        }
         const auto path = inputs.dialog.save("CSV files", "csv", "plots.csv");
         if (!path) return;
         const support::Status written = export_visible_csv(*path, app.plots, panel.x0, panel.x1);
@@ -99,10 +84,10 @@ PlotPanelResult show_plots(PlotterApp& app, ViewState& view) {
     PlotPanelInputs panel_inputs;
     panel_inputs.live = app.live_receiver.has_value();
     panel_inputs.start_time = wall_clock_start(app);
-    panel_inputs.data_key = reinterpret_cast<std::uintptr_t>(shown_data(app));
+    panel_inputs.shown_generation = app.shown_generation;
     const bool capture = view.png_to_save.has_value();
-    const PlotPanelResult panel =
-        show_plot_panel(app.plots, view.hover_time, view.data_end_time, view.cursors, panel_inputs);
+    const PlotPanelResult panel = show_plot_panel(app.plots, view.hover_time, view.data_end_time,
+                                                  view.cursors, view.plot_panel, panel_inputs);
     const float width = panel.plots_max.x - panel.plots_min.x;
     view.hover_resolution = width > 0.0f ? (panel.x1 - panel.x0) / static_cast<double>(width) : 0.0;
     if (capture) {
@@ -117,7 +102,12 @@ void show_central_area(PlotterApp& app, ViewState& view, FrameInputs& inputs) {
     if (wants_central_guide(app)) {
         show_central_guide(app);
     } else {
-        execute_plot_panel_command(app, view, inputs, show_plots(app, view));
+        const PlotPanelResult panel = show_plots(app, view);
+        execute_plot_panel_command(app, view, inputs, panel);
+        if (!panel.actions.empty()) {
+            execute_plot_list_actions(app.plots, app.next_plot_id, panel.actions);
+            if (inputs.repaint) inputs.repaint();
+        }
     }
     // Carried out after drawing, like every other request.
     if (choice.dismissed) app.messages.erase(app.messages.begin() + static_cast<std::ptrdiff_t>(*choice.dismissed));
@@ -130,12 +120,11 @@ void show_central_area(PlotterApp& app, ViewState& view, FrameInputs& inputs) {
 }  // namespace
 
 void run_frame(PlotterApp& app, ViewState& view, FrameInputs inputs) {
-    // 1. A finished decode job; 2. the repaint handle (in `inputs`); 3. live frames.
+    // 1. A finished decode job and finished series; 2. the repaint handle (in `inputs`); 3. live
+    // frames.
     take_decode_result(app);
+    take_series_results(app);
     live_step(app, inputs.repaint);
-    // Requests held back last frame run now, while the busy sign is still on screen.
-    const std::vector<FileRequest> held = std::exchange(view.held_requests, {});
-    view.busy_text.clear();
 
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
     ImGui::SetNextWindowPos(viewport->WorkPos);
@@ -154,18 +143,22 @@ void run_frame(PlotterApp& app, ViewState& view, FrameInputs inputs) {
     std::vector<FileRequest> file_requests = std::move(inputs.dropped);
     widgets::begin_side_panel("side_panel", side_panel_width, side_panel_min_width);
     widgets::begin_bottom_panel("plot_list_panel", plot_list_height, plot_list_min_height);
-    show_plot_list(app.plots, view.plot_list_tree, plot_list_actions);
+    if (const auto chosen = show_plot_list(app.plots, view.plot_list_tree, plot_list_actions)) {
+        view.plot_panel.scroll_to = chosen;
+    }
     const ImVec2 tab_area = widgets::end_bottom_panel();
     ImGui::BeginChild("tab_area", tab_area, false, ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
     show_tab_area(app, view, inputs.dialog, tree_requests, file_requests);
     ImGui::EndChild();
     widgets::end_side_panel();
 
-    const bool requested = !tree_requests.empty() || !plot_list_actions.empty() || !held.empty() || !file_requests.empty();
-    execute_tree_requests(app, tree_requests);
+    const bool requested =
+        !tree_requests.empty() || !plot_list_actions.empty() || !file_requests.empty();
+    execute_tree_requests(app, tree_requests, inputs.repaint);
     execute_plot_list_actions(app.plots, app.next_plot_id, plot_list_actions);
-    execute_file_requests(app, held, inputs.repaint);
-    if (!hold_if_slow(app, view, file_requests, inputs.repaint)) execute_file_requests(app, file_requests, inputs.repaint);
+    execute_file_requests(app, file_requests, inputs.repaint);
+    // Whatever changed the shown data this frame, the plots drawn below come from it.
+    follow_shown_data(app, inputs.repaint);
     // The side panel was drawn before the requests changed the record (a swatch, the plot list):
     // one more frame shows it as it now is, even when no input follows.
     if (requested && inputs.repaint) inputs.repaint();
@@ -179,7 +172,6 @@ void run_frame(PlotterApp& app, ViewState& view, FrameInputs inputs) {
     ImGui::End();
 
     show_status_bar(app, view);
-    if (!view.busy_text.empty()) show_busy_sign(view.busy_text);
 
     // 6. The decoding modal, also for a job started by a request of this very frame.
     if (show_decoding_modal(decoding_progress(app), inputs.heading_font)) cancel_decode(app);

@@ -36,10 +36,23 @@ std::vector<NodeId> node_ids(const std::vector<std::uint64_t>& raw) {
     return ids;
 }
 
+// The plot a plot node or a series node belongs to.
+std::optional<PlotId> plot_of(const std::vector<PlotGroup>& plots, NodeId node) {
+    for (const PlotGroup& group : plots) {
+        if (node.is_plot() && node.plot_id() == group.id) return group.id;
+        for (const PlottedSeries& series : group.series) {
+            if (node.is_signal() && SeriesKey::from_node(node) == series.key) return group.id;
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 // Actions are built in place: GCC 12 warns (falsely) about converting temporaries into the variant.
-void show_plot_list(const std::vector<PlotGroup>& plots, widgets::TreeView& view, std::vector<PlotListAction>& actions) {
+std::optional<PlotId> show_plot_list(const std::vector<PlotGroup>& plots, widgets::TreeView& view,
+                                     std::vector<PlotListAction>& actions) {
+    std::optional<PlotId> chosen;
     if (ImGui::Button("+ New plot")) actions.emplace_back(std::in_place_type<NewPlot>);
 
     ImGui::BeginChild("plot_list_area", ImVec2(0.0f, 0.0f));
@@ -63,7 +76,7 @@ void show_plot_list(const std::vector<PlotGroup>& plots, widgets::TreeView& view
     view.begin_directory(NodeId::plot_list_root().raw(), "Plots", {.accepts_drops = true});
     for (std::size_t i = 0; i < plots.size(); ++i) {
         view.begin_directory(NodeId::plot(plots[i].id).raw(), plot_label(i, plots[i].series), plot_options);
-        for (const SignalSeries& series : plots[i].series) {
+        for (const PlottedSeries& series : plots[i].series) {
             view.leaf(NodeId::series(series.key).raw(), series.name, series_options);
         }
         view.end_directory();
@@ -71,7 +84,10 @@ void show_plot_list(const std::vector<PlotGroup>& plots, widgets::TreeView& view
     view.end_directory();
 
     for (widgets::TreeReport& report : view.show("plot_list_tree", {.drag_and_drop = true})) {
-        if (const auto* moved = std::get_if<widgets::TreeMoved>(&report)) {
+        if (const auto* selection = std::get_if<widgets::TreeSelectionChanged>(&report)) {
+            if (selection->selected.size() == 1)
+                chosen = plot_of(plots, NodeId::from_raw(selection->selected[0]));
+        } else if (const auto* moved = std::get_if<widgets::TreeMoved>(&report)) {
             actions.emplace_back(std::in_place_type<MovePlotNodes>,
                                  MovePlotNodes{node_ids(moved->dragged), NodeId::from_raw(moved->target),
                                                drop_position(moved->position)});
@@ -85,6 +101,7 @@ void show_plot_list(const std::vector<PlotGroup>& plots, widgets::TreeView& view
         }
     }
     ImGui::EndChild();
+    return chosen;
 }
 
 }  // namespace trovoplotter

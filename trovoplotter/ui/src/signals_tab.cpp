@@ -23,10 +23,10 @@ namespace {
 std::unordered_map<std::uint64_t, ImU32> plotted_colours(const std::vector<PlotGroup>& plots) {
     std::unordered_map<std::uint64_t, ImU32> colours;
     for (const PlotGroup& plot : plots) {
-        for (std::size_t k = 0; k < plot.series.size(); ++k) {
-            if (plot.series[k].key.is_delay()) continue;
-            const Srgb8 c = series_colour(k);
-            colours.try_emplace(plot.series[k].key.raw(), IM_COL32(c.r, c.g, c.b, c.a));
+        for (const PlottedSeries& series : plot.series) {
+            if (series.key.is_delay()) continue;
+            const Srgb8 c = series_colour(series.colour);
+            colours.try_emplace(series.key.raw(), IM_COL32(c.r, c.g, c.b, c.a));
         }
     }
     return colours;

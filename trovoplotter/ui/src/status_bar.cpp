@@ -5,6 +5,7 @@
 #include <trovoplotter/core/app/status_text.hpp>
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <chrono>
 #include <string>
@@ -32,12 +33,30 @@ void show_status_bar(const PlotterApp& app, ViewState& view) {
     ImGui::PopStyleColor();
     ImGui::PopStyleVar(3);
 
+    // The time under the pointer keeps its place at the right; the state of things gives way, cut
+    // with an ellipsis (whole in a tooltip) rather than written under it.
+    std::string time;
+    if (view.hover_time)
+        time = pointer_time_text(*view.hover_time, view.hover_resolution, wall_clock_start(app));
+    const float time_width = time.empty() ? 0.0f : ImGui::CalcTextSize(time.c_str()).x;
+    const float right = ImGui::GetWindowContentRegionMax().x;
+    const float text_right =
+        time.empty() ? right : right - time_width - 2.0f * ImGui::GetStyle().ItemSpacing.x;
     ImGui::AlignTextToFramePadding();
-    ImGui::TextUnformatted(text.c_str());
-    if (view.hover_time) {
-        const std::string time = pointer_time_text(*view.hover_time, view.hover_resolution, wall_clock_start(app));
-        const float width = ImGui::CalcTextSize(time.c_str()).x;
-        ImGui::SameLine(std::max(ImGui::GetWindowContentRegionMax().x - width, ImGui::GetCursorPosX()));
+    const ImVec2 text_min = ImGui::GetCursorScreenPos();
+    const ImVec2 text_size = ImGui::CalcTextSize(text.c_str());
+    const float text_max_x = ImGui::GetWindowPos().x + std::max(text_right, ImGui::GetCursorPosX());
+    // The clip reaches the bar's bottom, or descenders (g, p, y) are cut off.
+    const float bottom = ImGui::GetWindowPos().y + ImGui::GetWindowHeight();
+    ImGui::RenderTextEllipsis(ImGui::GetWindowDrawList(), text_min, ImVec2(text_max_x, bottom),
+                              text_max_x, text_max_x, text.c_str(), nullptr, &text_size);
+    ImGui::ItemSize(ImVec2(text_max_x - text_min.x, text_size.y));
+    if (text_min.x + text_size.x > text_max_x &&
+        ImGui::IsMouseHoveringRect(text_min, ImVec2(text_max_x, text_min.y + text_size.y))) {
+        ImGui::SetTooltip("%s", text.c_str());
+    }
+    if (!time.empty()) {
+        ImGui::SameLine(std::max(right - time_width, ImGui::GetCursorPosX()));
         ImGui::TextUnformatted(time.c_str());
     }
     ImGui::End();

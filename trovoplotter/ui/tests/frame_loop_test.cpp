@@ -4,12 +4,15 @@
 
 #include <trovoplotter/core/app/decode_jobs.hpp>
 #include <trovoplotter/core/app/load_dbc.hpp>
+#include <trovoplotter/core/app/shown_series.hpp>
 #include <trovoplotter/core/app/tree_requests.hpp>
 #include <trovoplotter/core/tree/node_id.hpp>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -223,7 +226,7 @@ TEST_F(FrameLoop, AFrameWhoseRequestsChangedTheRecordAsksForOneMore) {
     EXPECT_GE(repaints, 1) << "the message line was drawn before the message went";
 }
 
-TEST_F(FrameLoop, ShowingALogWhosePlottedSeriesTakeLongShowsTheBusySignFirst) {
+TEST_F(FrameLoop, ALogWithLongPlottedSeriesIsShownAtOnceAndItsSeriesFollowWithoutInput) {
     const auto small = good_log();
     const auto big = write("big.asc", "");
     load_dbc(ui.app, demo_dbc);
@@ -232,26 +235,30 @@ TEST_F(FrameLoop, ShowingALogWhosePlottedSeriesTakeLongShowsTheBusySignFirst) {
     ui.frames_until_job_done();
     execute_tree_requests(ui.app, {{TreeRequestKind::ToggleSignal, NodeId::signal(291, 0)}});
     ASSERT_EQ(ui.app.plots.size(), 1u);
-    // The same message, with enough frames that recomputing its series holds the frame back.
+    // The same message, with enough frames that its series is computed by a job.
     auto large = std::make_shared<trovo::DataSet>(*ui.app.active_data);
     auto& frames = large->frames.at(291);
-    frames.resize(busy_sign_frames, frames.front());
+    frames.resize(series_job_frames + 1, frames.front());
     for (std::size_t i = 0; i < frames.size(); ++i) frames[i].time = 0.001 * static_cast<double>(i);
     ui.app.decode_cache[big.native()] = std::move(large);
 
-    int repaints = 0;
+    std::atomic<int> repaints = 0;
     ui.repaint = [&repaints] { ++repaints; };
     ui.frame({SelectFile{1}});
-    EXPECT_THAT(FrameDriver::screen_text(), HasSubstr(on_screen("Showing big.asc...")));
-    EXPECT_EQ(ui.app.shown_file, 0u) << "the work waits for the next frame";
-    EXPECT_GE(repaints, 1) << "which must come without input";
+    EXPECT_EQ(ui.app.shown_file, 1u) << "the log is shown in the frame of the click";
+    EXPECT_EQ(ui.app.plots[0].series[0].status, SeriesStatus::Computing);
+    EXPECT_TRUE(ui.app.plots[0].series[0].points.empty()) << "no point of the other log stays";
     ui.frame();
-    EXPECT_EQ(ui.app.shown_file, 1u);
-    EXPECT_EQ(ui.app.plots[0].series[0].points.size(), busy_sign_frames);
-    EXPECT_THAT(FrameDriver::screen_text(), Not(HasSubstr(on_screen("Showing big.asc..."))));
+    EXPECT_THAT(FrameDriver::screen_text(), HasSubstr("Computing"));
 
-    ui.frame({SelectFile{0}});  // a small log is shown at once
-    EXPECT_EQ(ui.app.shown_file, 0u);
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (repaints.load() == 0 && std::chrono::steady_clock::now() < give_up) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_GE(repaints.load(), 1) << "the job asks for the frame that takes its result over";
+    while (computing_series(ui.app) && std::chrono::steady_clock::now() < give_up) ui.frame();
+    EXPECT_EQ(ui.app.plots[0].series[0].status, SeriesStatus::Ready);
+    EXPECT_EQ(ui.app.plots[0].series[0].points.size(), series_job_frames + 1);
 }
 
 TEST_F(FrameLoop, LiveCaptureThatCannotStartSaysSoInTheStatusBar) {

@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -32,7 +34,7 @@ SignalSeries series_between(double first, double last, double step, std::string 
     return s;
 }
 
-PlotGroup group_of(std::uint64_t id, std::vector<SignalSeries> series) {
+PlotGroup group_of(std::uint64_t id, std::vector<PlottedSeries> series) {
     PlotGroup g;
     g.id = PlotId{id};
     g.series = std::move(series);
@@ -62,7 +64,8 @@ protected:
         ImGui::Begin("central");
         PlotPanelInputs inputs;
         inputs.live = live;
-        show_plot_panel(plots, hover_time, data_end_time, cursors, inputs);
+        inputs.shown_generation = shown_generation;
+        show_plot_panel(plots, hover_time, data_end_time, cursors, memory, inputs);
         last_item_size_ = ImGui::GetItemRectSize();
         ImGui::End();
         probe(after);
@@ -85,7 +88,9 @@ protected:
     std::optional<double> hover_time;
     std::optional<double> data_end_time;
     bool live = false;
+    std::uint64_t shown_generation = 0;
     PlotCursors cursors;
+    PlotPanelMemory memory;
     ImVec2 last_item_size_;
 
 private:
@@ -209,6 +214,86 @@ TEST_F(PlotPanel, HoverTimeFollowsThePointerInAnyPlotAndClearsOutside) {
     EXPECT_FALSE(time_at(20, 350));  // over the y axes
     hover_time = 5.0;
     EXPECT_FALSE(time_at(-1, -1));   // no pointer: cleared
+}
+
+// The child window of the panel whose name contains "/<name>_".
+ImGuiWindow* child_window(const char* name) {
+    const std::string part = std::string("/") + name + "_";
+    for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows) {
+        if (std::strstr(w->Name, part.c_str())) return w;
+    }
+    return nullptr;
+}
+
+TEST_F(PlotPanel, PlotsThatDoNotFitScrollWithTheCursorTableInView) {
+    for (std::uint64_t id = 0; id < 14; ++id)
+        plots.push_back(group_of(id, {series_between(0, 60, 0.5)}));
+    cursors.a = 10.0;
+    ImGuiIO& io = ImGui::GetIO();
+    io.KeyMap[ImGuiKey_PageDown] = 300;
+    frame();
+    frame();
+    ImGuiWindow* scroll = child_window("plots_scroll");
+    ASSERT_NE(scroll, nullptr) << "14 plots do not fit 700 points at a readable height";
+    EXPECT_GE(scroll->ContentSize.y, 14 * min_plot_height);
+    EXPECT_GT(scroll->ScrollMax.y, 0.0f);
+    ImGuiWindow* table = child_window("cursor_table");
+    ASSERT_NE(table, nullptr);
+    EXPECT_LE(table->Pos.y + table->Size.y, io.DisplaySize.y + 0.5f)
+        << "the table keeps its place under the plots";
+    EXPECT_GE(table->Pos.y, scroll->Pos.y + scroll->Size.y);
+
+    // Page Down, pressed and released within one frame's input, scrolls by most of a page.
+    io.KeysDown[300] = true;
+    frame();
+    io.KeysDown[300] = false;
+    frame();
+    EXPECT_GT(scroll->Scroll.y, scroll->Size.y * 0.5f);
+
+    // A plot chosen in the plot list comes into view.
+    memory.scroll_to = PlotId{0};
+    frame();
+    frame();
+    EXPECT_EQ(scroll->Scroll.y, 0.0f);
+    memory.scroll_to = PlotId{13};
+    frame();
+    frame();
+    EXPECT_EQ(scroll->Scroll.y, scroll->ScrollMax.y);
+    EXPECT_FALSE(memory.scroll_to);
+
+    // A few plots fit: no scrolling.
+    plots.resize(3);
+    frame();
+    frame();
+    EXPECT_FALSE(child_window("plots_scroll")->Active);
+}
+
+TEST_F(PlotPanel, ANewlyShownLogIsShownWholeUnlessTheRangeIsKept) {
+    plots = {group_of(1, {series_between(0, 60, 0.5)})};
+    frame();
+    set_range(10, 20);
+    shown_generation = 1;
+    widgets::PlotBounds range = read_range();
+    EXPECT_EQ(range.x0, 0.0);
+    EXPECT_EQ(range.x1, 60.0);
+
+    // While a series is still computed the range waits for it.
+    set_range(10, 20);
+    plots[0].series[0].status = SeriesStatus::Computing;
+    shown_generation = 2;
+    range = read_range();
+    EXPECT_EQ(range.x0, 10.0);
+    plots[0].series[0].status = SeriesStatus::Ready;
+    range = read_range();
+    EXPECT_EQ(range.x0, 0.0);
+    EXPECT_EQ(range.x1, 60.0);
+
+    memory.keep_time_range = true;
+    set_range(10, 20);
+    shown_generation = 3;
+    range = read_range();
+    EXPECT_EQ(range.x0, 10.0);
+    EXPECT_EQ(range.x1, 20.0);
 }
 
 }  // namespace

@@ -181,12 +181,12 @@ TEST_F(SignalsTabTest, PlottedSignalsCarryTheirSeriesColour) {
     imgui.click(row(2));
     imgui.click(row(4));
     imgui.frame();
-    // The colour of a series is that of its place in its plot.
+    // The colour the series is drawn in: its own in the whole window.
     const auto colour = [this](NodeId signal) {
         for (const PlotGroup& plot : app.plots) {
-            for (std::size_t k = 0; k < plot.series.size(); ++k) {
-                if (plot.series[k].key.raw() != signal.raw()) continue;
-                const Srgb8 c = series_colour(k);
+            for (const PlottedSeries& series : plot.series) {
+                if (series.key.raw() != signal.raw()) continue;
+                const Srgb8 c = series_colour(series.colour);
                 return IM_COL32(c.r, c.g, c.b, c.a);
             }
         }
@@ -194,6 +194,7 @@ TEST_F(SignalsTabTest, PlottedSignalsCarryTheirSeriesColour) {
         return ImU32{0};
     };
     const ImU32 coolant_colour = colour(coolant);
+    EXPECT_NE(coolant_colour, colour(pressure)) << "two plots' first series differ";
     EXPECT_GT(vertices_in_colour_on_row(coolant_colour, row(2).y), 0);
     EXPECT_GT(vertices_in_colour_on_row(colour(pressure), row(4).y), 0);
     EXPECT_EQ(vertices_in_colour_on_row(coolant_colour, row(1).y), 0) << "EngineRpm is not plotted";

@@ -32,8 +32,4 @@ inline constexpr float side_panel_min_width = 96.0f;
 inline constexpr float plot_list_height = 220.0f;
 inline constexpr float plot_list_min_height = 20.0f;
 
-// Showing a cached log that makes the plotted series run through this many frames or more takes
-// long enough (about a tenth of a second) to show the busy sign first.
-inline constexpr std::size_t busy_sign_frames = 2'000'000;
-
 }  // namespace trovoplotter

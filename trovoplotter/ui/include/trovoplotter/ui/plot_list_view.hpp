@@ -5,11 +5,15 @@
 #include <trovoplotter/core/plot_list/plot_list_action.hpp>
 #include <widgets/tree_view.hpp>
 
+#include <optional>
 #include <vector>
 
 namespace trovoplotter {
 
 // Draws the button and the tree (its nodes built in `view`); queues what the user asked for.
-void show_plot_list(const std::vector<PlotGroup>& plots, widgets::TreeView& view, std::vector<PlotListAction>& actions);
+// Returns the plot the user chose with a click on it or on one of its series, to bring it into
+// view.
+std::optional<PlotId> show_plot_list(const std::vector<PlotGroup>& plots, widgets::TreeView& view,
+                                     std::vector<PlotListAction>& actions);
 
 }  // namespace trovoplotter

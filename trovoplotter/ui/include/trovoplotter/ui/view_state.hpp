@@ -1,7 +1,7 @@
 // What the window remembers beside the record: which side panel tab is shown, the filter text, the
 // time under the pointer and the newest plotted time of the previous frame, the live frame rate,
-// file requests held back for a frame behind the busy sign, the cursors, a PNG on its way to a
-// file, and the memory the tree views rebuild their node lists in. The window (or a test's
+// the cursors and the rest of the plot panel's memory, a PNG on its way to a file, and the memory
+// the tree views rebuild their node lists in. The window (or a test's
 // driver) owns it; the model never sees it.
 #pragma once
 
@@ -34,11 +34,8 @@ struct ViewState {
     std::optional<double> data_end_time;    // the same
     double hover_resolution = 0.0;          // seconds one screen point spans in the plots
     FrameRate live_rate;
-    // Requests whose work would hold the frame back noticeably: run on the next frame, after one
-    // frame has shown the busy sign with `busy_text`.
-    std::vector<FileRequest> held_requests;
-    std::string busy_text;
     PlotCursors cursors;
+    PlotPanelMemory plot_panel;
     // Named in the save dialog; captured from the next frame, which no longer shows the menu.
     std::optional<std::filesystem::path> png_to_save;
     std::optional<PngCapture> png_capture;  // set by the frame loop, taken by the window after rendering
