@@ -49,7 +49,8 @@ void PlotContentStep::operator()(widgets::PlotContent& content) const {
         }
     }
     if (group.series.empty()) {
-        content.line(plot_label(position, group.series), to_imgui(series_colour(0)),
+        // Grey: the swatch of an empty plot stands for no series, so it takes no series' colour.
+        content.line(plot_label(position, group.series), IM_COL32(128, 128, 128, 255),
                      std::span<const widgets::PlotPoint>());
         return;
     }

@@ -42,6 +42,12 @@ int handle_panel_keys(PlotCursors& cursors, std::optional<double> pointer_time,
     if (pointer_time && ImGui::IsKeyPressed(key_a, false)) cursors.a = pointer_time;
     if (pointer_time && ImGui::IsKeyPressed(key_b, false)) cursors.b = pointer_time;
     if (ImGui::IsKeyPressedMap(ImGuiKey_Escape, false)) cursors.a = cursors.b = std::nullopt;
+    // Paging belongs to whatever has the keyboard: the plots when they were clicked last, or when
+    // nothing else (the signal tree) has it.
+    const ImGuiWindow* focused = GImGui->NavWindow;
+    const bool paging_here = ImGui::IsWindowFocused(ImGuiFocusedFlags_ChildWindows) || focused == nullptr ||
+                             focused == ImGui::GetCurrentWindow()->RootWindow;
+    if (!paging_here) return 0;
     int pages = 0;
     if (ImGui::IsKeyPressedMap(ImGuiKey_PageUp)) --pages;
     if (ImGui::IsKeyPressedMap(ImGuiKey_PageDown)) ++pages;
