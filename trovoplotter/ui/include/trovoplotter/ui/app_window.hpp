@@ -25,12 +25,14 @@ public:
     static void wake();
     RepaintHandle repaint_handle() const { return [] { wake(); }; }
 
-    // Runs frames until the window is closed or a termination signal arrives.
+    // Runs frames until the window is closed (its close button, Ctrl+Q) or a termination signal
+    // arrives.
     void run(PlotterApp& app, FileDialog& dialog);
 
 private:
     AppWindow() = default;
-    void draw_frame(PlotterApp& app, FileDialog& dialog);
+    // Returns whether queued input is still waiting for the next frame.
+    bool draw_frame(PlotterApp& app, FileDialog& dialog);
 
     struct State;
     std::unique_ptr<State> state_;
