@@ -1,13 +1,15 @@
 // GLFW window, OpenGL 3.3 core context and the ImGui backends; GLFW's input goes through our own
-// queue to ImGui; the redraw policy lives here.
+// queue to ImGui, and the redraw policy paces the frames.
 #include <trovoplotter/ui/app_window.hpp>
 
 #include <trovoplotter/core/app/file_requests.hpp>
 #include <trovoplotter/core/app/report.hpp>
+#include <trovoplotter/ui/background_work.hpp>
 #include <trovoplotter/ui/fonts.hpp>
 #include <trovoplotter/ui/frame_loop.hpp>
 #include <trovoplotter/ui/input_queue.hpp>
 #include <trovoplotter/ui/png_snapshot.hpp>
+#include <trovoplotter/ui/redraw_policy.hpp>
 #include <trovoplotter/ui/settings_store.hpp>
 #include <trovoplotter/ui/termination_signals.hpp>
 #include <widgets/side_panel.hpp>
@@ -35,8 +37,6 @@ namespace {
 
 constexpr int default_width = 1280;
 constexpr int default_height = 800;
-// Frames drawn after each event: ImGui needs a few to settle hover and layout changes.
-constexpr int settle_frames = 2;
 
 // Whether the window exists, guarded so that a job thread never posts to a terminated GLFW.
 std::mutex wake_mutex;
@@ -256,25 +256,19 @@ void AppWindow::wake() {
 }
 
 void AppWindow::run(PlotterApp& app, FileDialog& dialog) {
-    int extra_frames = settle_frames;
-    bool input_waiting = false;
+    RedrawPolicy policy;
     while (true) {
-        if (input_waiting) {
-            glfwPollEvents();  // queued input is handed over at once
-            extra_frames = settle_frames;
-        } else if (extra_frames > 0) {
-            glfwPollEvents();
-            --extra_frames;
-        } else if (app.pending_job || !dropped_paths.empty()) {
-            // The spinner animates and the job's result is polled; dropped files wait for the
-            // job to end.
-            glfwWaitEventsTimeout(1.0 / 60.0);
-        } else {
-            glfwWaitEvents();  // idle: sleep until input or a repaint request
-            extra_frames = settle_frames;
+        // Files dropped during a job wait for its end, polled for like the job itself.
+        switch (policy.next_wait(background_work(app) || !dropped_paths.empty())) {
+            case FrameWait::None: glfwPollEvents(); break;
+            case FrameWait::Briefly: glfwWaitEventsTimeout(1.0 / 60.0); break;
+            case FrameWait::UntilEvent: glfwWaitEvents(); break;
         }
         if (glfwWindowShouldClose(state_->window) || termination_requested()) break;
-        input_waiting = draw_frame(app, dialog);
+        // Work that ends during the frame leaves a state that needs its settle frames.
+        const bool worked = background_work(app);
+        const bool input_waiting = draw_frame(app, dialog);
+        policy.frame_drawn(worked, input_waiting);
     }
 }
 

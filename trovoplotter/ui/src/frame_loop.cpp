@@ -182,7 +182,11 @@ void run_frame(PlotterApp& app, ViewState& view, FrameInputs inputs) {
     if (!view.busy_text.empty()) show_busy_sign(view.busy_text);
 
     // 6. The decoding modal, also for a job started by a request of this very frame.
-    if (show_decoding_modal(decoding_progress(app), inputs.heading_font)) cancel_decode(app);
+    if (show_decoding_modal(decoding_progress(app), inputs.heading_font)) {
+        cancel_decode(app);
+        // This frame drew the modal; the next one shows the window without it.
+        if (inputs.repaint) inputs.repaint();
+    }
 }
 
 }  // namespace trovoplotter

@@ -1,5 +1,6 @@
 // The program's window: GLFW with OpenGL 3.3 core and Dear ImGui. It draws a frame only on
-// input or when a repaint was requested, so an idle window costs no processor time.
+// input, when a repaint was requested or while background work runs, so an idle window costs no
+// processor time.
 #pragma once
 
 #include <trovoplotter/core/app/plotter_app.hpp>
