@@ -10,7 +10,7 @@
 
 namespace trovoplotter {
 
-void load_dbc(PlotterApp& app, const std::filesystem::path& path) {
+void load_dbc(PlotterApp& app, const std::filesystem::path& path, const RepaintHandle& repaint) {
     // A file that cannot be read or parsed leaves everything as it was: the Files tab keeps
     // showing the DBC still in use, and the message line says what went wrong.
     auto parsed = dbc::read_file(path);
@@ -32,7 +32,7 @@ void load_dbc(PlotterApp& app, const std::filesystem::path& path) {
     app.shown_file.reset();
     app.tree.clear();
     // Plots keep their points until the selected file's new data set refreshes them.
-    if (app.selected_file) start_or_use_cached(app, *app.selected_file, RepaintHandle{});
+    if (app.selected_file) start_or_use_cached(app, *app.selected_file, repaint);
 }
 
 }  // namespace trovoplotter
