@@ -11,6 +11,7 @@
 
 #include <iostream>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -46,7 +47,11 @@ int main(int argc, char** argv) {
     auto app = std::make_unique<PlotterApp>();
     // The choice made in the window last time; --default-attributes turns it on for this run.
     if (window->remembered_default_attributes()) app->missing_attributes = trovo::MissingAttributes::UseBuiltIns;
-    apply_command_line(*app, *line, window->repaint_handle(), spawn_reader);
+    const RepaintHandle repaint = window->repaint_handle();
+    const auto open_live = [&repaint](const std::string& interface) {
+        return spawn_reader(interface, repaint);
+    };
+    apply_command_line(*app, *line, repaint, open_live);
 
     GtkFileDialog dialog;
     window->run(*app, dialog);

@@ -33,9 +33,9 @@ void add_file(PlotterApp& app, const std::filesystem::path& path, const RepaintH
     }
     app.asc_files.push_back(path);
     if (!app.selected_file) {
-        // Selected automatically: the job gets no repaint handle.
+        // Selected automatically; its job wakes the window when it ends, like any other.
         app.selected_file = app.asc_files.size() - 1;
-        start_or_use_cached(app, *app.selected_file, RepaintHandle{});
+        start_or_use_cached(app, *app.selected_file, repaint);
     }
 }
 
@@ -84,7 +84,7 @@ void execute_file_requests(PlotterApp& app, const std::vector<FileRequest>& requ
             [&](const auto& r) {
                 using R = std::decay_t<decltype(r)>;
                 if constexpr (std::is_same_v<R, LoadDbc>) {
-                    load_dbc(app, r.path);
+                    load_dbc(app, r.path, repaint);
                 } else if constexpr (std::is_same_v<R, AddAsc>) {
                     add_file(app, r.path, repaint);
                 } else if constexpr (std::is_same_v<R, SelectFile>) {

@@ -11,7 +11,7 @@
 
 namespace trovoplotter {
 
-void load_dbc(PlotterApp& app, const std::filesystem::path& path) {
+void load_dbc(PlotterApp& app, const std::filesystem::path& path, const RepaintHandle& repaint) {
     // A file that cannot be read or parsed leaves everything as it was: the Files tab keeps
     // showing the DBC still in use, and the message line says what went wrong.
     auto parsed = dbc::read_file(path);
@@ -33,8 +33,8 @@ void load_dbc(PlotterApp& app, const std::filesystem::path& path) {
     app.shown_file.reset();
     app.tree.clear();
     // The plotted series came from a data set decoded with the previous database.
-    follow_shown_data(app, RepaintHandle{});
-    if (app.selected_file) start_or_use_cached(app, *app.selected_file, RepaintHandle{});
+    follow_shown_data(app, repaint);
+    if (app.selected_file) start_or_use_cached(app, *app.selected_file, repaint);
 }
 
 }  // namespace trovoplotter

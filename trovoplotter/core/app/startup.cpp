@@ -12,7 +12,8 @@ namespace trovoplotter {
 void apply_command_line(PlotterApp& app, const CommandLine& line, const RepaintHandle& repaint,
                         const OpenLiveCapture& open_live) {
     if (line.default_attributes) app.missing_attributes = trovo::MissingAttributes::UseBuiltIns;
-    if (!line.positional.empty()) load_dbc(app, line.positional[0]);  // a failure is reported
+    // A DBC that does not load is reported; the rest goes on without it.
+    if (!line.positional.empty()) load_dbc(app, line.positional[0], repaint);
 
     if (!line.interface) {
         if (line.positional.size() >= 2) {

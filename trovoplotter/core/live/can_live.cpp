@@ -3,13 +3,16 @@
 
 #include <trovoplotter/core/app/detached_thread.hpp>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <system_error>
 #include <utility>
 
 #include <net/if.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -60,6 +63,14 @@ bool read_exactly(int fd, RawFrame& raw) {
     return true;
 }
 
+// Whether `fd` has something to read (or has failed) before `timeout` is over.
+bool readable_within(int fd, std::chrono::steady_clock::duration timeout) {
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(timeout).count();
+    pollfd wait{fd, POLLIN, 0};
+    const int ready = ::poll(&wait, 1, static_cast<int>(std::max<decltype(ms)>(ms, 0)));
+    return ready != 0;  // an interrupted or failed poll leaves it to the read
+}
+
 }  // namespace
 
 std::optional<trovo::CanFrame> frame_from_raw(const RawFrame& raw, double time) {
@@ -81,27 +92,49 @@ std::optional<trovo::CanFrame> frame_from_raw(const RawFrame& raw, double time) 
     return frame;
 }
 
-void run_reader(int fd, support::Sender<trovo::CanFrame> sender, std::chrono::steady_clock::time_point start) {
+void run_reader(int fd, support::Sender<trovo::CanFrame> sender,
+                std::chrono::steady_clock::time_point start, const RepaintHandle& wake) {
+    using clock = std::chrono::steady_clock;
+    // One call per frame would be tens of thousands a second; frames sent since the last call are
+    // announced together, when the spacing is over or the next frame comes after it.
+    clock::time_point last_wake{};
+    bool unannounced = false;
+    const auto announce = [&] {
+        if (wake) wake();
+        last_wake = clock::now();
+        unannounced = false;
+    };
     RawFrame raw;
-    while (read_exactly(fd, raw)) {
+    while (true) {
+        if (unannounced && !readable_within(fd, last_wake + reader_wake_spacing - clock::now())) {
+            announce();  // the bus went quiet: the frames sent last must not wait for the next
+            continue;
+        }
+        if (!read_exactly(fd, raw)) break;
         const auto frame = frame_from_raw(raw, seconds_since(start));
         if (!frame) continue;
         if (!sender.send(*frame)) break;  // the window is gone
+        unannounced = true;
+        if (clock::now() - last_wake >= reader_wake_spacing) announce();
     }
     ::close(fd);
-    // `sender` is dropped on return, which disconnects the channel.
+    // Disconnect the channel before the last call, so that the frame it brings sees the end.
+    { const support::Sender<trovo::CanFrame> gone = std::move(sender); }
+    announce();
 }
 
-support::Receiver<trovo::CanFrame> spawn_reader_on_fd(int fd) {
+support::Receiver<trovo::CanFrame> spawn_reader_on_fd(int fd, RepaintHandle wake) {
     auto [sender, receiver] = support::make_channel<trovo::CanFrame>();
     const auto start = std::chrono::steady_clock::now();
-    start_detached("live CAN reader", [fd, sender = std::move(sender), start]() mutable {
-        run_reader(fd, std::move(sender), start);
-    });
+    start_detached("live CAN reader",
+                   [fd, sender = std::move(sender), start, wake = std::move(wake)]() mutable {
+                       run_reader(fd, std::move(sender), start, wake);
+                   });
     return std::move(receiver);
 }
 
-support::Result<support::Receiver<trovo::CanFrame>> spawn_reader(std::string_view interface_name) {
+support::Result<support::Receiver<trovo::CanFrame>> spawn_reader(std::string_view interface_name,
+                                                                 RepaintHandle wake) {
     if (interface_name.find('\0') != std::string_view::npos) return support::fail(system_error_text(EINVAL));
     const std::string name(interface_name);
 
@@ -120,7 +153,7 @@ support::Result<support::Receiver<trovo::CanFrame>> spawn_reader(std::string_vie
         ::close(fd);
         return support::fail(system_error_text(error));
     }
-    return spawn_reader_on_fd(fd);
+    return spawn_reader_on_fd(fd, std::move(wake));
 }
 
 }  // namespace trovoplotter

@@ -1,11 +1,15 @@
-// GLFW window, OpenGL 3.3 core context and the ImGui backends; the redraw policy lives here.
+// GLFW window, OpenGL 3.3 core context and the ImGui backends; GLFW's input goes through our own
+// queue to ImGui, and the redraw policy paces the frames.
 #include <trovoplotter/ui/app_window.hpp>
 
 #include <trovoplotter/core/app/file_requests.hpp>
 #include <trovoplotter/core/app/report.hpp>
+#include <trovoplotter/ui/background_work.hpp>
 #include <trovoplotter/ui/fonts.hpp>
 #include <trovoplotter/ui/frame_loop.hpp>
+#include <trovoplotter/ui/input_queue.hpp>
 #include <trovoplotter/ui/png_snapshot.hpp>
+#include <trovoplotter/ui/redraw_policy.hpp>
 #include <trovoplotter/ui/settings_store.hpp>
 #include <trovoplotter/ui/termination_signals.hpp>
 #include <widgets/side_panel.hpp>
@@ -19,9 +23,11 @@
 #include <GLFW/glfw3.h>
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -31,8 +37,6 @@ namespace {
 
 constexpr int default_width = 1280;
 constexpr int default_height = 800;
-// Frames drawn after each event: ImGui needs a few to settle hover and layout changes.
-constexpr int settle_frames = 2;
 
 // Whether the window exists, guarded so that a job thread never posts to a terminated GLFW.
 std::mutex wake_mutex;
@@ -62,6 +66,66 @@ void on_window_size(GLFWwindow*, int width, int height) {
     ImGui::MarkIniSettingsDirty();
 }
 
+// GLFW's input, queued for ImGui in arrival order (the backend's own callbacks would write the
+// state straight into ImGuiIO, where a press and release between two frames cancel out).
+InputQueue* window_input = nullptr;
+
+// The modifiers held once `key` has gone down or up. GLFW reports those held before the event, so
+// a modifier key's own change comes from GLFW's record of the key events delivered so far.
+ImGuiKeyModFlags mods_after(GLFWwindow* window, int key, int glfw_mods) {
+    struct Modifier {
+        ImGuiKeyModFlags flag;
+        int glfw_flag, left, right;
+    };
+    static constexpr Modifier modifiers[] = {
+        {ImGuiKeyModFlags_Ctrl, GLFW_MOD_CONTROL, GLFW_KEY_LEFT_CONTROL, GLFW_KEY_RIGHT_CONTROL},
+        {ImGuiKeyModFlags_Shift, GLFW_MOD_SHIFT, GLFW_KEY_LEFT_SHIFT, GLFW_KEY_RIGHT_SHIFT},
+        {ImGuiKeyModFlags_Alt, GLFW_MOD_ALT, GLFW_KEY_LEFT_ALT, GLFW_KEY_RIGHT_ALT},
+        {ImGuiKeyModFlags_Super, GLFW_MOD_SUPER, GLFW_KEY_LEFT_SUPER, GLFW_KEY_RIGHT_SUPER},
+    };
+    ImGuiKeyModFlags mods = ImGuiKeyModFlags_None;
+    for (const Modifier& m : modifiers) {
+        const bool held = key == m.left || key == m.right
+                              ? glfwGetKey(window, m.left) == GLFW_PRESS ||
+                                    glfwGetKey(window, m.right) == GLFW_PRESS
+                              : (glfw_mods & m.glfw_flag) != 0;
+        if (held) mods |= m.flag;
+    }
+    return mods;
+}
+
+void on_key(GLFWwindow* window, int key, int, int action, int mods) {
+    if (!window_input || action == GLFW_REPEAT) return;  // ImGui repeats held keys itself
+    window_input->push(KeyEvent{key, action == GLFW_PRESS, mods_after(window, key, mods)});
+}
+void on_mouse_button(GLFWwindow*, int button, int action, int) {
+    if (window_input) window_input->push(MouseButtonEvent{button, action == GLFW_PRESS});
+}
+void on_cursor_pos(GLFWwindow*, double x, double y) {
+    if (window_input) {
+        window_input->push(PointerMoveEvent{ImVec2(static_cast<float>(x), static_cast<float>(y))});
+    }
+}
+void on_cursor_enter(GLFWwindow* window, int entered) {
+    if (!window_input) return;
+    if (!entered) {
+        window_input->push(PointerLeftEvent{});
+        return;
+    }
+    double x = 0.0, y = 0.0;
+    glfwGetCursorPos(window, &x, &y);
+    window_input->push(PointerMoveEvent{ImVec2(static_cast<float>(x), static_cast<float>(y))});
+}
+void on_scroll(GLFWwindow*, double x, double y) {
+    if (window_input) window_input->push(WheelEvent{static_cast<float>(x), static_cast<float>(y)});
+}
+void on_char(GLFWwindow*, unsigned int character) {
+    if (window_input) window_input->push(TextEvent{character});
+}
+void on_focus(GLFWwindow*, int focused) {
+    if (window_input) window_input->push(FocusEvent{focused != 0});
+}
+
 // Reads the region back from the frame just rendered, before the buffers swap, and writes it.
 void save_capture(PlotterApp& app, const PngCapture& capture, int framebuffer_width, int framebuffer_height) {
     const PixelRect rect = framebuffer_rect(capture.min, capture.max, ImGui::GetIO().DisplayFramebufferScale,
@@ -86,6 +150,7 @@ struct AppWindow::State {
     ImFont* heading_font = nullptr;
     bool imgui_backends = false;
     ViewState view;
+    InputQueue input;
 };
 
 std::unique_ptr<AppWindow> AppWindow::open() {
@@ -133,7 +198,9 @@ std::unique_ptr<AppWindow> AppWindow::open() {
     s.heading_font = load_fonts(scale_x);
     if (scale_x > 0.0f && scale_x != 1.0f) ImGui::GetStyle().ScaleAllSizes(scale_x);
 
-    ImGui_ImplGlfw_InitForOpenGL(s.window, true);
+    // Our own callbacks queue the input; the backend keeps the display size, the time step, the
+    // pointer's shape and the clipboard.
+    ImGui_ImplGlfw_InitForOpenGL(s.window, false);
     if (!ImGui_ImplOpenGL3_Init("#version 330 core")) {
         report("trovoplotter: cannot set up OpenGL 3.3 rendering");
         ImGui_ImplGlfw_Shutdown();
@@ -150,6 +217,14 @@ std::unique_ptr<AppWindow> AppWindow::open() {
     glfwSetWindowPosCallback(s.window, on_window_pos);
     glfwSetWindowSizeCallback(s.window, on_window_size);
     glfwSetDropCallback(s.window, on_drop);
+    window_input = &s.input;
+    glfwSetKeyCallback(s.window, on_key);
+    glfwSetMouseButtonCallback(s.window, on_mouse_button);
+    glfwSetCursorPosCallback(s.window, on_cursor_pos);
+    glfwSetCursorEnterCallback(s.window, on_cursor_enter);
+    glfwSetScrollCallback(s.window, on_scroll);
+    glfwSetCharCallback(s.window, on_char);
+    glfwSetWindowFocusCallback(s.window, on_focus);
     {
         std::lock_guard lock(wake_mutex);
         window_alive = true;
@@ -163,6 +238,7 @@ AppWindow::~AppWindow() {
         window_alive = false;
     }
     tracked_geometry = nullptr;
+    window_input = nullptr;
     if (state_->imgui_backends) {
         ImGui_ImplOpenGL3_Shutdown();
         ImGui_ImplGlfw_Shutdown();
@@ -180,27 +256,35 @@ void AppWindow::wake() {
 }
 
 void AppWindow::run(PlotterApp& app, FileDialog& dialog) {
-    int extra_frames = settle_frames;
+    RedrawPolicy policy;
     while (true) {
-        if (extra_frames > 0) {
-            glfwPollEvents();
-            --extra_frames;
-        } else if (app.pending_job || !dropped_paths.empty()) {
-            // The spinner animates and the job's result is polled; dropped files wait for the
-            // job to end.
-            glfwWaitEventsTimeout(1.0 / 60.0);
-        } else {
-            glfwWaitEvents();  // idle: sleep until input or a repaint request
-            extra_frames = settle_frames;
+        // Files dropped during a job wait for its end, polled for like the job itself.
+        switch (policy.next_wait(background_work(app) || !dropped_paths.empty())) {
+            case FrameWait::None: glfwPollEvents(); break;
+            case FrameWait::Briefly: glfwWaitEventsTimeout(1.0 / 60.0); break;
+            case FrameWait::UntilEvent: glfwWaitEvents(); break;
         }
         if (glfwWindowShouldClose(state_->window) || termination_requested()) break;
-        draw_frame(app, dialog);
+        // Work that ends during the frame leaves a state that needs its settle frames.
+        const bool worked = background_work(app);
+        const bool input_waiting = draw_frame(app, dialog);
+        policy.frame_drawn(worked, input_waiting);
     }
 }
 
-void AppWindow::draw_frame(PlotterApp& app, FileDialog& dialog) {
+bool AppWindow::draw_frame(PlotterApp& app, FileDialog& dialog) {
     ImGui_ImplOpenGL3_NewFrame();
+    // The backend polls GLFW's pointer and buttons as they are now; the frame must see them as
+    // the queue has handed them so far.
+    ImGuiIO& io = ImGui::GetIO();
+    const ImVec2 pointer = io.MousePos;
+    bool buttons[IM_ARRAYSIZE(io.MouseDown)];
+    std::copy(std::begin(io.MouseDown), std::end(io.MouseDown), buttons);
     ImGui_ImplGlfw_NewFrame();
+    io.MousePos = pointer;
+    std::copy(std::begin(buttons), std::end(buttons), io.MouseDown);
+    const bool input_waiting = state_->input.apply_next_frame(io);
+    if (state_->input.quit_requested()) glfwSetWindowShouldClose(state_->window, GLFW_TRUE);
     ImGui::NewFrame();
 
     // Dropped files wait while the decoding modal blocks the window.
@@ -229,6 +313,7 @@ void AppWindow::draw_frame(PlotterApp& app, FileDialog& dialog) {
         state_->view.png_capture.reset();
     }
     glfwSwapBuffers(state_->window);
+    return input_waiting;
 }
 
 }  // namespace trovoplotter

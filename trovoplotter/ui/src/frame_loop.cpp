@@ -174,7 +174,11 @@ void run_frame(PlotterApp& app, ViewState& view, FrameInputs inputs) {
     show_status_bar(app, view);
 
     // 6. The decoding modal, also for a job started by a request of this very frame.
-    if (show_decoding_modal(decoding_progress(app), inputs.heading_font)) cancel_decode(app);
+    if (show_decoding_modal(decoding_progress(app), inputs.heading_font)) {
+        cancel_decode(app);
+        // This frame drew the modal; the next one shows the window without it.
+        if (inputs.repaint) inputs.repaint();
+    }
 }
 
 }  // namespace trovoplotter

@@ -1,12 +1,17 @@
 // Drives the frame loop without a window: a bare ImGui context with a built font atlas, frames
-// run by the test, and the pointer set on ImGuiIO (ImGui 1.86 has no input queue).
+// run by the test, and input either set on ImGuiIO directly or queued as the window queues GLFW's
+// events and handed over a frame at a time by the same queue.
 #pragma once
 
 #include <trovoplotter/core/app/plotter_app.hpp>
 #include <trovoplotter/ui/decoding_modal.hpp>
 #include <trovoplotter/ui/file_dialog.hpp>
 #include <trovoplotter/ui/frame_loop.hpp>
+#include <trovoplotter/ui/input_queue.hpp>
 #include <widgets/side_panel.hpp>
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>  // the key codes the window queues
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -16,6 +21,7 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -68,6 +74,7 @@ public:
     FrameDriver& operator=(const FrameDriver&) = delete;
 
     void frame(std::vector<FileRequest> dropped = {}) {
+        input_waiting = input.apply_next_frame(ImGui::GetIO());
         ImGui::NewFrame();
         run_frame(app, view, FrameInputs{dialog, repaint, std::move(dropped), nullptr});
         ImGui::Render();
@@ -129,6 +136,50 @@ public:
         frame();
         ImGui::GetIO().MouseDown[button] = false;
         frame();
+    }
+
+    // Input arriving together between two frames, as the window's callbacks queue it: frames run,
+    // as the window draws them, until the queue has handed everything over.
+    void frames_until_input_taken() {
+        for (int frames = 0; frames < 1000; ++frames) {
+            frame();
+            if (!input_waiting) return;
+        }
+        ADD_FAILURE() << "queued input never drained";
+    }
+
+    // A key pressed and released between two frames, inside the press and release of `mods`.
+    void tap_key(int key, ImGuiKeyModFlags mods = ImGuiKeyModFlags_None) {
+        queue_modifiers(mods, true);
+        input.push(KeyEvent{key, true, mods});
+        input.push(KeyEvent{key, false, mods});
+        queue_modifiers(mods, false);
+        frames_until_input_taken();
+    }
+
+    // The pointer moved to `position`, pressed and released there, all between two frames.
+    void tap_click(ImVec2 position, int button = 0) {
+        input.push(PointerMoveEvent{position});
+        input.push(MouseButtonEvent{button, true});
+        input.push(MouseButtonEvent{button, false});
+        frames_until_input_taken();
+    }
+
+    // Presses (or releases, in the opposite order) the left key of each modifier in `mods`.
+    void queue_modifiers(ImGuiKeyModFlags mods, bool down) {
+        static constexpr std::pair<ImGuiKeyModFlags, int> keys[] = {
+            {ImGuiKeyModFlags_Ctrl, GLFW_KEY_LEFT_CONTROL},
+            {ImGuiKeyModFlags_Shift, GLFW_KEY_LEFT_SHIFT},
+            {ImGuiKeyModFlags_Alt, GLFW_KEY_LEFT_ALT},
+            {ImGuiKeyModFlags_Super, GLFW_KEY_LEFT_SUPER},
+        };
+        ImGuiKeyModFlags held = down ? ImGuiKeyModFlags_None : mods;
+        for (std::size_t i = 0; i < std::size(keys); ++i) {
+            const auto& [flag, key] = keys[down ? i : std::size(keys) - 1 - i];
+            if (!(mods & flag)) continue;
+            held = down ? held | flag : held & ~flag;
+            input.push(KeyEvent{key, down, held});
+        }
     }
 
     // The child window whose name contains "/<name>_".
@@ -225,6 +276,8 @@ public:
     ViewState view;
     FakeDialog dialog;
     RepaintHandle repaint;
+    InputQueue input;            // handed over at the start of every frame
+    bool input_waiting = false;  // whether the last frame left queued input for the next
 
 private:
     ImGuiContext* context_;

@@ -5,14 +5,26 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 namespace trovoplotter {
 namespace {
 
 using testing::tiny_log;
 
-class FileRequests : public testing::AppFixture {};
+class FileRequests : public testing::AppFixture {
+protected:
+    // A job calls its handle after handing over its result: wait for the call.
+    static int repaints_once_settled(const std::atomic<int>& repaints, int expected) {
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (repaints.load() < expected && std::chrono::steady_clock::now() < give_up) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return repaints.load();
+    }
+};
 
 TEST_F(FileRequests, FirstAddedFileIsSelectedAndDecodedLaterOnesOnlyListed) {
     PlotterApp app = app_with_files({});
@@ -25,7 +37,8 @@ TEST_F(FileRequests, FirstAddedFileIsSelectedAndDecodedLaterOnesOnlyListed) {
     EXPECT_EQ(app.selected_file, 0u);
     ASSERT_TRUE(app.pending_job);
     finish_job(app);
-    EXPECT_EQ(repaints->load(), 0) << "a file selected automatically starts its job without the handle";
+    EXPECT_EQ(repaints_once_settled(*repaints, 1), 1)
+        << "a file selected automatically wakes the window too";
 
     execute_file_requests(app, {AddAsc{b}}, repaint);
     EXPECT_EQ(app.asc_files.size(), 2u);
@@ -35,8 +48,20 @@ TEST_F(FileRequests, FirstAddedFileIsSelectedAndDecodedLaterOnesOnlyListed) {
     execute_file_requests(app, {SelectFile{1}}, repaint);
     ASSERT_TRUE(app.pending_job);
     finish_job(app);
-    EXPECT_EQ(repaints->load(), 1) << "a file the user picked starts its job with the handle";
+    EXPECT_EQ(repaints_once_settled(*repaints, 2), 2)
+        << "a file the user picked starts its job with the handle";
     EXPECT_EQ(app.active_data, app.decode_cache.at(b.native()));
+}
+
+TEST_F(FileRequests, ADbcLoadedFromTheWindowDecodesTheSelectedFileWithAJobThatWakesIt) {
+    PlotterApp app = app_with_files({write("a.asc", tiny_log)});
+    app.selected_file = 0;
+    auto repaints = std::make_shared<std::atomic<int>>(0);
+    execute_file_requests(app, {LoadDbc{testing::demo_dbc}}, [repaints] { ++*repaints; });
+    ASSERT_TRUE(app.pending_job);
+    finish_job(app);
+    EXPECT_TRUE(app.active_data);
+    EXPECT_EQ(repaints_once_settled(*repaints, 1), 1);
 }
 
 TEST_F(FileRequests, AddingAListedFileSelectsItInsteadOfListingATwin) {

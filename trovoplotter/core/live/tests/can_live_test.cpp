@@ -7,6 +7,10 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,7 +41,7 @@ struct Feed {
     static Feed open() {
         int ends[2];
         EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0) << std::strerror(errno);
-        return Feed{ends[0], spawn_reader_on_fd(ends[1])};
+        return Feed{ends[0], spawn_reader_on_fd(ends[1], {})};
     }
     ~Feed() {
         if (writer >= 0) ::close(writer);
@@ -166,7 +170,7 @@ TEST(LiveReader, StampsSecondsSinceStartInArrivalOrder) {
 TEST(LiveReader, EndsAndClosesItsDescriptorWhenTheReceiverIsGone) {
     int ends[2];
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
-    { auto receiver = spawn_reader_on_fd(ends[1]); }  // the window closes before any frame
+    { auto receiver = spawn_reader_on_fd(ends[1], {}); }  // the window closes before any frame
 
     const RawFrame raw = raw_frame(0x123, 0, {});
     ASSERT_EQ(::send(ends[0], raw.data(), raw.size(), MSG_NOSIGNAL), static_cast<ssize_t>(raw.size()));
@@ -182,8 +186,69 @@ TEST(LiveReader, EndsTheStreamWhenReadingFails) {
     // Reading a directory fails (EISDIR), like a receive on an interface that was deleted.
     const int fd = ::open("/", O_RDONLY | O_DIRECTORY);
     ASSERT_GE(fd, 0);
-    Feed feed{-1, spawn_reader_on_fd(fd)};
+    Feed feed{-1, spawn_reader_on_fd(fd, {})};
     EXPECT_TRUE(feed.collect_until_end().empty());
+}
+
+// A window that draws a frame only when the reader wakes it, and then takes what the channel holds.
+struct WokenWindow {
+    std::mutex mutex;
+    std::optional<support::Receiver<trovo::CanFrame>> receiver;
+    std::vector<trovo::CanFrame> taken;
+    int wakes = 0;
+    bool saw_end = false;
+
+    void wake() {
+        std::lock_guard lock(mutex);
+        ++wakes;
+        if (receiver && receiver->drain(taken) == support::ReceiveStatus::Disconnected)
+            saw_end = true;
+    }
+
+    // Whether `done` came true, without any help from the test, within ten seconds.
+    bool eventually(const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            {
+                std::lock_guard lock(mutex);
+                if (done()) return true;
+            }
+            std::this_thread::sleep_for(1ms);
+        }
+        return false;
+    }
+};
+
+TEST(LiveReader, WakesTheWindowForEveryFrameItSendsAndForItsEndButNotOncePerFrame) {
+    int ends[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0) << std::strerror(errno);
+    // The window outlives the detached reader's last call.
+    auto window = std::make_shared<WokenWindow>();
+    auto receiver = spawn_reader_on_fd(ends[1], [window] { window->wake(); });
+    {
+        std::lock_guard lock(window->mutex);
+        window->receiver.emplace(std::move(receiver));
+    }
+    Feed feed{ends[0], support::make_channel<trovo::CanFrame>().second};
+
+    feed.write({raw_frame(0x1, 0, {})});
+    ASSERT_TRUE(window->eventually([&] { return window->taken.size() == 1; })) << "a lone frame";
+
+    // Frames sent just after a call must not wait for more traffic that never comes.
+    constexpr std::size_t burst = 2000;
+    const int wakes_before = window->wakes;
+    feed.write(std::vector<RawFrame>(burst, raw_frame(0x2, 1, {0x7})));
+    ASSERT_TRUE(window->eventually([&] { return window->taken.size() == 1 + burst; })) << "a burst";
+    EXPECT_LT(window->wakes - wakes_before, static_cast<int>(burst / 4)) << "calls are coalesced";
+
+    std::this_thread::sleep_for(3 * reader_wake_spacing);
+    feed.write({raw_frame(0x3, 0, {})});
+    ASSERT_TRUE(window->eventually([&] { return window->taken.size() == 2 + burst; }))
+        << "a frame after a quiet spell";
+
+    feed.end_stream();
+    EXPECT_TRUE(window->eventually([&] { return window->saw_end; })) << "the end of the stream";
+    EXPECT_EQ(window->taken.back().id, 0x3u);
 }
 
 std::size_t entries_in(const char* directory) {
@@ -208,7 +273,7 @@ TEST(SpawnReader, FailsWithTheSystemTextAndStartsNothing) {
         // Other tests' readers may still be ending: counts can only drop meanwhile.
         const std::size_t threads = entries_in("/proc/self/task");
         const std::size_t descriptors = entries_in("/proc/self/fd");
-        const auto result = spawn_reader(c.name);
+        const auto result = spawn_reader(c.name, {});
         ASSERT_FALSE(result.ok());
         EXPECT_EQ(result.error(), std::strerror(c.error));
         EXPECT_LE(entries_in("/proc/self/task"), threads);
@@ -220,7 +285,7 @@ TEST(SpawnReader, LoopbackIsNoCanInterface) {
     // Without CAN in the kernel the socket cannot be made; with it, binding to a non-CAN device is
     // refused. Either way the caller gets a system text and no reader runs.
     const std::size_t descriptors = entries_in("/proc/self/fd");
-    const auto result = spawn_reader("lo");
+    const auto result = spawn_reader("lo", {});
     if (result.ok()) GTEST_SKIP() << "this kernel accepted a CAN socket on lo";
     std::vector<std::string> system_texts;
     for (int error = 1; error < 134; ++error) system_texts.push_back(std::strerror(error));

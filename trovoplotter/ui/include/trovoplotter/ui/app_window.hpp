@@ -1,5 +1,6 @@
 // The program's window: GLFW with OpenGL 3.3 core and Dear ImGui. It draws a frame only on
-// input or when a repaint was requested, so an idle window costs no processor time.
+// input, when a repaint was requested or while background work runs, so an idle window costs no
+// processor time.
 #pragma once
 
 #include <trovoplotter/core/app/plotter_app.hpp>
@@ -25,12 +26,14 @@ public:
     static void wake();
     RepaintHandle repaint_handle() const { return [] { wake(); }; }
 
-    // Runs frames until the window is closed or a termination signal arrives.
+    // Runs frames until the window is closed (its close button, Ctrl+Q) or a termination signal
+    // arrives.
     void run(PlotterApp& app, FileDialog& dialog);
 
 private:
     AppWindow() = default;
-    void draw_frame(PlotterApp& app, FileDialog& dialog);
+    // Returns whether queued input is still waiting for the next frame.
+    bool draw_frame(PlotterApp& app, FileDialog& dialog);
 
     struct State;
     std::unique_ptr<State> state_;

@@ -1,0 +1,10 @@
+// The work behind the window that keeps it drawing.
+#include <trovoplotter/ui/background_work.hpp>
+
+#include <trovoplotter/core/app/shown_series.hpp>
+
+namespace trovoplotter {
+
+bool background_work(const PlotterApp& app) { return app.pending_job.has_value() || computing_series(app); }
+
+}  // namespace trovoplotter
