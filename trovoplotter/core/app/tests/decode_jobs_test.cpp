@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 namespace trovoplotter {
 namespace {
@@ -48,6 +50,12 @@ TEST_F(DecodeJobs, JobWithARepaintHandleAsksForAFrameWhenDone) {
     auto repaints = std::make_shared<std::atomic<int>>(0);
     start_or_use_cached(app, 0, [repaints] { ++*repaints; });
     finish_job(app);
+    // The job asks for the frame just after it sends: the result may be taken over first.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (repaints->load() == 0 && std::chrono::steady_clock::now() < give_up) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(repaints->load(), 1);
 }
 
