@@ -18,6 +18,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <cmath>
 #include <span>
 #include <string>
@@ -38,21 +39,12 @@ std::uint64_t content_key(const PlotGroup& group, std::uint64_t generation) {
     return key;
 }
 
-bool any_computing(const std::vector<PlotGroup>& plots) {
-    for (const PlotGroup& group : plots) {
-        for (const PlottedSeries& series : group.series) {
-            if (series.status == SeriesStatus::Computing) return true;
-        }
-    }
-    return false;
+bool computing(const PlotGroup& group) {
+    return std::any_of(group.series.begin(), group.series.end(),
+                       [](const PlottedSeries& series) { return series.status == SeriesStatus::Computing; });
 }
 
-bool computing(const PlotGroup& group) {
-    for (const PlottedSeries& series : group.series) {
-        if (series.status == SeriesStatus::Computing) return true;
-    }
-    return false;
-}
+bool any_computing(const std::vector<PlotGroup>& plots) { return std::any_of(plots.begin(), plots.end(), computing); }
 
 // A busy sign in the middle of a plot whose series are still being computed.
 void draw_busy_sign(const widgets::PlotResult& plot) {
@@ -68,12 +60,6 @@ void draw_busy_sign(const widgets::PlotResult& plot) {
     ImGui::AlignTextToFramePadding();
     ImGui::TextUnformatted(text);
     ImGui::SetCursorScreenPos(back);
-}
-
-// How tall one x axis strip is: what a plot's own bottom axis takes.
-float axis_strip_height() {
-    const float font = ImGui::GetFontSize();
-    return font + 2.0f * std::max(2.0f, std::floor(font * 0.3f));
 }
 
 }  // namespace
@@ -132,7 +118,7 @@ PlotPanelResult show_plot_panel(const std::vector<PlotGroup>& plots,
     panel.plots_min = ImGui::GetCursorScreenPos();
     if (scrolls) {
         ImGui::BeginChild("plots_scroll",
-                          ImVec2(0.0f, std::max(1.0f, plots_height - axis_strip_height())), false,
+                          ImVec2(0.0f, std::max(1.0f, plots_height - widgets::time_axis_height())), false,
                           ImGuiWindowFlags_NoScrollWithMouse);
         // Shift and the wheel, or Page Up and Down, scroll; the wheel alone zooms the plot under
         // it.

@@ -1,8 +1,8 @@
 // The plot panel's keys, menu and export commands through the frame loop, with input as the
 // window delivers it: still frames between press and release.
 #include "frame_driver.hpp"
+#include "speed_plot.hpp"
 
-#include <trovoplotter/core/series/thinning_index.hpp>
 #include <trovoplotter/core/testing/scratch_directory.hpp>
 
 #include <gtest/gtest.h>
@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <limits>
 #include <string>
 
 namespace trovoplotter {
@@ -18,26 +17,10 @@ namespace {
 
 using testing::FrameDriver;
 
-// Speed = time, every 0.5 s from 0 to 10 s.
-SignalSeries speed_series() {
-    SignalSeries s;
-    s.name = "Speed";
-    s.message = "VehicleSpeed";
-    s.unit = "km/h";
-    s.key = SeriesKey::values_of(NodeId::signal(0x1A0, 0));
-    for (int i = 0; i <= 20; ++i) s.points.push_back({i * 0.5, i * 0.5});
-    s.gap_threshold = std::numeric_limits<double>::infinity();
-    s.thinning = build_thinning_index(s.points);
-    return s;
-}
-
 class PlotPanelCommands : public ::testing::Test {
 protected:
     void SetUp() override {
-        PlotGroup group;
-        group.id = PlotId{1};
-        group.series.push_back(speed_series());
-        ui.app.plots.push_back(std::move(group));
+        ui.app.plots.push_back(testing::speed_plot());
         ui.frame();
         ui.frame();
         const ImGuiWindow* central = FrameDriver::window("central");

@@ -1,15 +1,14 @@
 // The real frame loop fed through the input queue, with presses and releases that arrive together
 // between two frames, as they do while a frame is slow.
 #include "frame_driver.hpp"
+#include "speed_plot.hpp"
 
-#include <trovoplotter/core/series/thinning_index.hpp>
 #include <trovoplotter/core/testing/app_fixture.hpp>
 #include <trovoplotter/core/tree/node_id.hpp>
 #include <widgets/tree_view.hpp>
 
 #include <gtest/gtest.h>
 
-#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,17 +33,7 @@ protected:
 
     // A plot of Speed = time, every 0.5 s from 0 to 10 s.
     void show_speed_plot() {
-        SignalSeries s;
-        s.name = "Speed";
-        s.unit = "km/h";
-        s.key = SeriesKey::values_of(NodeId::signal(0x1A0, 0));
-        for (int i = 0; i <= 20; ++i) s.points.push_back({i * 0.5, i * 0.5});
-        s.gap_threshold = std::numeric_limits<double>::infinity();
-        s.thinning = build_thinning_index(s.points);
-        PlotGroup group;
-        group.id = PlotId{1};
-        group.series.push_back(std::move(s));
-        ui.app.plots.push_back(std::move(group));
+        ui.app.plots.push_back(testing::speed_plot());
         ui.frame();
         ui.frame();
     }

@@ -55,12 +55,7 @@ protected:
     std::string exported_csv() {
         const auto path = dir_ / "export.csv";
         ui.dialog.answers.push_back(path);
-        ImGuiIO& io = ImGui::GetIO();
-        io.KeyCtrl = true;
-        io.KeysDown['E'] = true;
-        ui.frame();
-        io.KeysDown['E'] = false;
-        io.KeyCtrl = false;
+        ui.tap_key(GLFW_KEY_E, ImGuiKeyModFlags_Ctrl);
         ui.frame();
         std::ifstream in(path);
         return std::string(std::istreambuf_iterator<char>(in), {});

@@ -87,4 +87,6 @@ TimeAxisResult time_axis(const TimeAxisSetup& setup) {
     return result;
 }
 
+float time_axis_height() { return axis_metrics().axis_height; }
+
 }  // namespace widgets

@@ -31,4 +31,7 @@ struct TimeAxisResult {
 
 TimeAxisResult time_axis(const TimeAxisSetup& setup);
 
+// The height the strip takes with the current font, for callers that lay out the space above it.
+float time_axis_height();
+
 }  // namespace widgets
