@@ -172,7 +172,8 @@ trovoplotter::PlotterApp& app_with_big_message() {
         frames.resize(10'000'000);
         std::mt19937_64 random(1);
         for (std::size_t i = 0; i < frames.size(); ++i) {
-            frames[i] = trovo::CanFrame{static_cast<double>(i) * 0.01, random(), 0x123, 1, 8};
+            frames[i] = trovo::CanFrame{static_cast<double>(i) * 0.01, random(), 0x123, 1,
+                                        trovo::FrameFlags::None,       8};
         }
         auto* record = new trovoplotter::PlotterApp;
         record->active_data = std::move(data);

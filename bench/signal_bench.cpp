@@ -49,7 +49,8 @@ void add_message(trovo::DataSet& data, std::uint32_t key, std::size_t frames, st
     sequence.resize(frames);
     const double phase = key * 1e-5;
     for (std::size_t i = 0; i < frames; ++i) {
-        sequence[i] = trovo::CanFrame{phase + static_cast<double>(i) * 0.01, random(), key, 1, 8};
+        sequence[i] = trovo::CanFrame{
+            phase + static_cast<double>(i) * 0.01, random(), key, 1, trovo::FrameFlags::None, 8};
     }
 }
 

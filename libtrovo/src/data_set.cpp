@@ -2,6 +2,7 @@
 #include <libtrovo/data_set.hpp>
 
 #include <cstdio>
+#include <cstring>
 
 namespace trovo {
 
@@ -21,6 +22,34 @@ std::string_view format_name(LogFormat format) {
         case LogFormat::Candump: return "candump";
     }
     return "unknown";
+}
+
+std::span<const std::uint8_t> frame_bytes(const CanFrame& frame, const PayloadBytes* store,
+                                          std::uint8_t (&scratch)[in_frame_bytes]) {
+    if (!long_payload(frame)) {
+        std::memcpy(scratch, &frame.data,
+                    sizeof scratch);  // little-endian: byte i is bits 8i..8i+7
+        return {scratch, frame.dlc};
+    }
+    if (store == nullptr || frame.data > store->size() || store->size() - frame.data < frame.dlc)
+        return {};
+    return {store->data() + frame.data, frame.dlc};
+}
+
+const PayloadBytes* payload_store(const DataSet& data, std::uint32_t key) {
+    const auto found = data.payloads.find(key);
+    return found != data.payloads.end() ? &found->second : nullptr;
+}
+
+void set_payload(CanFrame& frame, std::span<const std::uint8_t> bytes, PayloadBytes& store) {
+    frame.dlc = static_cast<std::uint16_t>(bytes.size());
+    if (!long_payload(frame)) {
+        frame.data = 0;
+        std::memcpy(&frame.data, bytes.data(), bytes.size());
+        return;
+    }
+    frame.data = store.size();
+    store.insert(store.end(), bytes.begin(), bytes.end());
 }
 
 }  // namespace trovo

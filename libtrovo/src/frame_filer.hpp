@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 namespace trovo {
@@ -20,8 +21,10 @@ public:
     FrameFiler(FrameOutput& out, const dbc::Database& dbc, const DecodeOptions& options)
         : out_(out), dbc_(dbc), options_(options) {}
 
-    // Fails only when building a new key's metadata fails.
-    std::optional<std::string> add(const CanFrame& frame) {
+    // Fails only when building a new key's metadata fails. A frame of more than 8 bytes brings
+    // them as `payload` (its `dlc` and `data` are set from it).
+    std::optional<std::string> add(const CanFrame& frame,
+                                   std::span<const std::uint8_t> payload = {}) {
         FrameSequence* sequence = find(frame.id);
         if (sequence == nullptr) {
             auto [it, inserted] = out_.frames.try_emplace(frame.id);
@@ -37,7 +40,13 @@ public:
                 }
             }
         }
-        sequence->push_back(frame);
+        if (payload.size() > in_frame_bytes) {
+            CanFrame stored = frame;
+            set_payload(stored, payload, out_.payloads[frame.id]);
+            sequence->push_back(stored);
+        } else {
+            sequence->push_back(frame);
+        }
         return std::nullopt;
     }
 

@@ -46,6 +46,8 @@ struct ParsedTextLine {
     LineKind kind = LineKind::Unusable;
     CanFrame frame;
     ErrorFrameRecord error;
+    // A frame of more than 8 bytes: all of them, in memory of the parser's until the next line.
+    std::span<const std::uint8_t> payload;
 };
 
 inline ParsedTextLine line_of_kind(LineKind kind) {
@@ -54,11 +56,31 @@ inline ParsedTextLine line_of_kind(LineKind kind) {
     return out;
 }
 
-inline ParsedTextLine frame_line(double time, std::uint32_t key, std::uint32_t channel, unsigned length,
-                                 std::uint64_t data) {
+inline ParsedTextLine frame_line(double time, std::uint32_t key, std::uint32_t channel,
+                                 unsigned length, std::uint64_t data,
+                                 FrameFlags flags = FrameFlags::None) {
     ParsedTextLine out;
     out.kind = LineKind::Frame;
-    out.frame = {time, data, key, static_cast<std::uint8_t>(channel), static_cast<std::uint8_t>(length)};
+    out.frame = {time,  data,
+                 key,   static_cast<std::uint8_t>(channel),
+                 flags, static_cast<std::uint16_t>(length)};
+    return out;
+}
+
+// A frame of any length: up to 8 bytes in the frame, more in `payload` (which must outlive the
+// line's filing).
+inline ParsedTextLine frame_line(double time, std::uint32_t key, std::uint32_t channel,
+                                 std::span<const std::uint8_t> payload, FrameFlags flags) {
+    ParsedTextLine out;
+    out.kind = LineKind::Frame;
+    out.frame = {time,  0,
+                 key,   static_cast<std::uint8_t>(channel),
+                 flags, static_cast<std::uint16_t>(payload.size())};
+    if (payload.size() > in_frame_bytes) {
+        out.payload = payload;
+    } else {
+        std::memcpy(&out.frame.data, payload.data(), payload.size());
+    }
     return out;
 }
 
@@ -167,7 +189,9 @@ support::Result<FrameOutput> parse_text_chunk(std::string_view chunk, const Chun
             const ParsedTextLine parsed = parser.parse(line);
             switch (parsed.kind) {
                 case LineKind::Frame:
-                    if (auto failure = filer.add(parsed.frame)) return support::fail(std::move(*failure));
+                    if (auto failure = filer.add(parsed.frame, parsed.payload)) {
+                        return support::fail(std::move(*failure));
+                    }
                     break;
                 case LineKind::ErrorFrame: filer.add_error(parsed.error); break;
                 case LineKind::Ignored:

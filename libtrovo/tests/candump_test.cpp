@@ -1,5 +1,6 @@
 // candump -l lines.
 #include "candump/candump_line.hpp"
+#include "expected_frame.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@ TEST(CandumpLine, FramesRemoteFdAndErrorFrames) {
     struct Case {
         const char* line;
         LineKind kind;
-        CanFrame frame;  // time relative to 1436509052.000000
+        ExpectedFrame frame;  // time relative to 1436509052.000000
     };
     const std::vector<Case> cases = {
         {"(1436509052.249713) vcan0 044#2A366C2BBA", LineKind::Frame, {0.249713, 0xBA2B6C362Aull, 0x044, 0, 5}},

@@ -57,8 +57,9 @@ ParsedLine reference_parse(std::string_view text) {
         data |= std::uint64_t{byte.token.integer & 0xFF} << (8 * i);
     }
     line.kind = LineKind::Frame;
-    line.frame = {t1.token.number, data, t3.token.integer, static_cast<std::uint8_t>(t2.token.integer),
-                  static_cast<std::uint8_t>(dlc)};
+    line.frame = {t1.token.number,  data,
+                  t3.token.integer, static_cast<std::uint8_t>(t2.token.integer),
+                  FrameFlags::None, static_cast<std::uint16_t>(dlc)};
     return line;
 }
 

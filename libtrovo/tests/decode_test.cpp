@@ -54,7 +54,7 @@ TEST(FrameSort, SortsByTime) {
             // Mixed signs and magnitudes, some equal times, payload remembers the time.
             const double t = static_cast<double>(static_cast<std::int64_t>(random() % 2001) - 1000) *
                              (random() % 2 ? 0.001 : 1000.0);
-            frames.push_back({t, std::bit_cast<std::uint64_t>(t), 1, 0, 0});
+            frames.push_back({t, std::bit_cast<std::uint64_t>(t), 1, 0, FrameFlags::None, 0});
         }
         FrameSequence expected = frames;
         std::stable_sort(expected.begin(), expected.end(),

@@ -48,7 +48,7 @@ TEST(FrameBlocks, EveryFrameInChunkAndFileOrder) {
         std::vector<std::map<std::uint32_t, std::vector<std::uint64_t>>> per_chunk(chunks);
         std::uint64_t serial = 0;
         for (const auto& [chunk, key] : turns) {
-            const CanFrame frame{static_cast<double>(serial), serial, key, 1, 8};
+            const CanFrame frame{static_cast<double>(serial), serial, key, 1, FrameFlags::None, 8};
             add_frame(parsed[chunk].parts[key], frame, arena, parsed[chunk].overflow);
             per_chunk[chunk][key].push_back(serial++);
         }

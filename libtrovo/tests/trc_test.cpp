@@ -1,4 +1,5 @@
 // PEAK trace lines of every file version, and the header that says which.
+#include "expected_frame.hpp"
 #include "trc/trc_header.hpp"
 #include "trc/trc_line.hpp"
 
@@ -14,7 +15,7 @@ struct LineCase {
     Layout layout;
     const char* line;
     LineKind kind;
-    CanFrame frame;  // compared when kind is Frame or ErrorFrame (time, channel)
+    ExpectedFrame frame;  // compared when kind is Frame or ErrorFrame (time, channel)
 };
 
 TEST(TrcLine, EveryVersionsColumns) {

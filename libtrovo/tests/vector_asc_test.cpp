@@ -1,4 +1,5 @@
 // Vector ASC lines, header dates, and whole files with relative time stamps.
+#include "expected_frame.hpp"
 #include "vector_asc/asc_header.hpp"
 #include "vector_asc/vector_asc_line.hpp"
 #include "vector_asc/vector_asc_reader.hpp"
@@ -20,7 +21,7 @@ struct LineCase {
     const char* line;
     Settings settings;
     LineKind kind;
-    CanFrame frame;  // compared when kind is Frame (time, data, id, channel, dlc)
+    ExpectedFrame frame;  // compared when kind is Frame (time, data, id, channel, dlc)
 };
 
 constexpr Settings hex{true, false};

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -25,6 +26,10 @@ struct ErrorFrameRecord {
 // One message's frames, contiguous. Large arrays live on huge pages (see the allocator).
 using FrameSequence = std::vector<CanFrame, HugePageAllocator<CanFrame>>;
 using FrameTable = std::unordered_map<std::uint32_t, FrameSequence>;
+// The bytes of one message's frames longer than 8 bytes, one after the other; each such frame
+// holds the offset of its own. A message without long frames has no store.
+using PayloadBytes = std::vector<std::uint8_t, HugePageAllocator<std::uint8_t>>;
+using PayloadTable = std::unordered_map<std::uint32_t, PayloadBytes>;
 using MetadataTable = std::unordered_map<std::uint32_t, MessageMetadata>;
 using KeySet = std::unordered_set<std::uint32_t>;
 
@@ -59,6 +64,7 @@ std::string_view format_name(LogFormat format);
 struct FrameOutput {
     std::vector<ErrorFrameRecord> error_frames;
     FrameTable frames;
+    PayloadTable payloads;
     MetadataTable metadata;
     KeySet unknown_ids;
     std::size_t skipped_lines = 0;  // lines reported and skipped
@@ -67,6 +73,7 @@ struct FrameOutput {
 
 struct DataSet {
     FrameTable frames;
+    PayloadTable payloads;  // the bytes of frames longer than 8 bytes, per message key
     MetadataTable metadata;
     std::vector<ErrorFrameRecord> error_frames;  // file order
     KeySet unknown_ids;
@@ -84,5 +91,17 @@ struct DataSet {
     std::size_t pages_per_thread = 0;
     std::size_t chunk_size = 0;
 };
+
+// A frame's data bytes, `dlc` of them: in `scratch` for a classic frame, else in `store` (its
+// message's payload store; may be null when the message has none, then no bytes).
+std::span<const std::uint8_t> frame_bytes(const CanFrame& frame, const PayloadBytes* store,
+                                          std::uint8_t (&scratch)[in_frame_bytes]);
+
+// The payload store of the message `key` in `data`, or null when none of its frames is long.
+const PayloadBytes* payload_store(const DataSet& data, std::uint32_t key);
+
+// Gives the frame its data bytes (at most 65,535): up to 8 in the frame itself, more appended to
+// `store`, its message's payload store, with the frame pointing at them.
+void set_payload(CanFrame& frame, std::span<const std::uint8_t> bytes, PayloadBytes& store);
 
 }  // namespace trovo

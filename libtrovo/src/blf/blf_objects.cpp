@@ -85,8 +85,12 @@ ParsedTextLine parse_object(std::string_view object, std::uint32_t type, std::ui
             }
             const unsigned length = std::min<unsigned>(static_cast<std::uint8_t>(p[3]), 8);
             out.kind = LineKind::Frame;
-            out.frame = {time, data_of(p + 8, length), key_of(field<std::uint32_t>(p + 4)),
-                         static_cast<std::uint8_t>(field<std::uint16_t>(p)), static_cast<std::uint8_t>(length)};
+            out.frame = {time,
+                         data_of(p + 8, length),
+                         key_of(field<std::uint32_t>(p + 4)),
+                         static_cast<std::uint8_t>(field<std::uint16_t>(p)),
+                         FrameFlags::None,
+                         static_cast<std::uint16_t>(length)};
             return out;
         }
         case can_fd_message:

@@ -102,7 +102,8 @@ public:
                 const ParsedTextLine parsed = parse_object(object, type, size);
                 switch (parsed.kind) {
                     case LineKind::Frame:
-                        if (auto failure = filer.add(parsed.frame)) return support::fail(*failure);
+                        if (auto failure = filer.add(parsed.frame, parsed.payload))
+                            return support::fail(*failure);
                         break;
                     case LineKind::ErrorFrame: filer.add_error(parsed.error); break;
                     case LineKind::LongFd: ++run.output.skipped_fd_frames; break;

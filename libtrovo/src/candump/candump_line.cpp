@@ -109,7 +109,12 @@ ParsedTextLine LineParser::parse(std::string_view line) const {
         return out;
     }
     out.kind = LineKind::Frame;
-    out.frame = {time, data, message_key(id, extended), 0, static_cast<std::uint8_t>(count)};
+    out.frame = {time,
+                 data,
+                 message_key(id, extended),
+                 0,
+                 FrameFlags::None,
+                 static_cast<std::uint16_t>(count)};
     return out;
 }
 

@@ -122,7 +122,12 @@ ParsedTextLine LineParser::classic(LineFields& fields, std::string_view channel_
     if (!data_bytes(fields, settings_.hex, length, data)) return out;
     // A transmit request is not traffic on the bus; the frame itself follows as Tx.
     out.kind = direction == "TxRq" ? LineKind::Ignored : LineKind::Frame;
-    out.frame = {time, data, key, static_cast<std::uint8_t>(channel), static_cast<std::uint8_t>(length)};
+    out.frame = {time,
+                 data,
+                 key,
+                 static_cast<std::uint8_t>(channel),
+                 FrameFlags::None,
+                 static_cast<std::uint16_t>(length)};
     return out;
 }
 
@@ -159,7 +164,12 @@ ParsedTextLine LineParser::flexible_data_rate(LineFields& fields, double time) c
         return out;
     }
     out.kind = direction == "TxRq" ? LineKind::Ignored : LineKind::Frame;
-    out.frame = {time, data, key, static_cast<std::uint8_t>(channel), static_cast<std::uint8_t>(length)};
+    out.frame = {time,
+                 data,
+                 key,
+                 static_cast<std::uint8_t>(channel),
+                 FrameFlags::None,
+                 static_cast<std::uint16_t>(length)};
     return out;
 }
 

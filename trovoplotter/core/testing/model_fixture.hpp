@@ -57,7 +57,8 @@ inline void add_metadata(trovo::DataSet& data, std::uint32_t key, const std::vec
 inline void add_frames(trovo::DataSet& data, std::uint32_t key,
                        const std::vector<std::pair<double, std::uint64_t>>& frames) {
     trovo::FrameSequence& sequence = data.frames[key];
-    for (const auto& [time, bytes] : frames) sequence.push_back({time, bytes, key, 1, 8});
+    for (const auto& [time, bytes] : frames)
+        sequence.push_back({time, bytes, key, 1, trovo::FrameFlags::None, 8});
 }
 
 // A message with its signals and frames (time, payload), as decode would file it.

@@ -52,7 +52,9 @@ protected:
         metadata.id = engine_key;
         metadata.signals = {byte_signal("EngineRpm", "rpm", 0), byte_signal("CoolantTemp", "degC", 8),
                             byte_signal("Speed", "km/h", 16)};
-        for (int i = 0; i < 4; ++i) data.frames[engine_key].push_back({0.5 * i, 0x030201u, engine_key, 1, 8});
+        for (int i = 0; i < 4; ++i)
+            data.frames[engine_key].push_back(
+                {0.5 * i, 0x030201u, engine_key, 1, trovo::FrameFlags::None, 8});
         app.active_data = std::make_shared<const trovo::DataSet>(std::move(data));
         execute_tree_requests(app, {{toggle, rpm},
                                     {toggle, coolant},

@@ -109,7 +109,7 @@ TEST_F(ShownData, LiveCaptureStartingAndEndingKeepsThePlotsOnTheLiveData) {
     EXPECT_EQ(plotted(engine_speed).absence, "not in the live capture");
     EXPECT_TRUE(plotted(speed).points.empty()) << "nothing of with.asc";
 
-    sender.send(trovo::CanFrame{0.5, 0x0F00, 291, 1, 8});
+    sender.send(trovo::CanFrame{0.5, 0x0F00, 291, 1, trovo::FrameFlags::None, 8});
     ui.frame();
     EXPECT_EQ(plotted(engine_speed).status, SeriesStatus::Ready);
     ASSERT_EQ(plotted(engine_speed).points.size(), 1u);

@@ -60,7 +60,8 @@ void add_message(dbc::Database& dbc, trovo::DataSet& data, std::uint32_t key, co
         metadata.signals.push_back(signal_metadata);
     }
     for (int i = 0; i < frames; ++i)
-        data.frames[key].push_back({0.1 * i, 0x0201u * static_cast<std::uint64_t>(i), key, 1, 8});
+        data.frames[key].push_back(
+            {0.1 * i, 0x0201u * static_cast<std::uint64_t>(i), key, 1, trovo::FrameFlags::None, 8});
 }
 
 // Rows with an empty filter: 0 "0x100  Engine" / 1 EngineRpm / 2 CoolantTemp / 3 "0x200  Brake" / 4 Pressure

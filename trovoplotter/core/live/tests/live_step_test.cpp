@@ -76,7 +76,7 @@ dbc::Database dbc_without_defaults() {
 }
 
 trovo::CanFrame frame(double time, std::uint32_t id, std::uint64_t data = 0) {
-    return trovo::CanFrame{time, data, id, 0, 8};
+    return trovo::CanFrame{time, data, id, 0, trovo::FrameFlags::None, 8};
 }
 
 std::vector<double> times_of(const trovo::FrameSequence& frames) {
