@@ -31,7 +31,8 @@ bool grow_series(SignalSeries& series, const trovo::DataSet& data) {
     if (series.key.is_delay()) {
         append_delays(frames, growth.frames_used, points);
     } else {
-        append_values(frames.subspan(growth.frames_used), found->message.signals, found->index, points);
+        append_values(frames.subspan(growth.frames_used), found->payloads, found->message.signals,
+                      found->index, points);
     }
     growth.frames_used = frames.size();
     for (std::size_t i = before > 0 ? before : 1; i < points.size(); ++i) {

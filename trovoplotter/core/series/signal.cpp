@@ -24,6 +24,7 @@ std::uint64_t raw_bits(const RawExtraction& extraction, std::uint64_t data) {
 // multiplexor must be one of the values that select the signal (or the next multiplexor down).
 struct MultiplexStep {
     RawExtraction multiplexor;
+    ByteExtraction multiplexor_bytes;  // for frames of any length
     const dbc::MultiplexSelection* selection;
 };
 
@@ -37,7 +38,7 @@ std::optional<std::vector<MultiplexStep>> multiplex_steps(std::span<const trovo:
         const dbc::MultiplexSelection& selection = *signal->selected_by;
         if (selection.multiplexor >= signals.size() || steps.size() >= signals.size()) return std::nullopt;
         signal = &signals[selection.multiplexor].signal;
-        steps.push_back({raw_extraction(*signal), &selection});
+        steps.push_back({raw_extraction(*signal), byte_extraction(*signal), &selection});
     }
     return steps;
 }
@@ -45,6 +46,13 @@ std::optional<std::vector<MultiplexStep>> multiplex_steps(std::span<const trovo:
 bool carried(std::span<const MultiplexStep> steps, std::uint64_t data) {
     for (const MultiplexStep& step : steps) {
         if (!step.selection->selects(raw_bits(step.multiplexor, data))) return false;
+    }
+    return true;
+}
+
+bool carried_in_bytes(std::span<const MultiplexStep> steps, std::span<const std::uint8_t> bytes) {
+    for (const MultiplexStep& step : steps) {
+        if (!step.selection->selects(raw_from_bytes(bytes, step.multiplexor_bytes))) return false;
     }
     return true;
 }
@@ -78,6 +86,34 @@ void fill_values(std::span<const trovo::CanFrame> frames, const RawExtraction& e
             converted = static_cast<double>(raw);
         }
         // Two rounded steps, never one fused multiply-add: the product is rounded on its own.
+        const double scaled = converted * factor;
+        const double value = scaled + offset;
+        points.push_back(SeriesPoint{frame.time, value});
+    }
+}
+
+// The per-frame loop for messages with frames longer than 8 bytes: each frame's bytes, wherever
+// they lie, read a byte window at a time. `Carried` takes the frame's bytes.
+template <class Carried>
+void fill_values_from_bytes(std::span<const trovo::CanFrame> frames,
+                            const trovo::PayloadBytes* store, const dbc::Signal& signal,
+                            SeriesArray<SeriesPoint>& points, Carried carried_by) {
+    const ByteExtraction extraction = byte_extraction(signal);
+    const double factor = signal.factor;
+    const double offset = signal.offset;
+    std::uint8_t scratch[trovo::in_frame_bytes];
+    for (const trovo::CanFrame& frame : frames) {
+        const std::span<const std::uint8_t> bytes = trovo::frame_bytes(frame, store, scratch);
+        if (!carried_by(bytes)) continue;
+        const std::uint64_t raw = raw_from_bytes(bytes, extraction);
+        double converted;
+        if (extraction.is_signed) {
+            converted = static_cast<double>(
+                static_cast<std::int64_t>((raw ^ extraction.sign_bit) - extraction.sign_bit));
+        } else {
+            converted = static_cast<double>(raw);
+        }
+        // Two rounded steps, as for classic frames.
         const double scaled = converted * factor;
         const double value = scaled + offset;
         points.push_back(SeriesPoint{frame.time, value});
@@ -128,7 +164,8 @@ std::optional<SignalFrames> find_signal_frames(const trovo::DataSet& data, NodeI
     const auto frames = data.frames.find(signal_node.message_key());
     if (frames == data.frames.end()) return std::nullopt;
     return SignalFrames{message->second, signal_node.signal_index(),
-                        message->second.signals[signal_node.signal_index()], frames->second};
+                        message->second.signals[signal_node.signal_index()], frames->second,
+                        trovo::payload_store(data, signal_node.message_key())};
 }
 
 namespace {
@@ -155,13 +192,25 @@ void append_values(std::span<const trovo::CanFrame> frames, const dbc::Signal& s
     append_values_of(frames, signal, points, [](std::uint64_t) { return true; });
 }
 
-void append_values(std::span<const trovo::CanFrame> frames, std::span<const trovo::SignalMetadata> signals,
-                   std::size_t index, SeriesArray<SeriesPoint>& points) {
+void append_values(std::span<const trovo::CanFrame> frames, const trovo::PayloadBytes* store,
+                   std::span<const trovo::SignalMetadata> signals, std::size_t index,
+                   SeriesArray<SeriesPoint>& points) {
     const std::optional<std::vector<MultiplexStep>> steps = multiplex_steps(signals, index);
     if (!steps) return;
-    if (steps->empty()) return append_values(frames, signals[index].signal, points);
-    append_values_of(frames, signals[index].signal, points,
-                     [&steps](std::uint64_t data) { return carried(*steps, data); });
+    const dbc::Signal& signal = signals[index].signal;
+    // A message whose frames all hold their bytes themselves takes the fast loop.
+    if (store == nullptr) {
+        if (steps->empty()) return append_values(frames, signal, points);
+        return append_values_of(frames, signal, points,
+                                [&steps](std::uint64_t data) { return carried(*steps, data); });
+    }
+    if (steps->empty()) {
+        return fill_values_from_bytes(frames, store, signal, points,
+                                      [](std::span<const std::uint8_t>) { return true; });
+    }
+    fill_values_from_bytes(
+        frames, store, signal, points,
+        [&steps](std::span<const std::uint8_t> bytes) { return carried_in_bytes(*steps, bytes); });
 }
 
 void append_delays(std::span<const trovo::CanFrame> frames, std::size_t first, SeriesArray<SeriesPoint>& points) {
@@ -177,10 +226,12 @@ std::optional<SignalSeries> compute_signal(const trovo::DataSet& data, NodeId si
     const std::span<const trovo::CanFrame> frames = found->frames;
     const std::span<const trovo::SignalMetadata> signals = found->message.signals;
     // A multiplexed signal has fewer points than frames; the frames bound them.
-    SignalSeries series = assemble(found->signal.name, found->signal.unit, SeriesKey::values_of(signal_node), frames,
-                                   frames.size(), [&](std::size_t first, std::size_t end, SeriesArray<SeriesPoint>& points) {
-                                       append_values(frames.subspan(first, end - first), signals, found->index, points);
-                                   });
+    SignalSeries series = assemble(
+        found->signal.name, found->signal.unit, SeriesKey::values_of(signal_node), frames,
+        frames.size(), [&](std::size_t first, std::size_t end, SeriesArray<SeriesPoint>& points) {
+            append_values(frames.subspan(first, end - first), found->payloads, signals,
+                          found->index, points);
+        });
     series.message = found->message.name;
     series.value_names = value_names_of(found->signal.signal, found->signal.value_descriptions);
     series.state_like = is_state_like(series.points, series.value_names);

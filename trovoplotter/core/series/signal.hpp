@@ -43,6 +43,7 @@ struct SignalFrames {
     std::size_t index;  // of the signal in the message's signals
     const trovo::SignalMetadata& signal;
     const trovo::FrameSequence& frames;
+    const trovo::PayloadBytes* payloads;  // of its frames longer than 8 bytes; null when none is
 };
 std::optional<SignalFrames> find_signal_frames(const trovo::DataSet& data, NodeId signal_node);
 
@@ -52,9 +53,11 @@ void append_values(std::span<const trovo::CanFrame> frames, const dbc::Signal& s
                    SeriesArray<SeriesPoint>& points);
 
 // As above for the signal at `index` of a message's `signals`, in the frames that carry it: what
-// compute_signal appends, for callers that extend a series.
-void append_values(std::span<const trovo::CanFrame> frames, std::span<const trovo::SignalMetadata> signals,
-                   std::size_t index, SeriesArray<SeriesPoint>& points);
+// compute_signal appends, for callers that extend a series. `store` is the message's payload
+// store (null when no frame of it is longer than 8 bytes); signals may then lie anywhere.
+void append_values(std::span<const trovo::CanFrame> frames, const trovo::PayloadBytes* store,
+                   std::span<const trovo::SignalMetadata> signals, std::size_t index,
+                   SeriesArray<SeriesPoint>& points);
 
 // Appends the frame delay points of frames [first, frames.size()), each the time since the frame
 // before it (first >= 1).

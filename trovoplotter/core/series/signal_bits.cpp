@@ -42,4 +42,44 @@ RawExtraction raw_extraction(const dbc::Signal& signal) {
     return extraction;
 }
 
+ByteExtraction byte_extraction(const dbc::Signal& signal) {
+    ByteExtraction extraction;
+    extraction.big_endian = signal.byte_order == dbc::ByteOrder::BigEndian;
+    extraction.is_signed = signal.value_type == dbc::ValueType::Signed;
+    const std::uint64_t size = signal.size;
+    if (size == 0) return extraction;  // mask 0: the raw value is 0
+    if (!extraction.big_endian) {
+        extraction.byte = signal.start_bit / 8;
+        extraction.shift = static_cast<unsigned>(signal.start_bit % 8);
+    } else {
+        // Bits counted from the first byte's most significant one: the signal runs from its most
+        // significant bit at `first` to its least significant at `last`.
+        const std::uint64_t first = 8 * (signal.start_bit / 8) + (7 - signal.start_bit % 8);
+        const std::uint64_t last = first + size - 1;
+        extraction.byte = last / 8;
+        extraction.shift = static_cast<unsigned>(7 - last % 8);
+    }
+    extraction.mask = size >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << size) - 1;
+    if (extraction.is_signed && size < 64) extraction.sign_bit = std::uint64_t{1} << (size - 1);
+    return extraction;
+}
+
+std::uint64_t raw_from_bytes(std::span<const std::uint8_t> payload,
+                             const ByteExtraction& extraction) {
+    // Nine bytes hold any 64 bits at any bit offset within their first byte.
+    unsigned __int128 window = 0;
+    const std::size_t size = payload.size();
+    for (std::size_t i = 0; i < 9; ++i) {
+        std::size_t at;
+        if (!extraction.big_endian) {
+            at = extraction.byte + i;
+        } else {
+            if (i > extraction.byte) break;
+            at = extraction.byte - i;
+        }
+        if (at < size) window |= static_cast<unsigned __int128>(payload[at]) << (8 * i);
+    }
+    return static_cast<std::uint64_t>(window >> extraction.shift) & extraction.mask;
+}
+
 }  // namespace trovoplotter

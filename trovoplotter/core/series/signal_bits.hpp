@@ -4,7 +4,9 @@
 
 #include <dbc/database.hpp>
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace trovoplotter {
 
@@ -23,5 +25,24 @@ struct RawExtraction {
 RawExtraction raw_extraction(const dbc::Signal& signal);
 
 constexpr std::uint64_t byte_swapped(std::uint64_t payload) { return __builtin_bswap64(payload); }
+
+// The same for a payload of any length (CAN FD, put-together messages), where a signal may lie
+// anywhere: raw = (the 9 bytes ending or starting at `byte`, as one number) >> shift & mask.
+// A little-endian signal reads bytes byte, byte + 1, ... (the first least significant); a
+// big-endian one bytes byte, byte - 1, ... (the byte of its least significant bit first, least
+// significant). Bytes the payload lacks read as zero. Of a signal longer than 64 bits, its low 64.
+struct ByteExtraction {
+    bool big_endian = false;
+    bool is_signed = false;
+    std::size_t byte = 0;
+    unsigned shift = 0;  // below 8
+    std::uint64_t mask = 0;
+    std::uint64_t sign_bit = 0;  // as in RawExtraction
+};
+
+ByteExtraction byte_extraction(const dbc::Signal& signal);
+
+std::uint64_t raw_from_bytes(std::span<const std::uint8_t> payload,
+                             const ByteExtraction& extraction);
 
 }  // namespace trovoplotter

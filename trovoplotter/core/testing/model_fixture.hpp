@@ -61,6 +61,19 @@ inline void add_frames(trovo::DataSet& data, std::uint32_t key,
         sequence.push_back({time, bytes, key, 1, trovo::FrameFlags::None, 8});
 }
 
+// Frames of any length (time, bytes), longer ones with their bytes in the message's payload store,
+// as a reader of CAN FD logs files them.
+inline void add_frames_of_bytes(
+    trovo::DataSet& data, std::uint32_t key,
+    const std::vector<std::pair<double, std::vector<std::uint8_t>>>& frames) {
+    trovo::FrameSequence& sequence = data.frames[key];
+    for (const auto& [time, bytes] : frames) {
+        trovo::CanFrame frame{time, 0, key, 1, trovo::FrameFlags::Fd, 0};
+        trovo::set_payload(frame, bytes, data.payloads[key]);
+        sequence.push_back(frame);
+    }
+}
+
 // A message with its signals and frames (time, payload), as decode would file it.
 inline void add_message(trovo::DataSet& data, std::uint32_t key, const std::vector<SignalDef>& signals,
                         const std::vector<std::pair<double, std::uint64_t>>& frames) {

@@ -139,6 +139,110 @@ TEST(ComputeSignal, MatchesBitByBitModelForEveryLayout) {
     }
 }
 
+// The same walk over a payload of any length: bits past its end read as zero.
+std::uint64_t reference_raw(const std::vector<std::uint8_t>& bytes, std::uint64_t start,
+                            std::uint64_t size, ByteOrder order) {
+    const auto bit = [&](std::uint64_t pos) -> std::uint64_t {
+        return pos / 8 < bytes.size() ? (bytes[pos / 8] >> (pos % 8)) & 1 : 0;
+    };
+    std::uint64_t raw = 0;
+    if (order == ByteOrder::LittleEndian) {
+        for (std::uint64_t j = 0; j < size && j < 64; ++j) raw |= bit(start + j) << j;
+        return raw;
+    }
+    std::uint64_t pos = start;
+    for (std::uint64_t j = 0; j < size; ++j) {
+        raw = (raw << 1) | bit(pos);
+        pos = (pos % 8 == 0) ? pos + 15 : pos - 1;
+    }
+    return raw;
+}
+
+TEST(ComputeSignal, LongFramesMatchTheBitByBitModelAnywhereInTheirPayload) {
+    // 64-byte CAN FD frames, and classic ones of the same message between them (8 and 3 bytes).
+    std::mt19937_64 random(11);
+    std::vector<std::pair<double, std::vector<std::uint8_t>>> frames;
+    for (int i = 0; i < 9; ++i) {
+        const std::size_t length = i % 3 == 1 ? 8 : i % 3 == 2 ? 3 : 64;
+        std::vector<std::uint8_t> bytes(length);
+        for (std::uint8_t& b : bytes) b = static_cast<std::uint8_t>(random());
+        frames.push_back({i * 0.1, bytes});
+    }
+    frames.push_back({2.0, std::vector<std::uint8_t>(64, 0xFF)});
+
+    struct Layout {
+        std::uint64_t start, size;
+        ByteOrder order;
+        ValueType type;
+    };
+    std::vector<Layout> layouts;
+    std::vector<SignalDef> defs;
+    for (std::uint64_t start = 0; start < 530; start += (start < 80 || start > 490) ? 1 : 7) {
+        for (std::uint64_t size : {0u, 1u, 5u, 8u, 12u, 17u, 31u, 32u, 33u, 57u, 63u, 64u, 65u}) {
+            for (ByteOrder order : {ByteOrder::LittleEndian, ByteOrder::BigEndian}) {
+                const ValueType type = (start + size) % 2 ? ValueType::Signed : ValueType::Unsigned;
+                layouts.push_back({start, size, order, type});
+                defs.push_back({"x", "", start, size, order, type});
+            }
+        }
+    }
+    ASSERT_LT(layouts.size(), NodeId::signal_index_count);
+    trovo::DataSet set;
+    add_metadata(set, key, defs);
+    testing::add_frames_of_bytes(set, key, frames);
+
+    for (std::size_t index = 0; index < layouts.size(); ++index) {
+        const Layout& l = layouts[index];
+        const auto series =
+            compute_signal(set, NodeId::signal(key, static_cast<std::uint16_t>(index)));
+        ASSERT_TRUE(series.has_value());
+        ASSERT_EQ(series->points.size(), frames.size());
+        for (std::size_t f = 0; f < frames.size(); ++f) {
+            std::uint64_t raw = reference_raw(frames[f].second, l.start, l.size, l.order);
+            if (l.type == ValueType::Signed && l.size > 0 && l.size < 64 &&
+                ((raw >> (l.size - 1)) & 1)) {
+                raw |= ~std::uint64_t{0} << l.size;
+            }
+            const double expected = l.type == ValueType::Signed
+                                        ? static_cast<double>(static_cast<std::int64_t>(raw))
+                                        : static_cast<double>(raw);
+            ASSERT_EQ(series->points[f].value, expected)
+                << "start " << l.start << " size " << l.size << " big-endian "
+                << (l.order == ByteOrder::BigEndian) << " frame " << f << " of "
+                << frames[f].second.size() << " bytes";
+        }
+    }
+}
+
+TEST(ComputeSignal, MultiplexorsAndDelaysReadLongFramesToo) {
+    // A multiplexor in byte 40 selects a signal in bytes 50-51.
+    SignalDef mux{"Mux", "", 320, 8};
+    SignalDef selected{"Value", "", 400, 16};
+    trovo::DataSet set;
+    add_metadata(set, key, {mux, selected});
+    dbc::MultiplexSelection selection;
+    selection.multiplexor = 0;
+    selection.values = {{3, 3}};
+    set.metadata.at(key).signals[1].signal.selected_by = selection;
+    std::vector<std::pair<double, std::vector<std::uint8_t>>> frames;
+    for (int i = 0; i < 4; ++i) {
+        std::vector<std::uint8_t> bytes(64, 0);
+        bytes[40] = static_cast<std::uint8_t>(i % 2 ? 3 : 4);
+        bytes[50] = static_cast<std::uint8_t>(i);
+        bytes[51] = 1;
+        frames.push_back({0.25 * i, bytes});
+    }
+    testing::add_frames_of_bytes(set, key, frames);
+    const auto values = compute_signal(set, NodeId::signal(key, 1));
+    ASSERT_TRUE(values);
+    ASSERT_EQ(values->points.size(), 2u);
+    EXPECT_EQ(values->points[0].value, 256 + 1);
+    EXPECT_EQ(values->points[1].value, 256 + 3);
+    const auto delays = compute_delay_signal(set, NodeId::signal(key, 1));
+    ASSERT_TRUE(delays);
+    EXPECT_EQ(delays->points.size(), 3u);
+}
+
 TEST(ComputeSignal, ScalesInTwoRoundedSteps) {
     // 500 * 0.1 rounds to exactly 50, so the sum is exactly 10; a fused multiply-add keeps the
     // product's excess and lands one rounding step away.
