@@ -78,13 +78,13 @@ std::vector<PlotGroup> plotted() {
 
 struct Capture {
     PlotterApp app;
-    std::optional<support::Sender<trovo::CanFrame>> sender;
+    std::optional<support::Sender<LiveFrame>> sender;
     std::uint64_t next_frame = 0;
     std::uint64_t repaints = 0;
     RepaintHandle repaint = [this] { ++repaints; };
 
     Capture() {
-        auto [tx, rx] = support::make_channel<trovo::CanFrame>();
+        auto [tx, rx] = support::make_channel<LiveFrame>();
         sender.emplace(std::move(tx));
         app.live_receiver.emplace(std::move(rx));
         app.live_data.emplace();

@@ -5,10 +5,11 @@
 
 #include <dbc/database.hpp>
 #include <libtrovo/data_set.hpp>
-#include <support/channel.hpp>
 #include <libtrovo/decode_options.hpp>
+#include <support/channel.hpp>
 #include <support/result.hpp>
 #include <trovoplotter/core/app/app_message.hpp>
+#include <trovoplotter/core/app/live_frame.hpp>
 #include <trovoplotter/core/plot_list/plot_group.hpp>
 #include <trovoplotter/core/tree/tree_node.hpp>
 
@@ -82,7 +83,7 @@ struct PlotterApp {
     std::vector<MessageNode> tree;
     std::vector<PlotGroup> plots;
     std::vector<SeriesBatch> series_batches;
-    std::optional<support::Receiver<trovo::CanFrame>> live_receiver;
+    std::optional<support::Receiver<LiveFrame>> live_receiver;
     std::optional<trovo::DataSet> live_data;
     // Why a log failed to decode, by its path's bytes, until it decodes or leaves the list.
     std::map<std::string, std::string> failed_files;

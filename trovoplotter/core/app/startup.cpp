@@ -41,7 +41,7 @@ void apply_command_line(PlotterApp& app, const CommandLine& line, const RepaintH
     start_live_capture(app, std::move(opened).value(), repaint);
 }
 
-void start_live_capture(PlotterApp& app, support::Receiver<trovo::CanFrame> receiver,
+void start_live_capture(PlotterApp& app, support::Receiver<LiveFrame> receiver,
                         const RepaintHandle& repaint) {
     app.live_receiver.emplace(std::move(receiver));
     // Live times count from the start of capture, so the data set's date is the epoch.

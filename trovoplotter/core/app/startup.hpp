@@ -15,7 +15,7 @@ namespace trovoplotter {
 // Opens a CAN interface and starts its reader thread: the receiving end of its frames, or the
 // system's error text.
 using OpenLiveCapture =
-    std::function<support::Result<support::Receiver<trovo::CanFrame>>(const std::string& interface)>;
+    std::function<support::Result<support::Receiver<LiveFrame>>(const std::string& interface)>;
 
 // Takes the attribute choice, loads the DBC named first, then either lists, selects and decodes
 // the log named second, or, with an interface, starts live capture. Failures are reported on
@@ -25,7 +25,7 @@ void apply_command_line(PlotterApp& app, const CommandLine& line, const RepaintH
                         const OpenLiveCapture& open_live);
 
 // Makes the record follow a live capture: an empty live data set, no file shown.
-void start_live_capture(PlotterApp& app, support::Receiver<trovo::CanFrame> receiver,
+void start_live_capture(PlotterApp& app, support::Receiver<LiveFrame> receiver,
                         const RepaintHandle& repaint);
 
 }  // namespace trovoplotter

@@ -4,6 +4,7 @@
 #include <trovoplotter/core/app/detached_thread.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -29,6 +30,12 @@ struct sockaddr_can {
 #define PF_CAN 29
 #define AF_CAN PF_CAN
 #define CAN_RAW 1
+#define SOL_CAN_BASE 100
+#define SOL_CAN_RAW (SOL_CAN_BASE + CAN_RAW)
+#define CAN_RAW_FD_FRAMES 5
+#endif
+#if __has_include(<linux/can/raw.h>)
+#include <linux/can/raw.h>
 #endif
 
 namespace trovoplotter {
@@ -47,20 +54,14 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
     return static_cast<double>(whole.count()) + static_cast<double>(nanos.count()) / 1'000'000'000.0;
 }
 
-// A stream socket (or a kernel that splits a frame) may deliver fewer bytes than asked for.
-bool read_exactly(int fd, RawFrame& raw) {
-    std::size_t filled = 0;
-    while (filled < raw.size()) {
-        const ssize_t n = ::read(fd, raw.data() + filled, raw.size() - filled);
-        if (n > 0) {
-            filled += static_cast<std::size_t>(n);
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else {
-            return false;  // end of stream, or the interface went away
-        }
+// One frame a read; the size read says which kind. 0 at the end of the stream or on an error.
+std::size_t read_frame(int fd, std::array<std::byte, raw_fd_frame_size>& raw) {
+    while (true) {
+        const ssize_t n = ::read(fd, raw.data(), raw.size());
+        if (n > 0) return static_cast<std::size_t>(n);
+        if (n < 0 && errno == EINTR) continue;
+        return 0;  // end of stream, or the interface went away
     }
-    return true;
 }
 
 // Whether `fd` has something to read (or has failed) before `timeout` is over.
@@ -73,26 +74,37 @@ bool readable_within(int fd, std::chrono::steady_clock::duration timeout) {
 
 }  // namespace
 
-std::optional<trovo::CanFrame> frame_from_raw(const RawFrame& raw, double time) {
+std::optional<LiveFrame> frame_from_raw(std::span<const std::byte> raw, double time) {
+    if (raw.size() != raw_frame_size && raw.size() != raw_fd_frame_size) return std::nullopt;
     std::uint32_t word = 0;
     std::memcpy(&word, raw.data(), sizeof word);
     if (word & (raw_remote_flag | raw_error_flag)) return std::nullopt;
 
-    trovo::CanFrame frame;
+    const bool fd = raw.size() == raw_fd_frame_size;
+    LiveFrame live;
+    trovo::CanFrame& frame = live.frame;
     frame.time = time;
     frame.id = (word & raw_extended_flag) ? ((word & 0x1FFFFFFFu) | raw_extended_flag) : (word & 0x7FFu);
     frame.channel = 0;
-    frame.dlc = static_cast<std::uint8_t>(raw[4]);
-    // A classic socket never delivers more than eight bytes; anything else read here is clamped
+    // The kernel never delivers more bytes than the frame holds; anything else read here is clamped
     // so the bytes past the payload stay zero.
-    const std::size_t length = frame.dlc < 8 ? frame.dlc : 8;
-    for (std::size_t i = 0; i < length; ++i) {
-        frame.data |= std::uint64_t{static_cast<std::uint8_t>(raw[8 + i])} << (8 * i);
+    const std::size_t length =
+        std::min<std::size_t>(static_cast<std::uint8_t>(raw[4]), fd ? 64 : 8);
+    frame.dlc = static_cast<std::uint16_t>(length);
+    if (fd) {
+        const auto flags = static_cast<std::uint8_t>(raw[5]);
+        frame.flags = trovo::FrameFlags::Fd;
+        if (flags & raw_fd_bit_rate_switch)
+            frame.flags = frame.flags | trovo::FrameFlags::BitRateSwitch;
+        if (flags & raw_fd_error_passive)
+            frame.flags = frame.flags | trovo::FrameFlags::ErrorPassive;
     }
-    return frame;
+    for (std::size_t i = 0; i < length; ++i) live.bytes[i] = static_cast<std::uint8_t>(raw[8 + i]);
+    if (!trovo::long_payload(frame)) std::memcpy(&frame.data, live.bytes.data(), length);
+    return live;
 }
 
-void run_reader(int fd, support::Sender<trovo::CanFrame> sender,
+void run_reader(int fd, support::Sender<LiveFrame> sender,
                 std::chrono::steady_clock::time_point start, const RepaintHandle& wake) {
     using clock = std::chrono::steady_clock;
     // One call per frame would be tens of thousands a second; frames sent since the last call are
@@ -104,14 +116,16 @@ void run_reader(int fd, support::Sender<trovo::CanFrame> sender,
         last_wake = clock::now();
         unannounced = false;
     };
-    RawFrame raw;
+    std::array<std::byte, raw_fd_frame_size> raw;
     while (true) {
         if (unannounced && !readable_within(fd, last_wake + reader_wake_spacing - clock::now())) {
             announce();  // the bus went quiet: the frames sent last must not wait for the next
             continue;
         }
-        if (!read_exactly(fd, raw)) break;
-        const auto frame = frame_from_raw(raw, seconds_since(start));
+        const std::size_t size = read_frame(fd, raw);
+        if (size == 0) break;
+        const auto frame =
+            frame_from_raw(std::span<const std::byte>(raw.data(), size), seconds_since(start));
         if (!frame) continue;
         if (!sender.send(*frame)) break;  // the window is gone
         unannounced = true;
@@ -119,12 +133,12 @@ void run_reader(int fd, support::Sender<trovo::CanFrame> sender,
     }
     ::close(fd);
     // Disconnect the channel before the last call, so that the frame it brings sees the end.
-    { const support::Sender<trovo::CanFrame> gone = std::move(sender); }
+    { const support::Sender<LiveFrame> gone = std::move(sender); }
     announce();
 }
 
-support::Receiver<trovo::CanFrame> spawn_reader_on_fd(int fd, RepaintHandle wake) {
-    auto [sender, receiver] = support::make_channel<trovo::CanFrame>();
+support::Receiver<LiveFrame> spawn_reader_on_fd(int fd, RepaintHandle wake) {
+    auto [sender, receiver] = support::make_channel<LiveFrame>();
     const auto start = std::chrono::steady_clock::now();
     start_detached("live CAN reader",
                    [fd, sender = std::move(sender), start, wake = std::move(wake)]() mutable {
@@ -133,8 +147,8 @@ support::Receiver<trovo::CanFrame> spawn_reader_on_fd(int fd, RepaintHandle wake
     return std::move(receiver);
 }
 
-support::Result<support::Receiver<trovo::CanFrame>> spawn_reader(std::string_view interface_name,
-                                                                 RepaintHandle wake) {
+support::Result<support::Receiver<LiveFrame>> spawn_reader(std::string_view interface_name,
+                                                           RepaintHandle wake) {
     if (interface_name.find('\0') != std::string_view::npos) return support::fail(system_error_text(EINVAL));
     const std::string name(interface_name);
 
@@ -143,6 +157,10 @@ support::Result<support::Receiver<trovo::CanFrame>> spawn_reader(std::string_vie
 
     const int fd = ::socket(PF_CAN, SOCK_RAW, CAN_RAW);
     if (fd < 0) return support::fail(system_error_text(errno));
+
+    // CAN FD frames too, where the kernel and interface know them; classic ones come either way.
+    const int fd_frames = 1;
+    ::setsockopt(fd, SOL_CAN_RAW, CAN_RAW_FD_FRAMES, &fd_frames, sizeof fd_frames);
 
     sockaddr_can address;
     std::memset(&address, 0, sizeof address);

@@ -54,18 +54,25 @@ void live_step(PlotterApp& app, const RepaintHandle& repaint) {
     if (!app.dbc) return;
     const DbcHandle dbc = app.dbc;  // held for the step, whatever happens to app.dbc meanwhile
 
-    std::vector<trovo::CanFrame> batch;
+    std::vector<LiveFrame> batch;
     if (app.live_receiver->drain(batch) == support::ReceiveStatus::Disconnected) note_reader_ended(app);
     if (batch.empty()) return;
     if (!app.live_data) return;
 
     trovo::DataSet& live = *app.live_data;
     bool new_key = false;
-    for (const trovo::CanFrame& frame : batch) {
-        auto [entry, is_new] = live.frames.try_emplace(frame.id);
-        entry->second.push_back(frame);
+    for (const LiveFrame& received : batch) {
+        const std::uint32_t key = received.frame.id;
+        auto [entry, is_new] = live.frames.try_emplace(key);
+        if (trovo::long_payload(received.frame)) {
+            trovo::CanFrame frame = received.frame;
+            trovo::set_payload(frame, received.long_bytes(), live.payloads[key]);
+            entry->second.push_back(frame);
+        } else {
+            entry->second.push_back(received.frame);
+        }
         if (is_new) {
-            file_new_key(app, *dbc, frame.id);
+            file_new_key(app, *dbc, key);
             new_key = true;
         }
     }

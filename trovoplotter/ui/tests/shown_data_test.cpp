@@ -102,7 +102,7 @@ TEST_F(ShownData, ADbcLoadedLeavesNothingOfTheOldDataUntilTheNewDecodeShowsIt) {
 }
 
 TEST_F(ShownData, LiveCaptureStartingAndEndingKeepsThePlotsOnTheLiveData) {
-    auto [sender, receiver] = support::make_channel<trovo::CanFrame>();
+    auto [sender, receiver] = support::make_channel<LiveFrame>();
     start_live_capture(ui.app, std::move(receiver), RepaintHandle{});
     ui.frame();
     EXPECT_EQ(plotted(engine_speed).status, SeriesStatus::Absent);

@@ -30,10 +30,10 @@ protected:
         ::testing::internal::CaptureStderr();
         apply_command_line(
             app, *line, RepaintHandle{},
-            [&](const std::string& name) -> support::Result<support::Receiver<trovo::CanFrame>> {
+            [&](const std::string& name) -> support::Result<support::Receiver<LiveFrame>> {
                 outcome.opened = name;
                 if (!live_error.empty()) return support::fail(live_error);
-                auto [sender, receiver] = support::make_channel<trovo::CanFrame>();
+                auto [sender, receiver] = support::make_channel<LiveFrame>();
                 senders_.push_back(std::move(sender));
                 return std::move(receiver);
             });
@@ -52,7 +52,7 @@ protected:
         return kept;
     }
 
-    std::vector<support::Sender<trovo::CanFrame>> senders_;
+    std::vector<support::Sender<LiveFrame>> senders_;
 };
 
 TEST_F(Startup, NoArgumentsLeavesTheRecordEmpty) {
@@ -156,7 +156,7 @@ TEST_F(Startup, LiveStartShowsNoFile) {
     app.active_data = std::make_shared<const trovo::DataSet>();
     app.tree.push_back(MessageNode{"0x123  EngineData", {}, NodeId::message(291)});
     int repaints = 0;
-    auto [sender, receiver] = support::make_channel<trovo::CanFrame>();
+    auto [sender, receiver] = support::make_channel<LiveFrame>();
     start_live_capture(app, std::move(receiver), [&] { ++repaints; });
     ASSERT_TRUE(app.live_data);
     EXPECT_TRUE(app.live_data->frames.empty());

@@ -1,5 +1,5 @@
-// The live reader, fed through a stream socket pair in place of a CAN socket, and the ways
-// opening an interface can fail.
+// The live reader, fed through a datagram socket pair in place of a CAN socket (a read, a frame),
+// and the ways opening an interface can fail.
 #include <trovoplotter/core/live/can_live.hpp>
 
 #include <gtest/gtest.h>
@@ -25,38 +25,55 @@ namespace {
 
 using namespace std::chrono_literals;
 
+using RawFrame = std::vector<std::byte>;
+
+// A classic frame as the kernel delivers it.
 RawFrame raw_frame(std::uint32_t word, std::uint8_t length, std::vector<std::uint8_t> bytes) {
-    RawFrame raw{};
+    RawFrame raw(raw_frame_size);
     std::memcpy(raw.data(), &word, sizeof word);
     raw[4] = std::byte{length};
     for (std::size_t i = 0; i < bytes.size() && i < 8; ++i) raw[8 + i] = std::byte{bytes[i]};
     return raw;
 }
 
+// A CAN FD frame as the kernel delivers it.
+RawFrame raw_fd_frame(std::uint32_t word, std::uint8_t length, std::uint8_t flags,
+                      std::vector<std::uint8_t> bytes) {
+    RawFrame raw(raw_fd_frame_size);
+    std::memcpy(raw.data(), &word, sizeof word);
+    raw[4] = std::byte{length};
+    raw[5] = std::byte{flags};
+    for (std::size_t i = 0; i < bytes.size() && i < 64; ++i) raw[8 + i] = std::byte{bytes[i]};
+    return raw;
+}
+
+std::vector<std::uint8_t> counting(std::size_t n) {
+    std::vector<std::uint8_t> bytes(n);
+    for (std::size_t i = 0; i < n; ++i) bytes[i] = static_cast<std::uint8_t>(i + 1);
+    return bytes;
+}
+
 // One end feeds the reader, the other is written by the test.
 struct Feed {
     int writer = -1;
-    support::Receiver<trovo::CanFrame> receiver;
+    support::Receiver<LiveFrame> receiver;
 
     static Feed open() {
         int ends[2];
-        EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0) << std::strerror(errno);
+        EXPECT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET, 0, ends), 0) << std::strerror(errno);
         return Feed{ends[0], spawn_reader_on_fd(ends[1], {})};
     }
     ~Feed() {
         if (writer >= 0) ::close(writer);
     }
 
-    void write_bytes(const std::byte* bytes, std::size_t size) const {
-        while (size > 0) {
-            const ssize_t n = ::send(writer, bytes, size, MSG_NOSIGNAL);
-            ASSERT_GT(n, 0) << std::strerror(errno);
-            bytes += n;
-            size -= static_cast<std::size_t>(n);
-        }
-    }
+    // One frame a send, as the kernel delivers one a read.
     void write(const std::vector<RawFrame>& frames) const {
-        for (const auto& raw : frames) write_bytes(raw.data(), raw.size());
+        for (const auto& raw : frames) {
+            ASSERT_EQ(::send(writer, raw.data(), raw.size(), MSG_NOSIGNAL),
+                      static_cast<ssize_t>(raw.size()))
+                << std::strerror(errno);
+        }
     }
     void end_stream() {
         ::close(writer);
@@ -64,8 +81,8 @@ struct Feed {
     }
 
     // Everything the reader sent, once it has disconnected the channel.
-    std::vector<trovo::CanFrame> collect_until_end() {
-        std::vector<trovo::CanFrame> frames;
+    std::vector<LiveFrame> collect_until_end() {
+        std::vector<LiveFrame> frames;
         const auto deadline = std::chrono::steady_clock::now() + 10s;
         while (std::chrono::steady_clock::now() < deadline) {
             if (receiver.drain(frames) == support::ReceiveStatus::Disconnected) {
@@ -92,17 +109,22 @@ TEST(LiveReader, TurnsEachKindOfRawFrameIntoWhatTheRestOfTheSystemFiles) {
     const FrameCase cases[] = {
         {"standard", raw_frame(0x123, 3, {0x11, 0x22, 0x33}), true, 0x123, 3, 0x332211},
         {"standard id masked to 11 bits", raw_frame(0x1ABC, 1, {0xFF}), true, 0x2BC, 1, 0xFF},
-        {"extended keeps bit 31", raw_frame(0x80000000u | 0x18FEF100u, 8, {1, 2, 3, 4, 5, 6, 7, 8}), true,
-         0x98FEF100u, 8, 0x0807060504030201ull},
-        {"extended id masked to 29 bits", raw_frame(0xFFFFFFFFu & ~0x60000000u, 2, {0xAA, 0xBB}), true,
-         0x9FFFFFFFu, 2, 0xBBAA},
+        {"extended keeps bit 31", raw_frame(0x80000000u | 0x18FEF100u, 8, {1, 2, 3, 4, 5, 6, 7, 8}),
+         true, 0x98FEF100u, 8, 0x0807060504030201ull},
+        {"extended id masked to 29 bits", raw_frame(0xFFFFFFFFu & ~0x60000000u, 2, {0xAA, 0xBB}),
+         true, 0x9FFFFFFFu, 2, 0xBBAA},
         {"length 0", raw_frame(0x7FF, 0, {0x99, 0x99}), true, 0x7FF, 0, 0},
-        {"bytes past the length stay zero", raw_frame(0x10, 2, {0x01, 0x02, 0x03, 0x04}), true, 0x10, 2, 0x0201},
-        {"length beyond 8 reads 8 bytes", raw_frame(0x10, 12, {1, 1, 1, 1, 1, 1, 1, 1}), true, 0x10, 12,
-         0x0101010101010101ull},
+        {"bytes past the length stay zero", raw_frame(0x10, 2, {0x01, 0x02, 0x03, 0x04}), true,
+         0x10, 2, 0x0201},
+        {"classic length beyond 8 reads 8 bytes", raw_frame(0x10, 12, {1, 1, 1, 1, 1, 1, 1, 1}),
+         true, 0x10, 8, 0x0101010101010101ull},
+        {"CAN FD of 8 bytes or fewer holds them itself",
+         raw_fd_frame(0x20, 5, 0, {1, 2, 3, 4, 5, 6}), true, 0x20, 5, 0x0504030201ull},
+        {"a read of another size", RawFrame(20), false, 0, 0, 0},
         {"remote request", raw_frame(0x40000000u | 0x123, 0, {}), false, 0, 0, 0},
         {"extended remote request", raw_frame(0xC0000000u | 0x123, 0, {}), false, 0, 0, 0},
-        {"error frame", raw_frame(0x20000000u | 0x004, 8, {0, 0, 0, 0, 0, 0, 0, 0}), false, 0, 0, 0},
+        {"error frame", raw_frame(0x20000000u | 0x004, 8, {0, 0, 0, 0, 0, 0, 0, 0}), false, 0, 0,
+         0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -115,40 +137,32 @@ TEST(LiveReader, TurnsEachKindOfRawFrameIntoWhatTheRestOfTheSystemFiles) {
             continue;
         }
         ASSERT_EQ(frames.size(), 1u);
-        EXPECT_EQ(frames[0].id, c.id);
-        EXPECT_EQ(frames[0].dlc, c.dlc);
-        EXPECT_EQ(frames[0].data, c.data);
-        EXPECT_EQ(frames[0].channel, 0);
+        EXPECT_EQ(frames[0].frame.id, c.id);
+        EXPECT_EQ(frames[0].frame.dlc, c.dlc);
+        EXPECT_EQ(frames[0].frame.data, c.data);
+        EXPECT_EQ(frames[0].frame.channel, 0);
     }
 }
 
-TEST(LiveReader, KeepsOrderAcrossFramesDeliveredInPieces) {
-    std::vector<RawFrame> sent;
-    for (std::uint32_t i = 0; i < 40; ++i) {
-        const auto byte = static_cast<std::uint8_t>(i);
-        sent.push_back(raw_frame(0x100 + (i % 3), 1, {byte}));
-        if (i % 7 == 0) sent.push_back(raw_frame(0x40000000u | 0x100, 0, {}));  // dropped in between
-    }
-    std::vector<std::byte> stream;
-    for (const auto& raw : sent) stream.insert(stream.end(), raw.begin(), raw.end());
-
+TEST(LiveReader, KeepsCanFdFramesWholeWithTheirFlags) {
     Feed feed = Feed::open();
-    // Pieces that split frames at every position, with pauses so the reader sees them separately.
-    std::size_t offset = 0;
-    for (std::size_t piece = 1; offset < stream.size(); piece = piece % 23 + 1) {
-        const std::size_t size = std::min(piece, stream.size() - offset);
-        feed.write_bytes(stream.data() + offset, size);
-        offset += size;
-        std::this_thread::sleep_for(200us);
-    }
+    feed.write({raw_fd_frame(0x80000000u | 0x18DA00F1u, 64, raw_fd_bit_rate_switch, counting(64)),
+                raw_frame(0x100, 2, {7, 8}),
+                raw_fd_frame(0x101, 70, raw_fd_error_passive, counting(64))});
     feed.end_stream();
     const auto frames = feed.collect_until_end();
-
-    ASSERT_EQ(frames.size(), 40u);
-    for (std::uint32_t i = 0; i < 40; ++i) {
-        EXPECT_EQ(frames[i].id, 0x100 + (i % 3)) << i;
-        EXPECT_EQ(frames[i].data, i) << i;
-    }
+    ASSERT_EQ(frames.size(), 3u);
+    const trovo::CanFrame& fd = frames[0].frame;
+    EXPECT_EQ(fd.id, 0x98DA00F1u);
+    EXPECT_EQ(fd.dlc, 64u);
+    EXPECT_EQ(fd.flags, trovo::FrameFlags::Fd | trovo::FrameFlags::BitRateSwitch);
+    const auto bytes = frames[0].long_bytes();
+    EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), counting(64));
+    EXPECT_EQ(frames[1].frame.flags, trovo::FrameFlags::None);
+    EXPECT_EQ(frames[1].frame.data, 0x0807u);
+    EXPECT_TRUE(frames[1].long_bytes().empty());
+    EXPECT_EQ(frames[2].frame.dlc, 64u) << "a length beyond 64 is clamped to the frame";
+    EXPECT_EQ(frames[2].frame.flags, trovo::FrameFlags::Fd | trovo::FrameFlags::ErrorPassive);
 }
 
 TEST(LiveReader, StampsSecondsSinceStartInArrivalOrder) {
@@ -160,16 +174,16 @@ TEST(LiveReader, StampsSecondsSinceStartInArrivalOrder) {
     const auto frames = feed.collect_until_end();
 
     ASSERT_EQ(frames.size(), 3u);
-    EXPECT_GE(frames[0].time, 0.0);
-    EXPECT_LT(frames[0].time, 5.0);  // near the start, with room for a loaded machine
+    EXPECT_GE(frames[0].frame.time, 0.0);
+    EXPECT_LT(frames[0].frame.time, 5.0);  // near the start, with room for a loaded machine
     // Seconds, not another unit: the pause shows as at least 40 ms.
-    EXPECT_GE(frames[1].time - frames[0].time, 0.040);
-    EXPECT_LE(frames[1].time, frames[2].time);
+    EXPECT_GE(frames[1].frame.time - frames[0].frame.time, 0.040);
+    EXPECT_LE(frames[1].frame.time, frames[2].frame.time);
 }
 
 TEST(LiveReader, EndsAndClosesItsDescriptorWhenTheReceiverIsGone) {
     int ends[2];
-    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET, 0, ends), 0);
     { auto receiver = spawn_reader_on_fd(ends[1], {}); }  // the window closes before any frame
 
     const RawFrame raw = raw_frame(0x123, 0, {});
@@ -193,8 +207,8 @@ TEST(LiveReader, EndsTheStreamWhenReadingFails) {
 // A window that draws a frame only when the reader wakes it, and then takes what the channel holds.
 struct WokenWindow {
     std::mutex mutex;
-    std::optional<support::Receiver<trovo::CanFrame>> receiver;
-    std::vector<trovo::CanFrame> taken;
+    std::optional<support::Receiver<LiveFrame>> receiver;
+    std::vector<LiveFrame> taken;
     int wakes = 0;
     bool saw_end = false;
 
@@ -221,7 +235,7 @@ struct WokenWindow {
 
 TEST(LiveReader, WakesTheWindowForEveryFrameItSendsAndForItsEndButNotOncePerFrame) {
     int ends[2];
-    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0) << std::strerror(errno);
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET, 0, ends), 0) << std::strerror(errno);
     // The window outlives the detached reader's last call.
     auto window = std::make_shared<WokenWindow>();
     auto receiver = spawn_reader_on_fd(ends[1], [window] { window->wake(); });
@@ -229,7 +243,7 @@ TEST(LiveReader, WakesTheWindowForEveryFrameItSendsAndForItsEndButNotOncePerFram
         std::lock_guard lock(window->mutex);
         window->receiver.emplace(std::move(receiver));
     }
-    Feed feed{ends[0], support::make_channel<trovo::CanFrame>().second};
+    Feed feed{ends[0], support::make_channel<LiveFrame>().second};
 
     feed.write({raw_frame(0x1, 0, {})});
     ASSERT_TRUE(window->eventually([&] { return window->taken.size() == 1; })) << "a lone frame";
@@ -248,7 +262,7 @@ TEST(LiveReader, WakesTheWindowForEveryFrameItSendsAndForItsEndButNotOncePerFram
 
     feed.end_stream();
     EXPECT_TRUE(window->eventually([&] { return window->saw_end; })) << "the end of the stream";
-    EXPECT_EQ(window->taken.back().id, 0x3u);
+    EXPECT_EQ(window->taken.back().frame.id, 0x3u);
 }
 
 std::size_t entries_in(const char* directory) {

@@ -93,7 +93,7 @@ std::vector<std::string> labels_of(const std::vector<MessageNode>& tree) {
 
 class LiveStep : public ::testing::Test {
 protected:
-    LiveStep() : LiveStep(support::make_channel<trovo::CanFrame>()) {}
+    LiveStep() : LiveStep(support::make_channel<LiveFrame>()) {}
 
     void use_dbc(dbc::Database db) { app.dbc = std::make_shared<const dbc::Database>(std::move(db)); }
     void push(const std::vector<trovo::CanFrame>& frames) {
@@ -102,12 +102,12 @@ protected:
     void step() { live_step(app, repaint); }
 
     PlotterApp app;
-    std::optional<support::Sender<trovo::CanFrame>> sender;
+    std::optional<support::Sender<LiveFrame>> sender;
     int repaints = 0;
     RepaintHandle repaint = [this] { ++repaints; };
 
 private:
-    explicit LiveStep(std::pair<support::Sender<trovo::CanFrame>, support::Receiver<trovo::CanFrame>> channel) {
+    explicit LiveStep(std::pair<support::Sender<LiveFrame>, support::Receiver<LiveFrame>> channel) {
         sender.emplace(std::move(channel.first));
         app.live_receiver.emplace(std::move(channel.second));
         app.live_data.emplace();
@@ -228,6 +228,35 @@ TEST_F(LiveStep, PlottedSeriesFollowTheNewFramesOfTheirMessage) {
     // A series whose message is not captured keeps what it had.
     ASSERT_EQ(series[1].points.size(), 1u);
     EXPECT_EQ(series[1].points[0].value, 7.0);
+}
+
+TEST_F(LiveStep, CanFdFramesAreFiledWithTheirBytesAndPlotted) {
+    // A 64-byte message whose signal lies in bytes 50 and 51.
+    dbc::Database db = demo_dbc();
+    dbc::Message cells;
+    cells.name = "Cells";
+    cells.id = 0x200;
+    cells.size = 64;
+    cells.signals = {little_endian_signal("Cell", 400, 16, 0.001, "V")};
+    db.messages.push_back(cells);
+    use_dbc(db);
+    const SeriesKey cell = SeriesKey::values_of(NodeId::signal(0x200, 0));
+    app.plots = {PlotGroup{{SignalSeries{"Cell", "V", {}, cell, 0.0, {}, {}, {}}}, PlotId{0}}};
+    const auto fd_frame = [](double time, std::uint16_t millivolts) {
+        LiveFrame live(trovo::CanFrame{time, 0, 0x200, 0, trovo::FrameFlags::Fd, 64});
+        live.bytes[50] = static_cast<std::uint8_t>(millivolts & 0xFF);
+        live.bytes[51] = static_cast<std::uint8_t>(millivolts >> 8);
+        return live;
+    };
+    ASSERT_TRUE(sender->send(fd_frame(1.0, 3300)));
+    step();
+    ASSERT_TRUE(sender->send(fd_frame(2.0, 3412)));
+    step();
+    const auto& points = app.plots[0].series[0].points;
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_DOUBLE_EQ(points[0].value, 3.3);
+    EXPECT_DOUBLE_EQ(points[1].value, 3.412);
+    EXPECT_EQ(app.live_data->payloads.at(0x200).size(), 128u);
 }
 
 // Batches of random sizes over several keys, with equal times, holes and times running back: after
