@@ -1,6 +1,8 @@
 // Copying a message's signals and its four decoding attributes out of the DBC.
 #include <libtrovo/message_metadata.hpp>
 
+#include <dbc/attributes.hpp>
+
 #include <array>
 #include <vector>
 #include <string_view>
@@ -70,6 +72,9 @@ support::Result<std::optional<MessageMetadata>> build_message_metadata(
     MessageMetadata metadata;
     metadata.name = message->name;
     metadata.id = key;
+    metadata.size = message->size;
+    metadata.frame_format =
+        dbc::message_enum_label(dbc, "VFrameFormat", key).value_or(std::string());
     metadata.signals.reserve(message->signals.size());
     std::vector<const dbc::ValueDescriptions*> value_descriptions;  // this message's VAL_ entries
     for (const dbc::ValueDescriptions& v : dbc.value_descriptions) {

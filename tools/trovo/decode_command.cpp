@@ -34,8 +34,14 @@ int run_decode(Arguments args) {
     std::sort(keys.begin(), keys.end());
     nlohmann::json messages = nlohmann::json::array();
     for (std::uint32_t key : keys) {
+        const trovo::FrameSequence& frames = data.frames.at(key);
+        const auto fd =
+            std::count_if(frames.begin(), frames.end(), [](const trovo::CanFrame& frame) {
+                return trovo::has_flag(frame.flags, trovo::FrameFlags::Fd);
+            });
         messages.push_back({{"key", key},
-                            {"frames", data.frames.at(key).size()},
+                            {"frames", frames.size()},
+                            {"fd_frames", fd},
                             {"known", data.metadata.count(key) != 0}});
     }
     std::vector<std::uint32_t> unknown(data.unknown_ids.begin(), data.unknown_ids.end());

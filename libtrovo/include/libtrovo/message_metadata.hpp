@@ -28,6 +28,10 @@ struct MessageMetadata {
     std::vector<SignalMetadata> signals;  // DBC order
     std::uint32_t id = 0;                 // the key it was built for
     std::uint16_t frequency = 0;          // "Frequency", low 16 bits
+    std::uint64_t size = 0;               // data bytes the DBC gives it (up to 64 for CAN FD, more
+                                          // for messages sent in pieces)
+    std::string frame_format;             // its "VFrameFormat" label ("StandardCAN_FD", "J1939PG",
+                                          // ...), empty when the DBC gives none
 };
 
 // None when no DBC message matches the key; a failure when the DBC mistypes one of the four

@@ -27,7 +27,10 @@ std::string identifier_description(std::uint32_t key) {
 }
 
 std::string message_description(const MessageNode& message) {
-    return "Message: " + message.name + "\n" + identifier_description(static_cast<std::uint32_t>(message.id.raw()));
+    std::string text = "Message: " + message.name + "\n" +
+                       identifier_description(static_cast<std::uint32_t>(message.id.raw()));
+    if (!message.details.empty()) text += "\n" + message.details;
+    return text;
 }
 
 std::string signal_description(const MessageNode& message, const SignalNode& signal) {

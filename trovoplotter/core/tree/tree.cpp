@@ -43,6 +43,8 @@ std::vector<MessageNode> build_tree(const dbc::Database& dbc, const trovo::DataS
         node.name = dbc_name_of(dbc, entry->id);
         node.label = message_label(entry->id, node.name);
         node.id = NodeId::message(entry->id);
+        node.details = std::to_string(entry->size) + (entry->size == 1 ? " byte" : " bytes");
+        if (!entry->frame_format.empty()) node.details += ", " + entry->frame_format;
         // Signals beyond what a node id can index (no real message has that many) get no node,
         // rather than one that names another signal.
         const std::size_t count = std::min(entry->signals.size(), NodeId::signal_index_count);

@@ -19,6 +19,7 @@ struct MessageNode {
     std::vector<SignalNode> children;
     NodeId id;
     std::string name = {};  // the DBC message name, "?" when the DBC has none for the key
+    std::string details = {};  // what the DBC says of its frames: "64 bytes, StandardCAN_FD"
 };
 
 }  // namespace trovoplotter

@@ -37,6 +37,11 @@ TEST(NodeDescription, SignalNamesItsUnitAndMessage) {
     EXPECT_EQ(signal_description(message, without_unit),
               "Mode\nMessage: EEC1\nIdentifier: 0x98FEF100 (extended, 29-bit 0x18FEF100)");
     EXPECT_EQ(message_description(message), "Message: EEC1\nIdentifier: 0x98FEF100 (extended, 29-bit 0x18FEF100)");
+    MessageNode fd = message;
+    fd.details = "64 bytes, ExtendedCAN_FD";
+    EXPECT_EQ(message_description(fd),
+              "Message: EEC1\nIdentifier: 0x98FEF100 (extended, 29-bit 0x18FEF100)\n64 bytes, "
+              "ExtendedCAN_FD");
 }
 
 }  // namespace
