@@ -1,7 +1,11 @@
 // One line of a Vector ASC log as CANalyzer, CANoe and other tools write it:
 //   "   0.015991 1  6F9   Rx   d 8 05 0C 00 00 00 00 00 00  Length = 111000 BitCount = 57 ID = 1785"
+//   "   2.200924 1  Gateway_1  Tx d 3 06 00 00  Length = 888000 BitCount = 77 ID = 272"
 //   "   1.5 CANFD   1 Rx    18FEF100x  EngineData  1 0 8  8 11 22 33 44 55 66 77 88  ..."
-// with remote frames (r), error frames, header, trigger block, comment and event lines.
+//   "   1.592186 1  ErrorFrame  ECC: 10100010"
+// with remote frames (r), header, trigger block, comment and event lines. With a database loaded,
+// CANoe names a classic frame's message instead of numbering it; its identifier is then only in
+// the trailing "ID = <decimal>[x]". CANFD lines always number the message; a name comes after.
 #pragma once
 
 #include "../text_chunks.hpp"
