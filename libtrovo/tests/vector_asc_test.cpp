@@ -211,6 +211,52 @@ TEST(VectorAscFile, RelativeTimeStampsAddUpExactlyAcrossChunks) {
     EXPECT_TRUE(reports.lines.empty());
 }
 
+// Relative time stamps that add up past what 63 bits of nanoseconds hold fail the decode, naming
+// the line, whether one chunk's own sum or the chunks' total passes the limit.
+TEST(VectorAscFile, RelativeTimeStampsThatAddUpPastCenturiesFail) {
+    const std::string header =
+        "date Tue Mar 14 09:12:40.000 pm 2023\nbase hex  timestamps relative\n";
+    const std::string small = "   0.000100 1  123  Rx   d 1 01\n";
+    std::string many_then_big = header;
+    for (int i = 0; i < 100000; ++i) many_then_big += small;  // 10 s in all, cut into chunks
+    many_then_big += "   4611686010.000000 1  123  Rx   d 1 01\n" + small;
+    struct Case {
+        const char* what;
+        std::string text;
+        std::size_t threads;
+        const char* failure;  // none: decodes
+    };
+    const std::vector<Case> cases = {
+        {"two stamps of 95 years",
+         header + "   3000000000.000000 1  123  Rx   d 1 01\n" + small +
+             "   3000000000.000000 1  123  Rx   d 1 01\n" + small,
+         1, "the relative time stamps add up to more than 146 years at line 5"},
+        {"one stamp beyond nanoseconds",
+         header + small + "   9999999999999.000000 1  ErrorFrame\n" + small, 1,
+         "the relative time stamps add up to more than 146 years at line 4"},
+        {"the chunks' total, not one chunk", many_then_big, 4,
+         "the relative time stamps add up to more than 146 years at line 100003"},
+        {"the same, read on one thread", many_then_big, 1,
+         "the relative time stamps add up to more than 146 years at line 100003"},
+        {"just within the limit", header + "   4611686018.000000 1  123  Rx   d 1 01\n", 2,
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        CollectedReports reports;
+        DecodeOptions options;
+        options.reports = &reports;
+        const auto data = decode(c.text, c.threads, testing_dbc::small_database(), options);
+        if (c.failure == nullptr) {
+            ASSERT_TRUE(data.ok()) << c.what << ": " << data.error();
+            EXPECT_EQ(data->frames.at(0x123).back().time, 4611686018.0) << c.what;
+            continue;
+        }
+        ASSERT_FALSE(data.ok()) << c.what;
+        EXPECT_EQ(data.error(), c.failure) << c.what;
+        EXPECT_TRUE(reports.lines.empty()) << c.what << ": " << reports.lines.front();
+    }
+}
+
 TEST(VectorAscFile, UnusableLinesAreReportedAndLongFdFramesCountedOnce) {
     const std::string text =
         "date Tue Mar 14 09:12:40.000 pm 2023\nbase hex  timestamps absolute\n"

@@ -108,7 +108,12 @@ ParsedTextLine LineParser::parse(std::string_view line) {
     double time;
     if (settings_.relative) {
         std::int64_t nanoseconds = 0;
-        if (!fixed_to_nanoseconds(stamp, nanoseconds)) return out;
+        if (!fixed_to_nanoseconds(stamp, nanoseconds) ||
+            nanoseconds > relative_limit - relative_sum_) {
+            relative_overflow_ = true;
+            out.kind = LineKind::Ignored;  // the decode fails; no report for the line
+            return out;
+        }
         relative_sum_ += nanoseconds;
         time = static_cast<double>(relative_sum_);
     } else {

@@ -22,6 +22,10 @@ struct Settings {
 
 class LineParser {
 public:
+    // Relative time stamps may add up to this many nanoseconds (about 146 years): beyond any
+    // recording, and a chunk's sum plus the sum of the chunks before it stays within 63 bits.
+    static constexpr std::int64_t relative_limit = std::int64_t{1} << 62;
+
     explicit LineParser(Settings settings) : settings_(settings) {}
 
     // With relative time stamps a stored time is the exact sum, in nanoseconds, of the chunk's
@@ -30,6 +34,9 @@ public:
 
     const Settings& settings() const { return settings_; }
     std::int64_t relative_sum() const { return relative_sum_; }
+    // True once a relative time stamp would have taken the sum past relative_limit (or did not
+    // fit in nanoseconds itself): that line and the stamp are skipped, and the reader fails.
+    bool relative_overflow() const { return relative_overflow_; }
 
 private:
     ParsedTextLine classic(LineFields& fields, std::string_view channel, double time) const;
@@ -37,6 +44,7 @@ private:
 
     Settings settings_;
     std::int64_t relative_sum_ = 0;
+    bool relative_overflow_ = false;
 };
 
 }  // namespace trovo::vector_asc

@@ -20,7 +20,7 @@ bool looks_like(std::string_view text);
 bool frames_come_first(std::string_view text);
 
 // Times as written (relative time stamps summed up); start_time from the "date" line (the Unix
-// epoch without one).
+// epoch without one). Fails when relative time stamps add up past LineParser::relative_limit.
 // `text` is the mapping of the file open as `fd`, whose chunks the workers read with pread; with
 // no file (-1) they read the text in place.
 support::Result<DataSet> decode(std::string_view text, std::size_t threads, const dbc::Database& dbc,
