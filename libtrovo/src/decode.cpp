@@ -13,10 +13,10 @@
 #include "frame_merge.hpp"
 #include "chunk_worker.hpp"
 #include "ordered_workers.hpp"
+#include "quoted_text.hpp"
 #include "trc/trc_reader.hpp"
 #include "vector_asc/vector_asc_reader.hpp"
 #include <support/usable_processors.hpp>
-#include <support/utf8.hpp>
 
 #include <unistd.h>
 
@@ -48,10 +48,8 @@ support::Result<DateTime> decimal_header_date(std::string_view text) {
         text.substr(0, static_cast<std::size_t>(static_cast<const char*>(cr) - text.data()));
     const std::optional<DateTime> start_time = parse_header_date(header);
     if (!start_time) {
-        const std::string shown = support::utf8::to_lossy(header.substr(0, 120));
-        return fail("the header line '" + shown + (header.size() > 120 ? "...'" : "'") +
-                    " is not a date such as " + std::string(header_example) +
-                    " (with the right weekday and whole seconds)");
+        return fail("the header line " + quoted_excerpt(header, 120) + " is not a date such as " +
+                    std::string(header_example) + " (with the right weekday and whole seconds)");
     }
     return *start_time;
 }
