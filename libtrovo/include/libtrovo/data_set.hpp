@@ -83,6 +83,8 @@ struct DataSet {
     std::size_t page_size = 0;
     std::size_t pages_per_thread = 0;
     std::size_t chunk_size = 0;
+    // Why the file was read as `format` ("line 3 is a candump -l line after comment lines").
+    std::string format_reason;
 };
 
 }  // namespace trovo

@@ -5,16 +5,12 @@
 #include "asc_header.hpp"
 #include "vector_asc_line.hpp"
 
-#include <libtrovo/asc/line_parser.hpp>
-
+#include <optional>
 #include <string>
 
 namespace trovo::vector_asc {
 
 namespace {
-
-// How far into a file its format is looked for.
-constexpr std::size_t lines_looked_at = 4096;
 
 bool is_frame(LineKind kind) {
     return kind == LineKind::Frame || kind == LineKind::ErrorFrame || kind == LineKind::Remote ||
@@ -39,33 +35,32 @@ std::string relative_overflow_failure(std::string_view text, const Settings& set
 
 }  // namespace
 
-bool looks_like(std::string_view text) {
-    const Header header = read_header(text);
-    if (header.has_base) return true;
-    LineParser parser(header.settings);
-    std::size_t pos = 0;
-    for (std::size_t n = 0; n < lines_looked_at && pos < text.size(); ++n) {
-        const LineKind kind = parser.parse(next_line(text, pos)).kind;
-        if (is_frame(kind)) return true;
-        if (kind == LineKind::Unusable) return false;
+std::optional<std::string> recognise(const FirstLines& first) {
+    const Header header = read_header(first);
+    if (header.base_line) {
+        return "line " + std::to_string(*header.base_line + 1) +
+               " names the number base (\"base hex|dec\")";
     }
-    return false;
+    LineParser parser(header.settings);
+    for (std::size_t i = 0; i < first.lines.size(); ++i) {
+        const LineKind kind = parser.parse(first.lines[i]).kind;
+        if (is_frame(kind)) return "line " + std::to_string(i + 1) + " is a Vector ASC frame line";
+        if (kind == LineKind::Unusable) return std::nullopt;
+    }
+    return std::nullopt;
 }
 
-bool frames_come_first(std::string_view text) {
-    LineParser parser(read_header(text).settings);
-    std::size_t pos = 0;
-    for (std::size_t n = 0; n < lines_looked_at && pos < text.size(); ++n) {
-        const asc::LineKind decimal = asc::parse_line(text.substr(pos)).kind;
-        if (decimal != asc::LineKind::Unusable) return false;
-        if (is_frame(parser.parse(next_line(text, pos)).kind)) return true;
+std::optional<std::size_t> first_frame_line(const FirstLines& first) {
+    LineParser parser(read_header(first).settings);
+    for (std::size_t i = 0; i < first.lines.size(); ++i) {
+        if (is_frame(parser.parse(first.lines[i]).kind)) return i;
     }
-    return false;
+    return std::nullopt;
 }
 
 support::Result<DataSet> decode(std::string_view text, std::size_t threads, const dbc::Database& dbc,
                                 const DecodeOptions& options, int fd) {
-    const Header header = read_header(text);
+    const Header header = read_header(first_lines(text));
     std::int64_t earlier_chunks = 0;  // nanoseconds of relative time stamps before the chunk
     bool overflow = false;
     auto data = decode_text_chunks(
