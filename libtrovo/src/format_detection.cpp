@@ -48,42 +48,36 @@ Detection refused(std::string_view text, const FirstLines& first) {
             return {std::nullopt, asc::header_date(text).error()};
         }
     }
-    std::string reason =
+    const std::string reason =
         "the content is not a log format this program reads (Vector ASC or BLF, PEAK trace, "
-        "candump -l, or "
-        "the decimal ASC dialect); ";
+        "candump -l, or the decimal ASC dialect); ";
     if (!opening) return {std::nullopt, reason + "it holds nothing but blank lines"};
-    return {std::nullopt,
-            reason + "its first line starts " + quoted_excerpt(first.lines[*opening], 40)};
+    const std::string start = quoted_excerpt(first.lines[*opening], 40);
+    return {std::nullopt, reason + "its first line starts " + start};
 }
 
 }  // namespace
 
 Detection detect_format(std::string_view text) {
     if (text.empty()) return {std::nullopt, asc::header_date(text).error()};
-    if (blf::looks_like(text))
-        return taken(LogFormat::Blf, "it starts with the BLF signature \"LOGG\"");
+    if (blf::looks_like(text)) return taken(LogFormat::Blf, "it starts with \"LOGG\"");
     const FirstLines first = first_lines(text);
     if (!asc::header_date_fails_early(text) && asc::header_date(text)) {
         // The decimal dialect's priority: its header and one frame line of its own in the window
         // keep the file, whatever other lines say; Vector lines decide only without one.
         if (const auto line = asc::first_frame_line(first)) {
             return taken(LogFormat::AscDecimal, "its header is the decimal dialect's date and " +
-                                                    line_number(*line) +
-                                                    " a frame line of that dialect");
+                                                    line_number(*line) + " one of its frame lines");
         }
         if (const auto line = vector_asc::first_frame_line(first)) {
-            return taken(LogFormat::Asc,
-                         "its header is a date, " + line_number(*line) +
-                             " a Vector ASC frame line and no line a frame of the decimal dialect");
+            return taken(LogFormat::Asc, "its header is a date, " + line_number(*line) +
+                                             " a Vector ASC frame line, no line a decimal frame");
         }
         return taken(LogFormat::AscDecimal, "its header is the decimal dialect's date");
     }
-    if (auto reason = candump::recognise(first))
-        return taken(LogFormat::Candump, std::move(*reason));
-    if (auto reason = trc::recognise(first)) return taken(LogFormat::Trc, std::move(*reason));
-    if (auto reason = vector_asc::recognise(first))
-        return taken(LogFormat::Asc, std::move(*reason));
+    if (auto reason = candump::recognise(first)) return taken(LogFormat::Candump, *reason);
+    if (auto reason = trc::recognise(first)) return taken(LogFormat::Trc, *reason);
+    if (auto reason = vector_asc::recognise(first)) return taken(LogFormat::Asc, *reason);
     return refused(text, first);
 }
 

@@ -66,18 +66,18 @@ const std::string decimal_header = "date Tue Mar 14 09:12:40 pm 2023\r\n";
 TEST_F(FormatDetection, TheDecimalDialectKeepsEveryFileWithItsHeaderAndOneOfItsFrames) {
     check({
         {"decimal", decimal_header + "1.0 1 291 Rx D 1 1\r\n", LogFormat::AscDecimal,
-         "line 2 a frame line of that dialect", 1},
+         "line 2 one of its frame lines", 1},
         {"decimal without frames", decimal_header + "end of log\r\n", LogFormat::AscDecimal,
          "the decimal dialect's date", 0},
         // Read by Vector's rules, "291" would be 0x291: the decimal frame further down decides.
         {"decimal whose first frame lines have a lower-case d or rx",
          decimal_header + "1.0 1 291 Rx d 1 1\r\n1.1 1 291 rx d 1 2\r\n1.2 1 291 Rx D 1 3\r\n1.3 1 "
                           "291 Rx D 1 4\r\n",
-         LogFormat::AscDecimal, "line 4 a frame line", 2},
+         LogFormat::AscDecimal, "line 4 one of its frame lines", 2},
         {"decimal with a Vector header and frame line first",
          decimal_header + "base hex  timestamps absolute\r\n   0.1 1  123  Rx   d 1 01\r\n1.0 1 "
                           "291 Rx D 1 1\r\n",
-         LogFormat::AscDecimal, "line 4 a frame line", 1},
+         LogFormat::AscDecimal, "line 4 one of its frame lines", 1},
         {"Vector ASC under a header of whole seconds",
          decimal_header + "base hex  timestamps absolute\r\n   0.1 1  123  Rx   d 1 01\r\n",
          LogFormat::Asc, "line 3 a Vector ASC frame line", 1},

@@ -26,8 +26,9 @@ std::optional<std::string> recognise(const FirstLines& first) {
         const std::string_view line = first.lines[i];
         if (!starts_frame_line(line)) continue;
         std::int64_t stamp = 0;
-        if (!line_time(line, stamp) || LineParser(stamp).parse(line).kind == LineKind::Unusable)
+        if (!line_time(line, stamp) || LineParser(stamp).parse(line).kind == LineKind::Unusable) {
             return std::nullopt;
+        }
         return "line " + std::to_string(i + 1) + " is a candump -l line" +
                (i > 0 ? " after comment lines" : "");
     }
@@ -37,8 +38,9 @@ std::optional<std::string> recognise(const FirstLines& first) {
 support::Result<DataSet> decode(std::string_view text, std::size_t threads, const dbc::Database& dbc,
                                 const DecodeOptions& options, int fd) {
     std::int64_t first = 0;
-    if (!first_time(text, first))
+    if (!first_time(text, first)) {
         return support::fail("the first frame line has no candump time stamp");
+    }
     auto data = decode_text_chunks(text, fd, LogFormat::Candump, threads, LineParser(first), dbc, options,
                                    [](FrameOutput&, const LineParser&) {});
     if (data) data->start_time = date_time_from_unix_seconds(first / 1000000000);

@@ -24,6 +24,6 @@ struct Header {
 };
 
 // Reads the lines before the first line that starts with a time stamp.
-Header read_header(const FirstLines& first);
+Header read_header(const FirstLines& window);
 
 }  // namespace trovo::vector_asc
