@@ -1,4 +1,4 @@
-// decode: map the log, tell its format from the first bytes, and hand it to that format's reader.
+// decode: map the log, tell its format from its first lines, and hand it to that format's reader.
 // The decimal dialect is read here: its header date, chunks of whole lines parsed on one thread
 // each, merged in file order, every message's frames sorted by time.
 #include <libtrovo/decode.hpp>
@@ -7,76 +7,27 @@
 #include <libtrovo/header_date.hpp>
 #include <libtrovo/parse_chunk.hpp>
 
+#include <support/usable_processors.hpp>
+#include "asc/decimal_recogniser.hpp"
 #include "blf/blf_reader.hpp"
 #include "candump/candump_reader.hpp"
-#include "file_mapping.hpp"
-#include "frame_merge.hpp"
 #include "chunk_worker.hpp"
+#include "file_mapping.hpp"
+#include "format_detection.hpp"
+#include "frame_merge.hpp"
 #include "ordered_workers.hpp"
 #include "trc/trc_reader.hpp"
 #include "vector_asc/vector_asc_reader.hpp"
-#include <support/usable_processors.hpp>
-#include <support/utf8.hpp>
 
 #include <unistd.h>
 
 #include <chrono>
-#include <cstring>
 #include <optional>
 #include <vector>
 
 namespace trovo {
 
 namespace {
-
-constexpr std::string_view header_example = "\"date Tue Mar 14 09:12:40 pm 2023\"";
-
-// The decimal dialect's header check: the date before the first carriage return, or why not.
-support::Result<DateTime> decimal_header_date(std::string_view text) {
-    using support::fail;
-    const void* cr = std::memchr(text.data(), '\r', text.size());
-    if (cr == nullptr) {
-        if (text.empty()) {
-            return fail("the file is empty; a log starts with a header line such as " +
-                        std::string(header_example));
-        }
-        return fail(
-            "no carriage return in the file: lines must end with CR LF, and the first one must be "
-            "a header line such as " + std::string(header_example));
-    }
-    const std::string_view header =
-        text.substr(0, static_cast<std::size_t>(static_cast<const char*>(cr) - text.data()));
-    const std::optional<DateTime> start_time = parse_header_date(header);
-    if (!start_time) {
-        const std::string shown = support::utf8::to_lossy(header.substr(0, 120));
-        return fail("the header line '" + shown + (header.size() > 120 ? "...'" : "'") +
-                    " is not a date such as " + std::string(header_example) +
-                    " (with the right weekday and whole seconds)");
-    }
-    return *start_time;
-}
-
-// True when the decimal dialect's header check must fail, known from the first 64 KiB: there is
-// no carriage return in them, and two of their lines hold ASCII text. The header (everything
-// before the first carriage return) would then hold a line feed between two pieces of text, which
-// no date matches. Spares files with bare line feeds a scan of all their pages for a carriage
-// return before another reader starts.
-bool decimal_header_fails_early(std::string_view text) {
-    const std::string_view window = text.substr(0, 64 * 1024);
-    if (window.find('\r') != std::string_view::npos) return false;
-    int lines_with_text = 0;
-    bool text_in_line = false;
-    for (const char c : window) {
-        if (c == '\n') {
-            text_in_line = false;
-        } else if (!text_in_line && static_cast<unsigned char>(c) < 0x80 && c != ' ' && c != '\t' && c != '\v' &&
-                   c != '\f') {
-            text_in_line = true;
-            if (++lines_with_text == 2) return true;
-        }
-    }
-    return false;
-}
 
 support::Result<DataSet> decode_decimal(std::string_view text, int fd, std::size_t threads,
                                         const DateTime& start_time, const dbc::Database& dbc,
@@ -110,25 +61,27 @@ support::Result<DataSet> decode_decimal(std::string_view text, int fd, std::size
     return data;
 }
 
-// Picks the reader by the text's first bytes and decodes it. `text` is the mapping of the file open
-// as `fd`.
+// Decodes the text with the reader its first lines call for. `text` is the mapping of the file
+// open as `fd`.
 support::Result<DataSet> decode_text(std::string_view text, int fd, std::size_t threads, const dbc::Database& dbc,
                                      const DecodeOptions& options) {
-    using support::fail;
-    // The decimal dialect keeps every file it reads today; the other readers get what it refuses
-    // at its header or line ends, or a file whose first frame lines are another tool's.
-    if (blf::looks_like(text)) return blf::decode(text, threads, dbc, options);
-    if (!decimal_header_fails_early(text)) {
-        const auto decimal_date = decimal_header_date(text);
-        if (decimal_date) {
-            if (vector_asc::frames_come_first(text)) return vector_asc::decode(text, threads, dbc, options, fd);
-            return decode_decimal(text, fd, threads, *decimal_date, dbc, options);
+    const Detection detection = detect_format(text);
+    if (!detection.format) return support::fail(detection.reason);
+    support::Result<DataSet> result = support::fail("no reader for the detected format");
+    switch (*detection.format) {
+        case LogFormat::AscDecimal: {
+            const auto start_time = asc::header_date(text);
+            if (!start_time) return support::fail(start_time.error());
+            result = decode_decimal(text, fd, threads, *start_time, dbc, options);
+            break;
         }
+        case LogFormat::Asc: result = vector_asc::decode(text, threads, dbc, options, fd); break;
+        case LogFormat::Blf: result = blf::decode(text, threads, dbc, options); break;
+        case LogFormat::Trc: result = trc::decode(text, threads, dbc, options, fd); break;
+        case LogFormat::Candump: result = candump::decode(text, threads, dbc, options, fd); break;
     }
-    if (candump::looks_like(text)) return candump::decode(text, threads, dbc, options, fd);
-    if (trc::looks_like(text)) return trc::decode(text, threads, dbc, options, fd);
-    if (vector_asc::looks_like(text)) return vector_asc::decode(text, threads, dbc, options, fd);
-    return fail(decimal_header_date(text).error());
+    if (result) result->format_reason = detection.reason;
+    return result;
 }
 
 // Lines read after part of the file was found gone are zeros, not the log: their reports are

@@ -37,6 +37,14 @@ inline std::string object(std::uint32_t type, std::uint64_t stamp, const std::st
     return o;
 }
 
+// The object (as object() builds it) followed by `bytes` bytes of padding instead of its size % 4:
+// what writers that leave the padding out, or pad to a multiple of 4, put in files.
+inline std::string with_padding(const std::string& object, std::size_t bytes) {
+    std::uint32_t size = 0;
+    std::memcpy(&size, object.data() + 8, sizeof size);
+    return object.substr(0, size) + std::string(bytes, '\0');
+}
+
 inline std::string can_message(std::uint16_t channel, std::uint8_t flags, std::uint8_t dlc, std::uint32_t id, std::uint64_t data) {
     std::string p;
     put(p, channel);

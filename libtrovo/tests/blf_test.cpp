@@ -133,6 +133,59 @@ TEST(BlfFile, ObjectsOutsideContainers) {
     EXPECT_EQ(frames[2].data, 10u);
 }
 
+// CANoe 10 leaves the padding out after a test structure object (type 118) of 270 bytes, other
+// writers pad to a multiple of 4: the next object is found at the signature within the padding's
+// reach, in containers stored either way, with gaps that cross containers and runs.
+TEST(BlfFile, ObjectsWithoutTheirPaddingOrPaddedToFour) {
+    const std::string test_structure =
+        with_padding(object(118, 5, std::string(238, 't')), 0);  // 270 bytes
+    ASSERT_EQ(test_structure.size(), 270u);
+    std::string stream;
+    std::size_t frames = 0;
+    for (std::uint32_t i = 0; i < 2000; ++i) {
+        switch (i % 9) {
+            case 2: stream += test_structure; break;
+            case 5:
+                stream += with_padding(object(65, i, std::string(i % 40 + 1, 'p')),
+                                       (4 - (i % 40 + 1) % 4) % 4);
+                break;
+            case 7: stream += with_padding(object(65, i, std::string(i % 40 + 1, 'q')), 0); break;
+            default: break;
+        }
+        stream += object(1, i * 1000ull, can_message(1, 0, 2, 100 + i % 7, i));
+        ++frames;
+    }
+    for (const std::size_t size : {61u, 270u, 1000u, 4003u}) {
+        for (const std::size_t threads : {1u, 2u, 5u}) {
+            SCOPED_TRACE(std::to_string(size) + " bytes per container, threads " +
+                         std::to_string(threads));
+            const Decoded d = run(packed(stream, size), threads);
+            ASSERT_TRUE(d.data.ok()) << d.data.error();
+            std::size_t total = 0;
+            for (const auto& [key, sequence] : d.data->frames) {
+                total += sequence.size();
+                for (std::size_t j = 0; j < sequence.size(); ++j)
+                    ASSERT_EQ(sequence[j].data, (key - 100) + 7 * j) << key;
+            }
+            EXPECT_EQ(total, frames);
+            EXPECT_TRUE(d.reports.empty());
+        }
+    }
+    // Top-level objects too, before and between containers.
+    const std::string file = file_header() + test_structure +
+                             container(object(1, 2000, can_message(1, 0, 1, 291, 9)), true) +
+                             test_structure +
+                             with_padding(object(1, 3000, can_message(1, 0, 1, 291, 10)), 0) +
+                             container(object(1, 4000, can_message(1, 0, 1, 291, 11)), false);
+    const Decoded d = run(file, 2);
+    ASSERT_TRUE(d.data.ok()) << d.data.error();
+    const FrameSequence& top = d.data->frames.at(291);
+    ASSERT_EQ(top.size(), 3u);
+    EXPECT_EQ(top[0].data, 9u);
+    EXPECT_EQ(top[1].data, 10u);
+    EXPECT_EQ(top[2].data, 11u);
+}
+
 TEST(BlfFile, DamagedFilesFailWithTheReason) {
     const std::string frame = object(1, 1, can_message(1, 0, 1, 291, 1));
     std::string not_deflated = container(frame, false);
@@ -144,13 +197,24 @@ TEST(BlfFile, DamagedFilesFailWithTheReason) {
     };
     const std::vector<Case> cases = {
         {"header cut short", "LOGG\x90", "header is cut short"},
-        {"container claims 4 GB", file_header() + container(frame, true, 0xFFFFFFF0u), "claims 4294967280 bytes"},
-        {"unknown method", file_header() + container(frame, false, 0, 5), "unknown compression method 5"},
+        {"container claims 4 GB", file_header() + container(frame, true, 0xFFFFFFF0u),
+         "claims 4294967280 bytes"},
+        {"unknown method", file_header() + container(frame, false, 0, 5),
+         "unknown compression method 5"},
         {"not deflated", file_header() + not_deflated, "damaged"},
-        {"claims more than it inflates to", file_header() + container(frame, true, 100), "does not inflate to the 100 bytes"},
-        {"no signature", file_header() + "LOBX" + std::string(40, '\1'), "no object signature at byte 144"},
-        {"no signature inside", file_header() + container("XXXX" + frame.substr(4), false), "no object signature"},
-        {"object shorter than its fields", file_header() + container(object(1, 1, "\1\0", 1), false), "shorter than its fields"},
+        {"claims more than it inflates to", file_header() + container(frame, true, 100),
+         "does not inflate to the 100 bytes"},
+        {"no signature", file_header() + "LOBX" + std::string(40, '\1'),
+         "no object signature at byte 144"},
+        {"no signature inside", file_header() + container("XXXX" + frame.substr(4), false),
+         "no object signature"},
+        // The next signature is looked for only as far as any padding reaches.
+        {"a gap of four bytes", file_header() + container(with_padding(frame, 4) + frame, false),
+         "no object signature in the log container at byte 144"},
+        {"a gap of four bytes at the top", file_header() + with_padding(frame, 4) + frame,
+         "no object signature at byte 192"},
+        {"object shorter than its fields",
+         file_header() + container(object(1, 1, "\1\0", 1), false), "shorter than its fields"},
     };
     for (const Case& c : cases) {
         const Decoded d = run(c.file, 2);

@@ -16,22 +16,39 @@ TEST(CandumpLine, FramesRemoteFdAndErrorFrames) {
         ExpectedFrame frame;  // time relative to 1436509052.000000
     };
     const std::vector<Case> cases = {
-        {"(1436509052.249713) vcan0 044#2A366C2BBA", LineKind::Frame, {0.249713, 0xBA2B6C362Aull, 0x044, 0, 5}},
-        {"(1436509052.249713) can1 12345678#01 R", LineKind::Frame, {0.249713, 1, 0x92345678u, 0, 1}},
-        {"(1436509052.5) can1 00000123#11.22 T", LineKind::Frame, {0.5, 0x2211, 0x80000123u, 0, 2}},  // extended, low value
+        {"(1436509052.249713) vcan0 044#2A366C2BBA",
+         LineKind::Frame,
+         {0.249713, 0xBA2B6C362Aull, 0x044, 0, 5}},
+        {"(1436509052.249713) can1 12345678#01 R",
+         LineKind::Frame,
+         {0.249713, 1, 0x92345678u, 0, 1}},
+        {"(1436509052.5) can1 00000123#11.22 T",
+         LineKind::Frame,
+         {0.5, 0x2211, 0x80000123u, 0, 2}},  // extended, low value
         {"(1436509053.000000) can0 7FF#", LineKind::Frame, {1.0, 0, 0x7FF, 0, 0}},
         {"(1436509053.000000) can0 123##1AABBCC", LineKind::Frame, {1.0, 0xCCBBAA, 0x123, 0, 3}},
-        {"(1436509053.000000) can0 123#1122334455667788_C", LineKind::Frame, {1.0, 0x8877665544332211ull, 0x123, 0, 8}},
+        {"(1436509053.000000) can0 123#1122334455667788_C",
+         LineKind::Frame,
+         {1.0, 0x8877665544332211ull, 0x123, 0, 8}},
         {"(1436509053.000000) can0 123##0112233445566778899AABBCC", LineKind::LongFd, {}},
         {"(1436509053.000000) can0 123#R", LineKind::Remote, {}},
         {"(1436509053.000000) can0 123#R5 R", LineKind::Remote, {}},
-        {"(1436509053.000000) can0 20000080#0000000000000000", LineKind::ErrorFrame, {1.0, 0, 0, 0, 0}},
+        {"(1436509053.000000) can0 20000080#0000000000000000",
+         LineKind::ErrorFrame,
+         {1.0, 0, 0, 0, 0}},
+        // As for can-utils, a line that does not start with "(" is a comment; blanks may come
+        // first.
         {"   ", LineKind::Ignored, {}},
-        {"(1436509053.000000) can0 12#11", LineKind::Unusable, {}},          // two digits: neither kind
-        {"(1436509053.000000) can0 123#112", LineKind::Unusable, {}},        // half a byte
-        {"(1436509053.000000) can0 123#112233445566778899", LineKind::Unusable, {}},  // nine classic bytes
+        {"", LineKind::Ignored, {}},
+        {"# candump -l vcan0", LineKind::Ignored, {}},
+        {"1436509053.000000 can0 123#11", LineKind::Ignored, {}},
+        {"  (1436509053.000000) can0 123#11", LineKind::Frame, {1.0, 0x11, 0x123, 0, 1}},
+        {"(1436509053.000000) can0 12#11", LineKind::Unusable, {}},    // two digits: neither kind
+        {"(1436509053.000000) can0 123#112", LineKind::Unusable, {}},  // half a byte
+        {"(1436509053.000000) can0 123#112233445566778899",
+         LineKind::Unusable,
+         {}},  // nine classic bytes
         {"(1436509053.000000) can0 123#11 X", LineKind::Unusable, {}},
-        {"1436509053.000000 can0 123#11", LineKind::Unusable, {}},
         {"(1436509053.000000) can0", LineKind::Unusable, {}},
     };
     const LineParser parser(1436509052'000000000);

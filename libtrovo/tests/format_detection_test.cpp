@@ -1,5 +1,5 @@
-// Which reader a file goes to, decided from its first bytes: the decimal dialect keeps every file
-// it reads, the other readers get what it refuses or a file whose first frames are another tool's.
+// Which reader a file goes to, decided from its first lines alone, with the reason, or why no
+// reader takes it: the rules as one table, each file decoded whole.
 #include <libtrovo/decode.hpp>
 
 #include "collected_reports.hpp"
@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -21,54 +22,136 @@ namespace fs = std::filesystem;
 
 using Reports = testing_reports::CollectedReports;
 
-TEST(FormatDetection, FromTheContent) {
-    struct Case {
-        const char* what;
-        std::string content;
-        std::optional<LogFormat> format;  // none: the decode fails
-        std::size_t frames;
-    };
-    const std::string decimal_header = "date Tue Mar 14 09:12:40 pm 2023\r\n";
-    const std::vector<Case> cases = {
-        {"decimal", decimal_header + "base dec  timestamps absolute\r\n1.0 1 291 Rx D 1 1\r\n",
-         LogFormat::AscDecimal, 1},
-        {"decimal without frames", decimal_header + "end of log\r\n", LogFormat::AscDecimal, 0},
-        {"decimal frame first, Vector line later", decimal_header + "1.0 1 291 Rx D 1 1\r\n1.1 1 123 Rx d 1 01\r\n",
-         LogFormat::AscDecimal, 1},
-        {"Vector ASC whose header has whole seconds",
-         decimal_header + "base hex  timestamps absolute\r\n   0.1 1  123  Rx   d 1 01\r\n1.0 1 291 Rx D 1 1\r\n",
-         LogFormat::Asc, 1},
-        {"Vector ASC, milliseconds, LF",
-         "date Tue Mar 14 09:12:40.123 pm 2023\nbase hex  timestamps absolute\n   0.1 1  123  Rx   d 1 01\n",
-         LogFormat::Asc, 1},
-        {"Vector ASC without a header", "   0.1 1  123  Rx   d 1 01\n", LogFormat::Asc, 1},
-        {"Vector ASC, header only", "date Tue Mar 14 09:12:40.123 pm 2023\nbase hex timestamps absolute\n",
-         LogFormat::Asc, 0},
-        {"candump", "(1436509052.249713) vcan0 044#2A366C2BBA\n", LogFormat::Candump, 1},
-        {"trace 2.1", ";$FILEVERSION=2.1\r\n;$COLUMNS=N,O,T,B,I,d,R,L,D\r\n  1  1.5 DT 1 0123 Rx - 0\r\n",
-         LogFormat::Trc, 1},
-        {"trace 1.0", ";###\r\n     1)      1841  0001  0\r\n", LogFormat::Trc, 1},
-        {"BLF", std::string("LOGG\x48\0\0\0", 8) + std::string(64, '\0'), LogFormat::Blf, 0},
-        // What the decimal dialect refuses and no other reader takes fails with its reason.
-        {"decimal with LF only", "date Tue Mar 14 09:12:40 pm 2023\n1.0 1 291 Rx D 0\n", std::nullopt, 0},
-        {"a comment", "; hello\n", std::nullopt, 0},
-        {"text", "hello\r\n", std::nullopt, 0},
-    };
-    const fs::path path = fs::temp_directory_path() / ("libtrovo_detect_" + std::to_string(::getpid()));
-    for (const Case& c : cases) {
-        std::ofstream(path, std::ios::binary) << c.content;
-        Reports reports;
-        DecodeOptions options;
-        options.reports = &reports;
-        const auto data = decode(path, testing_dbc::small_database(), options);
-        ASSERT_EQ(data.ok(), c.format.has_value()) << c.what << ": " << (data ? "" : data.error());
-        if (!data) continue;
-        EXPECT_EQ(data->format, *c.format) << c.what;
-        std::size_t frames = 0;
-        for (const auto& [key, sequence] : data->frames) frames += sequence.size();
-        EXPECT_EQ(frames, c.frames) << c.what;
+struct Case {
+    const char* what;
+    std::string content;
+    std::optional<LogFormat> format;  // none: the decode fails
+    std::string text;                 // part of the reason for the format, or of the failure
+    std::size_t frames = 0;           // of key 291 (0x123)
+};
+
+class FormatDetection : public ::testing::Test {
+protected:
+    void check(const std::vector<Case>& cases) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            std::ofstream(path_, std::ios::binary) << c.content;
+            Reports reports;
+            DecodeOptions options;
+            options.reports = &reports;
+            const auto data = decode(path_, testing_dbc::small_database(), options);
+            ASSERT_EQ(data.ok(), c.format.has_value())
+                << (data ? data->format_reason : data.error());
+            if (!data) {
+                EXPECT_NE(data.error().find(c.text), std::string::npos) << data.error();
+                // Shown whole wherever it goes: no byte that ends a C string or moves the cursor.
+                EXPECT_TRUE(std::none_of(data.error().begin(), data.error().end(), [](char ch) {
+                    return ch >= 0 && ch < 0x20;
+                })) << data.error();
+                continue;
+            }
+            EXPECT_EQ(data->format, *c.format);
+            EXPECT_NE(data->format_reason.find(c.text), std::string::npos) << data->format_reason;
+            EXPECT_EQ(data->frames.count(291) != 0 ? data->frames.at(291).size() : 0, c.frames);
+        }
     }
-    fs::remove(path);
+    void TearDown() override { fs::remove(path_); }
+
+    const fs::path path_ =
+        fs::temp_directory_path() / ("libtrovo_detect_" + std::to_string(::getpid()));
+};
+
+const std::string decimal_header = "date Tue Mar 14 09:12:40 pm 2023\r\n";
+
+TEST_F(FormatDetection, TheDecimalDialectKeepsEveryFileWithItsHeaderAndOneOfItsFrames) {
+    check({
+        {"decimal", decimal_header + "1.0 1 291 Rx D 1 1\r\n", LogFormat::AscDecimal,
+         "line 2 one of its frame lines", 1},
+        {"decimal without frames", decimal_header + "end of log\r\n", LogFormat::AscDecimal,
+         "the decimal dialect's date", 0},
+        // Read by Vector's rules, "291" would be 0x291: the decimal frame further down decides.
+        {"decimal whose first frame lines have a lower-case d or rx",
+         decimal_header + "1.0 1 291 Rx d 1 1\r\n1.1 1 291 rx d 1 2\r\n1.2 1 291 Rx D 1 3\r\n1.3 1 "
+                          "291 Rx D 1 4\r\n",
+         LogFormat::AscDecimal, "line 4 one of its frame lines", 2},
+        {"decimal with a Vector header and frame line first",
+         decimal_header + "base hex  timestamps absolute\r\n   0.1 1  123  Rx   d 1 01\r\n1.0 1 "
+                          "291 Rx D 1 1\r\n",
+         LogFormat::AscDecimal, "line 4 one of its frame lines", 1},
+        {"Vector ASC under a header of whole seconds",
+         decimal_header + "base hex  timestamps absolute\r\n   0.1 1  123  Rx   d 1 01\r\n",
+         LogFormat::Asc, "line 3 a Vector ASC frame line", 1},
+        {"Vector ASC naming its messages, under a header of whole seconds",
+         decimal_header +
+             "   0.1 1  Engine  Rx   d 1 01  Length = 238000 BitCount = 122 ID = 291\r\n",
+         LogFormat::Asc, "line 2 a Vector ASC frame line", 1},
+    });
+}
+
+TEST_F(FormatDetection, OtherFormatsFromTheirFirstLines) {
+    check({
+        {"BLF", std::string("LOGG\x48\0\0\0", 8) + std::string(64, '\0'), LogFormat::Blf, "LOGG",
+         0},
+        {"Vector ASC, milliseconds, LF",
+         "date Tue Mar 14 09:12:40.123 pm 2023\nbase hex  timestamps absolute\n   0.1 1  123  Rx   "
+         "d 1 01\n",
+         LogFormat::Asc, "line 2 names the number base", 1},
+        {"Vector ASC without a header", "   0.1 1  123  Rx   d 1 01\n", LogFormat::Asc,
+         "line 1 is a Vector ASC frame line", 1},
+        {"Vector ASC naming every message, without a base line",
+         "date Tue Mar 14 09:12:40.123 pm 2023\n"
+         "   0.1 1  Engine  Rx   d 1 01  Length = 238000 BitCount = 122 ID = 291\n"
+         "   0.2 1  Engine  Rx   d 1 02  Length = 238000 BitCount = 122 ID = 291\n",
+         LogFormat::Asc, "line 2 is a Vector ASC frame line", 2},
+        {"Vector ASC, header only",
+         "date Tue Mar 14 09:12:40.123 pm 2023\nbase hex timestamps absolute\n", LogFormat::Asc,
+         "names the number base", 0},
+        {"candump", "(1436509052.249713) vcan0 123#2A366C2BBA\n", LogFormat::Candump,
+         "line 1 is a candump -l line", 1},
+        {"candump with comment and blank lines before and between its frames",
+         "# candump -l of vcan0\n\n(1436509052.249713) vcan0 123#2A\n#  a note\n\n(1436509052.5) "
+         "vcan0 123#2B\n",
+         LogFormat::Candump, "line 3 is a candump -l line after comment lines", 2},
+        {"trace 2.1",
+         ";$FILEVERSION=2.1\r\n;$COLUMNS=N,O,T,B,I,d,R,L,D\r\n  1  1.5 DT 1 0123 Rx - 0\r\n",
+         LogFormat::Trc, "file version", 1},
+        {"trace 1.0", ";###\r\n     1)      1841  0123  0\r\n", LogFormat::Trc,
+         "line 2 is numbered", 1},
+    });
+}
+
+TEST_F(FormatDetection, FilesNoReaderTakesSayWhy) {
+    std::string mdf =
+        std::string("MDF     4.10    amdf4.10") + std::string(8, '\0') + "\x01\x02rest\n";
+    check({
+        {"empty", "", std::nullopt, "the file is empty"},
+        // Meant to be the decimal dialect: its own reasons.
+        {"decimal with LF only", "date Tue Mar 14 09:12:40 pm 2023\n1.0 1 291 Rx D 0\n",
+         std::nullopt, "no carriage return in the file"},
+        {"decimal with the wrong weekday",
+         "date Wed Mar 14 09:12:40 pm 2023\r\n1.0 1 291 Rx D 0\r\n", std::nullopt,
+         "the header line 'date Wed Mar 14 09:12:40 pm 2023' is not a date"},
+        {"decimal frames without their header", "1.0 1 291 Rx D 1 1\r\n", std::nullopt,
+         "the header line '1.0 1 291 Rx D 1 1' is not a date"},
+        {"a header with bytes that end C strings", std::string("date \0\x1b[2J\t\xff\r\n", 14),
+         std::nullopt, "the header line 'date \\x00\\x1B[2J\\t\\xFF' is not a date"},
+        // Anything else: plainly not a log this program reads.
+        {"a comment", "; hello\n", std::nullopt,
+         "the content is not a log format this program reads (Vector ASC or BLF, PEAK trace, "
+         "candump -l, or the "
+         "decimal ASC dialect); its first line starts '; hello'"},
+        {"another tool's text log", "@ TEXT @ 1 0x7E8 8 02 01 0C\r\n", std::nullopt,
+         "not a log format this program reads (Vector ASC or BLF, PEAK trace, candump -l, or the "
+         "decimal ASC "
+         "dialect); its first line starts '@ TEXT @ 1 0x7E8 8 02 01 0C'"},
+        {"an MDF file", mdf, std::nullopt,
+         "its first line starts 'MDF     4.10    amdf4.10\\x00\\x00\\x00\\x00...'"},
+        {"comment lines and no candump line", "# nothing logged\n\n", std::nullopt,
+         "its first line starts '# nothing logged'"},
+        {"a broken candump line", "(1436509052.249713) vcan0 12#11\n", std::nullopt,
+         "not a log format"},
+        {"blank lines only", "\n \n\t\n", std::nullopt, "it holds nothing but blank lines"},
+    });
 }
 
 }  // namespace

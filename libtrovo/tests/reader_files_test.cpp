@@ -167,20 +167,22 @@ TEST_F(ReaderFiles, ReadingTheFileFindsWhatTheTextHolds) {
     const std::vector<Case> cases = {
         {"Vector ASC, relative",
          "date Sam M\xC3\xA4r 18 14:03:27.571 2023\r\nbase dec  timestamps relative\r\n",
-         {"   0.001000 1  291             Rx   d 2 16 255  Length = 238000 BitCount = 122 ID = 291\r\n",
+         {"   0.001000 1  291             Rx   d 2 16 255  Length = 238000 BitCount = 122 ID = "
+          "291\r\n",
           "   0.000500 1  4660x           Tx   d 1 7\r\n", "   0.001000 1  ErrorFrame\r\n",
           "   0.000300 2  291  Engine     Rx   d 2 1 2\r\n", "not a line of the log\r\n", "\r\n"},
          [](auto&&... a) { return vector_asc::decode(a...); }},
         {"PCAN-View 2.1",
          ";$FILEVERSION=2.1\r\n;$COLUMNS=N,O,T,B,I,d,R,L,D\r\n",
          {"      1      1000.000 DT  1     0123 Rx -  2    01 02\r\n",
-          "      2      1000.500 DT  2 00001234 Rx -  1    FF\r\n", "      3      1001.000 ER  1   -   Rx -  5 00 00 00 00 00\r\n",
-          "garbage\r\n"},
+          "      2      1000.500 DT  2 00001234 Rx -  1    FF\r\n",
+          "      3      1001.000 ER  1   -   Rx -  5 00 00 00 00 00\r\n", "garbage\r\n"},
          [](auto&&... a) { return trc::decode(a...); }},
         {"candump -l",
          "",
          {"(1678828360.100000) can0 123#1020\n", "(1678828360.200000) can0 00001234#FF\n",
-          "(1678828360.400000) can0 20000004#0004000000000000\n", "(1678828361.000000) can1 123#R\n", "junk\n"},
+          "(1678828360.400000) can0 20000004#0004000000000000\n",
+          "(1678828361.000000) can1 123#R\n", "# a comment\n", "(1678828361.500000) can1 12#R\n"},
          [](auto&&... a) { return candump::decode(a...); }},
     };
     const std::size_t threads = support::usable_processors();

@@ -29,25 +29,63 @@ constexpr Settings dec{false, false};
 
 TEST(VectorAscLine, FramesAndTheLinesAroundThem) {
     const std::vector<LineCase> cases = {
-        {"   0.015991 1  6F9             Rx   d 8 05 0C 00 00 00 00 00 FF  Length = 111000 BitCount = 57 ID = 1785",
-         hex, LineKind::Frame, {0.015991, 0xFF0000000000'0C05ull, 0x6F9, 1, 8}},
+        {"   0.015991 1  6F9             Rx   d 8 05 0C 00 00 00 00 00 FF  Length = 111000 "
+         "BitCount = 57 ID = 1785",
+         hex,
+         LineKind::Frame,
+         {0.015991, 0xFF0000000000'0C05ull, 0x6F9, 1, 8}},
         {"1.5 2 18FEF100x Rx d 2 0a B", hex, LineKind::Frame, {1.5, 0x0B0A, 0x98FEF100u, 2, 2}},
         {"1.5 2 18FEF100X Tx d 0", hex, LineKind::Frame, {1.5, 0, 0x98FEF100u, 2, 0}},
-        {"1.5 3 123 EngineData Rx d 1 FF", hex, LineKind::Frame, {1.5, 0xFF, 0x123, 3, 1}},  // symbolic name
+        {"1.5 3 123 EngineData Rx d 1 FF",
+         hex,
+         LineKind::Frame,
+         {1.5, 0xFF, 0x123, 3, 1}},  // symbolic name
+        // A message named instead of numbered: its identifier from "ID =", decimal in either base.
+        {"   2.200924 1  Gateway_1  Tx d 3 06 00 00  Length = 888000 BitCount = 77 ID = 272",
+         hex,
+         LineKind::Frame,
+         {2.200924, 0x000006, 272, 1, 3}},
+        {"2.5 2 Gateway_2 Rx d 1 0A Length = 888000 BitCount = 77 ID = 88888888x",
+         hex,
+         LineKind::Frame,
+         {2.5, 0x0A, 0x80000000u | 88888888u, 2, 1}},
+        {"2.5 1 Gateway_1 Rx d 2 6 255 Length = 888000 BitCount = 77 ID = 272",
+         dec,
+         LineKind::Frame,
+         {2.5, 0xFF06, 272, 1, 2}},
+        {"2.5 1 Gateway_1 Rx r", hex, LineKind::Remote, {}},
+        // A numbered message keeps its number whatever "ID =" says: the common line is never
+        // searched.
+        {"1.5 1 123 Rx d 1 01 Length = 888000 BitCount = 77 ID = 999",
+         hex,
+         LineKind::Frame,
+         {1.5, 1, 0x123, 1, 1}},
         {"1.5 1 291 Rx d 3 10 20 255", dec, LineKind::Frame, {1.5, 0xFF140A, 291, 1, 3}},
         {"1.5 1 291x Rx d 1 7", dec, LineKind::Frame, {1.5, 7, 0x80000123u, 1, 1}},
-        {"1.5 1 123 Rx d F 1 2 3 4 5 6 7 8", hex, LineKind::Frame, {1.5, 0x0807060504030201ull, 0x123, 1, 8}},
+        {"1.5 1 123 Rx d F 1 2 3 4 5 6 7 8",
+         hex,
+         LineKind::Frame,
+         {1.5, 0x0807060504030201ull, 0x123, 1, 8}},
         {"\t1.5\t1\t123\tRx\td\t1\t1\r", hex, LineKind::Frame, {1.5, 1, 0x123, 1, 1}},
-        {"1.5 1 123 TxRq d 1 1", hex, LineKind::Ignored, {}},  // a transmit request, not bus traffic
+        {"1.5 1 123 TxRq d 1 1",
+         hex,
+         LineKind::Ignored,
+         {}},  // a transmit request, not bus traffic
         {"1.5 1 123 Rx r", hex, LineKind::Remote, {}},
         {"1.5 1 123 Rx r 8", hex, LineKind::Remote, {}},
         {"   2.501000 1  ErrorFrame", hex, LineKind::ErrorFrame, {}},
         {"2.5 1 ErrorFrame Flags = 0xe CodeExt = 0x20a2", hex, LineKind::ErrorFrame, {}},
         // CAN FD: channel, direction, id, [name], BRS, ESI, DLC, data length, data, ..., flags
-        {"   1.5 CANFD   1 Rx        123                                   1 0 8  8 01 02 03 04 05 06 07 08 "
+        {"   1.5 CANFD   1 Rx        123                                   1 0 8  8 01 02 03 04 05 "
+         "06 07 08 "
          "0 0 1000 0 0 0 0 0",
-         hex, LineKind::Frame, {1.5, 0x0807060504030201ull, 0x123, 1, 8}},
-        {"1.5 CANFD 2 Tx 1234x Name 0 1 3 3 AA BB CC", hex, LineKind::Frame, {1.5, 0xCCBBAA, 0x80001234u, 2, 3}},
+         hex,
+         LineKind::Frame,
+         {1.5, 0x0807060504030201ull, 0x123, 1, 8}},
+        {"1.5 CANFD 2 Tx 1234x Name 0 1 3 3 AA BB CC",
+         hex,
+         LineKind::Frame,
+         {1.5, 0xCCBBAA, 0x80001234u, 2, 3}},
         {"1.5 CANFD 1 Rx 123 1 0 9 12 1 2 3 4 5 6 7 8 9 10 11 12", hex, LineKind::LongFd, {}},
         {"1.5 CANFD 1 Rx 123 0 0 8 0 0 0 10", hex, LineKind::Remote, {}},
         {"1.5 CANFD 1 Rx ErrorFrame", hex, LineKind::ErrorFrame, {}},
@@ -65,14 +103,20 @@ TEST(VectorAscLine, FramesAndTheLinesAroundThem) {
         {"   3.0 SV: 4 0 1 ::Sys::Var = 3", hex, LineKind::Ignored, {}},
         {"", hex, LineKind::Ignored, {}},
         // Lines that are reported.
-        {"1.5 1 12G Rx d 1 1", hex, LineKind::Unusable, {}},       // not a hex identifier
-        {"1.5 1 800 Rx d 1 1", hex, LineKind::Unusable, {}},       // above 11 bits without x
-        {"1.5 1 123 Rx d 3 1 2", hex, LineKind::Unusable, {}},     // a byte short
-        {"1.5 1 123 Rx D 1 1", hex, LineKind::Unusable, {}},       // the decimal dialect's D
-        {"1.5 1 123 Rx d 1 100", hex, LineKind::Unusable, {}},     // three hex digits
+        {"1.5 1 12G Rx d 1 1", hex, LineKind::Unusable, {}},    // not a hex identifier
+        {"1.5 1 800 Rx d 1 1", hex, LineKind::Unusable, {}},    // above 11 bits without x
+        {"1.5 1 123 Rx d 3 1 2", hex, LineKind::Unusable, {}},  // a byte short
+        {"1.5 1 123 Rx D 1 1", hex, LineKind::Unusable, {}},    // the decimal dialect's D
+        {"1.5 1 123 Rx d 1 100", hex, LineKind::Unusable, {}},  // three hex digits
         {"1.5 1 123 Rx d 1 256", dec, LineKind::Unusable, {}},
-        {"1.5 1 1A0 Rx d 1 1", dec, LineKind::Unusable, {}},       // hex in a decimal file
+        {"1.5 1 1A0 Rx d 1 1", dec, LineKind::Unusable, {}},  // hex in a decimal file
         {"1.5 CANFD 1 Rx 123 2 0 8 8 1", hex, LineKind::Unusable, {}},
+        {"2.5 1 Gateway_1 Rx d 1 06", hex, LineKind::Unusable, {}},  // named, no "ID ="
+        {"2.5 1 Gateway_1 Rx d 1 06 ID = 2048",
+         hex,
+         LineKind::Unusable,
+         {}},  // above 11 bits without x
+        {"2.5 1 Gateway_1 Rx d 1 06 ID = 1A0", hex, LineKind::Unusable, {}},  // "ID =" is decimal
         {"hello", hex, LineKind::Unusable, {}},
     };
     for (const LineCase& c : cases) {
@@ -85,6 +129,35 @@ TEST(VectorAscLine, FramesAndTheLinesAroundThem) {
         EXPECT_EQ(got.frame.id, c.frame.id) << c.line;
         EXPECT_EQ(got.frame.channel, c.frame.channel) << c.line;
         EXPECT_EQ(got.frame.dlc, c.frame.dlc) << c.line;
+    }
+}
+
+// The error code capture register, written in binary as the decimal dialect writes it; BLF's
+// CAN_ERROR_EXT object of the same frame holds the byte itself (0b10100010 = 162).
+TEST(VectorAscLine, ErrorFramesKeepTheirErrorCode) {
+    struct Case {
+        const char* line;
+        std::uint8_t ecc;
+        std::uint8_t channel;
+    };
+    const std::vector<Case> cases = {
+        {"1.592186 1 ErrorFrame\tECC: 10100010", 162, 1},
+        {"1.5 2 ErrorFrame ECC:10100010", 162, 2},
+        {"1.5 1 Errorframe ECC: 1", 1, 1},
+        {"1.5 CANFD 3 Rx ErrorFrame ECC: 00000011", 3, 3},
+        // No code, or none that is a byte in binary: the error frame is kept without it.
+        {"1.5 1 ErrorFrame", 0, 1},
+        {"2.5 1 ErrorFrame Flags = 0xe CodeExt = 0x20a2 Code = 0x2", 0, 1},
+        {"1.5 1 ErrorFrame ECC: 10100012", 0, 1},
+        {"1.5 1 ErrorFrame ECC: 101000101", 0, 1},
+        {"1.5 1 ErrorFrame ECC:", 0, 1},
+    };
+    for (const Case& c : cases) {
+        LineParser parser(hex);
+        const ParsedTextLine got = parser.parse(c.line);
+        ASSERT_EQ(got.kind, LineKind::ErrorFrame) << c.line;
+        EXPECT_EQ(got.error.ecc, c.ecc) << c.line;
+        EXPECT_EQ(got.error.channel, c.channel) << c.line;
     }
 }
 
@@ -137,6 +210,52 @@ TEST(VectorAscFile, RelativeTimeStampsAddUpExactlyAcrossChunks) {
     EXPECT_EQ(data->error_frames.front().time, 0.1);
     EXPECT_EQ(data->error_frames.back().time, 10.0);
     EXPECT_TRUE(reports.lines.empty());
+}
+
+// Relative time stamps that add up past what 63 bits of nanoseconds hold fail the decode, naming
+// the line, whether one chunk's own sum or the chunks' total passes the limit.
+TEST(VectorAscFile, RelativeTimeStampsThatAddUpPastCenturiesFail) {
+    const std::string header =
+        "date Tue Mar 14 09:12:40.000 pm 2023\nbase hex  timestamps relative\n";
+    const std::string small = "   0.000100 1  123  Rx   d 1 01\n";
+    std::string many_then_big = header;
+    for (int i = 0; i < 100000; ++i) many_then_big += small;  // 10 s in all, cut into chunks
+    many_then_big += "   4611686010.000000 1  123  Rx   d 1 01\n" + small;
+    struct Case {
+        const char* what;
+        std::string text;
+        std::size_t threads;
+        const char* failure;  // none: decodes
+    };
+    const std::vector<Case> cases = {
+        {"two stamps of 95 years",
+         header + "   3000000000.000000 1  123  Rx   d 1 01\n" + small +
+             "   3000000000.000000 1  123  Rx   d 1 01\n" + small,
+         1, "the relative time stamps add up to more than 146 years at line 5"},
+        {"one stamp beyond nanoseconds",
+         header + small + "   9999999999999.000000 1  ErrorFrame\n" + small, 1,
+         "the relative time stamps add up to more than 146 years at line 4"},
+        {"the chunks' total, not one chunk", many_then_big, 4,
+         "the relative time stamps add up to more than 146 years at line 100003"},
+        {"the same, read on one thread", many_then_big, 1,
+         "the relative time stamps add up to more than 146 years at line 100003"},
+        {"just within the limit", header + "   4611686018.000000 1  123  Rx   d 1 01\n", 2,
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        CollectedReports reports;
+        DecodeOptions options;
+        options.reports = &reports;
+        const auto data = decode(c.text, c.threads, testing_dbc::small_database(), options);
+        if (c.failure == nullptr) {
+            ASSERT_TRUE(data.ok()) << c.what << ": " << data.error();
+            EXPECT_EQ(data->frames.at(0x123).back().time, 4611686018.0) << c.what;
+            continue;
+        }
+        ASSERT_FALSE(data.ok()) << c.what;
+        EXPECT_EQ(data.error(), c.failure) << c.what;
+        EXPECT_TRUE(reports.lines.empty()) << c.what << ": " << reports.lines.front();
+    }
 }
 
 TEST(VectorAscFile, UnusableLinesAreReportedAndLongFdFramesCountedOnce) {

@@ -52,6 +52,7 @@ int run_decode(Arguments args) {
     }
     const nlohmann::ordered_json summary = {
         {"format", trovo::format_name(data.format)},
+        {"format_reason", data.format_reason},
         {"start_time", trovo::to_iso8601(data.start_time)},
         {"threads", data.threads},
         {"page_size", data.page_size},

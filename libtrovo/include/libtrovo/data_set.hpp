@@ -90,6 +90,8 @@ struct DataSet {
     std::size_t page_size = 0;
     std::size_t pages_per_thread = 0;
     std::size_t chunk_size = 0;
+    // Why the file was read as `format` ("line 3 is a candump -l line after comment lines").
+    std::string format_reason;
 };
 
 // A frame's data bytes, `dlc` of them: in `scratch` for a classic frame, else in `store` (its

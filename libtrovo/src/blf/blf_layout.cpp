@@ -29,6 +29,20 @@ std::string at_byte(std::uint64_t offset) { return " at byte " + std::to_string(
 
 bool starts_like_blf(std::string_view text) { return text.substr(0, 4) == "LOGG"; }
 
+std::optional<std::uint64_t> next_object(std::string_view bytes, std::uint64_t end,
+                                         std::uint64_t padded) {
+    const auto signature_at = [&](std::uint64_t at) {
+        return at <= bytes.size() && bytes.size() - at >= object_signature.size() &&
+               bytes.substr(static_cast<std::size_t>(at), object_signature.size()) ==
+                   object_signature;
+    };
+    if (signature_at(padded)) return padded;
+    for (std::uint64_t at = end; at <= end + padding_reach; ++at) {
+        if (signature_at(at)) return at;
+    }
+    return std::nullopt;
+}
+
 support::Result<Layout> read_layout(std::string_view text) {
     using support::fail;
     if (text.size() < file_header_fields) return fail("the BLF file header is cut short");
@@ -39,8 +53,13 @@ support::Result<Layout> read_layout(std::string_view text) {
     Layout layout;
     layout.start_time = system_time(text.data() + start_time_at);
     std::uint64_t pos = header_size;
+    std::optional<std::uint64_t> previous_end;  // of the object before, when the padding may be off
     const std::uint64_t n = text.size();
-    while (pos < n && n - pos >= object_header_size) {
+    for (;;) {
+        if (previous_end) {
+            if (const auto found = next_object(text, *previous_end, pos)) pos = *found;
+        }
+        if (pos >= n || n - pos < object_header_size) break;
         const char* object = text.data() + pos;
         if (std::memcmp(object, "LOBJ", 4) != 0) {
             // Zero bytes may pad the file's end; anything else is damage.
@@ -79,15 +98,20 @@ support::Result<Layout> read_layout(std::string_view text) {
             } else {
                 return fail("a log container with unknown compression method " + std::to_string(method) + at_byte(pos));
             }
-        } else {
-            // With its padding, so that the stream walks over it as over objects in a container.
+        }
+        std::uint64_t next = padded_end(pos, size);
+        if (type != log_container) {
+            // With what follows it up to the next object, so that the stream walks over it as over
+            // objects in a container.
+            if (const auto found = next_object(text, pos + size, next)) next = *found;
             c.stored = object;
-            c.stored_size = c.content_size = static_cast<std::size_t>(std::min<std::uint64_t>(size + size % 4, n - pos));
+            c.stored_size = c.content_size = static_cast<std::size_t>(std::min(next, n) - pos);
         }
         c.stream_offset = layout.stream_size;
         layout.stream_size += c.content_size;
         if (c.content_size > 0) layout.containers.push_back(c);
-        pos += size + size % 4;  // objects are followed by size % 4 bytes of padding
+        previous_end = pos + size;
+        pos = next;
     }
     return layout;
 }

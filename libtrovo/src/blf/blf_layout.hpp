@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -23,6 +24,17 @@ T field(const char* p) {
 }
 
 inline constexpr std::size_t object_header_size = 16;  // "LOBJ", header size, version, size, type
+inline constexpr std::string_view object_signature = "LOBJ";
+
+// An object of `size` bytes is followed by size % 4 bytes of padding. Some writers leave it out
+// for some objects (CANoe 10 after a test structure object) or pad to a multiple of 4 instead:
+// the next object then starts at the signature within the gap's reach of the end. The signature
+// cannot overlap itself, so the reach holds at most one, and where the padding is right that is
+// the one at the padded place.
+inline constexpr std::size_t padding_reach = 3;
+inline std::uint64_t padded_end(std::uint64_t start, std::uint32_t size) {
+    return start + size + size % 4;
+}
 inline constexpr std::uint32_t log_container = 10;
 // Largest content a container may claim: Vector's tools write 128 KiB.
 inline constexpr std::size_t max_container_content = 64u << 20;
@@ -45,6 +57,12 @@ struct Layout {
 };
 
 bool starts_like_blf(std::string_view text);
+
+// Where the object after the one that ends at `end` starts in `bytes`: at `padded` when the
+// signature is there, else at the signature within padding_reach of `end`; nothing when neither
+// holds one. Bytes beyond `bytes` count as no signature.
+std::optional<std::uint64_t> next_object(std::string_view bytes, std::uint64_t end,
+                                         std::uint64_t padded);
 
 // Walks the top-level objects. Fails on a damaged header, a missing object signature, an unknown
 // compression method or a container that claims an absurd size.

@@ -2,7 +2,8 @@
 // its first object starts: the others find it in their first container by following object sizes
 // from an "LOBJ" signature, and each run reads on past its end to finish its last object. In file
 // order every guess is checked against where the run before really ended; a wrong one (an object
-// larger than a container, or a signature inside a payload) is read again from the right place.
+// larger than a container, a signature inside a payload, or an object without its padding right
+// before the run) is read again from the right place.
 #include "blf_reader.hpp"
 
 #include "blf_layout.hpp"
@@ -15,6 +16,7 @@
 
 #include <unistd.h>
 
+#include <optional>
 #include <string>
 
 namespace trovo::blf {
@@ -24,7 +26,8 @@ namespace {
 // Where a run of containers started and ended in the stream, and what it found there.
 struct Run {
     std::uint64_t entry = 0;
-    std::uint64_t exit = 0;
+    std::uint64_t exit = 0;                 // where the next object starts if the padding is right
+    std::optional<std::uint64_t> last_end;  // where the object before `exit` ended, if known
     FrameOutput output;
 };
 
@@ -35,7 +38,10 @@ public:
 
     // Reads the objects that start in [entry, end) of the stream. Objects inside the current
     // container are read in place; only one that runs on into the next is joined first.
-    support::Result<Run> read(std::uint64_t entry, std::uint64_t end) {
+    // `previous_end`: where the object before `entry` ended, when entry is only where its padding
+    // says the next one starts.
+    support::Result<Run> read(std::uint64_t entry, std::uint64_t end,
+                              std::optional<std::uint64_t> previous_end = {}) {
         Run run;
         run.entry = entry;
         FrameFiler filer(run.output, dbc_, options_);
@@ -43,7 +49,7 @@ public:
         std::size_t current = stream_.container_at(entry);
         std::string_view view;  // the current container's content
         std::uint64_t base = 0;  // its offset in the stream
-        const auto enter = [&](std::size_t i) -> std::optional<std::string> {
+        const auto enter = [&](std::size_t i, bool counted) -> std::optional<std::string> {
             current = i;
             if (i >= layout_.containers.size()) {
                 view = {};
@@ -54,14 +60,14 @@ public:
             if (!content) return content.error();
             view = *content;
             base = layout_.containers[i].stream_offset;
-            return note_progress(i);
+            return counted ? std::nullopt : note_progress(i);
         };
-        if (auto failure = enter(current)) return support::fail(*failure);
+        if (auto failure = enter(current, false)) return support::fail(*failure);
         while (at < end) {
             if (at >= base + view.size()) {
                 std::size_t i = current;
                 while (i < layout_.containers.size() && at >= layout_.containers[i].stream_offset + layout_.containers[i].content_size) ++i;
-                if (auto failure = enter(i)) return support::fail(*failure);
+                if (auto failure = enter(i, false)) return support::fail(*failure);
                 if (i >= layout_.containers.size()) break;
             }
             const std::size_t offset = static_cast<std::size_t>(at - base);
@@ -73,6 +79,21 @@ public:
                 if (!joined) return support::fail(joined.error());
                 if (!*joined) break;  // padding at the end of the stream
                 h = **joined;
+            }
+            if (h.substr(0, 4) != "LOBJ" && previous_end) {
+                // Off the padded place: the next object may start anywhere the padding could end.
+                auto found = find_next_object(*previous_end, at);
+                if (!found) return support::fail(found.error());
+                previous_end.reset();
+                if (*found) {
+                    at = **found;
+                    // Back into the container that holds it (its content read again if another
+                    // took its place meanwhile; its progress already counted).
+                    if (auto failure = enter(stream_.container_at(at), true)) {
+                        return support::fail(*failure);
+                    }
+                    continue;
+                }
             }
             if (h.substr(0, 4) != "LOBJ") {
                 if (at + object_header_size > layout_.stream_size ||
@@ -114,9 +135,11 @@ public:
                     default: break;
                 }
             }
-            at += size + size % 4;
+            previous_end = at + size;
+            at = padded_end(at, size);
         }
         run.exit = at;
+        run.last_end = previous_end;
         return run;
     }
 
@@ -135,14 +158,33 @@ public:
         return end;
     }
 
+    // Where the object after one that ended at `end` starts: at `padded` if the signature is
+    // there, else at the one within padding_reach of `end`; nothing when none is.
+    support::Result<std::optional<std::uint64_t>> find_next_object(std::uint64_t end,
+                                                                   std::uint64_t padded) {
+        if (end >= layout_.stream_size) return std::optional<std::uint64_t>();
+        const std::uint64_t reach = std::min<std::uint64_t>(padding_reach + object_signature.size(),
+                                                            layout_.stream_size - end);
+        auto bytes = stream_.read(end, static_cast<std::size_t>(reach));
+        if (!bytes) return support::fail(bytes.error());
+        if (!*bytes) return std::optional<std::uint64_t>();
+        const auto found = next_object(**bytes, 0, padded - end);
+        if (!found) return std::optional<std::uint64_t>();
+        return std::optional<std::uint64_t>(end + *found);
+    }
+
 private:
-    static bool chain_holds(std::string_view c, std::size_t at) {
+    static bool chain_holds(std::string_view c, std::uint64_t at) {
         while (at + object_header_size <= c.size()) {
-            if (c.substr(at, 4) != "LOBJ") return false;
+            if (c.substr(static_cast<std::size_t>(at), 4) != "LOBJ") return false;
             const std::uint16_t header_size = field<std::uint16_t>(c.data() + at + 4);
             const std::uint32_t size = field<std::uint32_t>(c.data() + at + 8);
             if (header_size < 32 || size < header_size) return false;
-            at += std::size_t{size} + size % 4;
+            const std::uint64_t end = at + size;
+            const auto next = next_object(c, end, padded_end(at, size));
+            // Without a signature in reach, the chain breaks unless the container ends first.
+            if (!next) return end + padding_reach + object_signature.size() > c.size();
+            at = *next;
         }
         return true;
     }
@@ -198,6 +240,7 @@ support::Result<DataSet> decode(std::string_view text, std::size_t threads, cons
     };
     DataSet data;
     std::uint64_t known_exit = 0;
+    std::optional<std::uint64_t> known_last_end;
     if (options.before_parsing) options.before_parsing();
     const auto failure = run_in_order<Run>(
         bounds.size() - 1,
@@ -206,21 +249,33 @@ support::Result<DataSet> decode(std::string_view text, std::size_t threads, cons
             std::uint64_t entry = 0;
             if (r > 0) {
                 auto guess = reader.guess_entry(bounds[r], bounds[r + 1], start_of(r + 1));
-                if (!guess) return Run{~std::uint64_t{0}, 0, {}};  // settled in order below
+                if (!guess) return Run{~std::uint64_t{0}, 0, {}, {}};  // settled in order below
                 entry = *guess;
             }
             auto run = reader.read(entry, start_of(r + 1));
-            if (!run && r > 0) return Run{~std::uint64_t{0}, 0, {}};
+            if (!run && r > 0) return Run{~std::uint64_t{0}, 0, {}, {}};
             return run;
         },
         [&](std::size_t r, Run&& run) -> std::optional<std::string> {
             if (run.entry != known_exit) {
                 RunReader reader(layout, dbc, options);
-                auto again = reader.read(known_exit, std::max(known_exit, start_of(r + 1)));
-                if (!again) return again.error();
-                run = std::move(*again);
+                // The guess may be right after all: at an object whose predecessor lacks its
+                // padding.
+                std::optional<std::uint64_t> next;
+                if (known_last_end) {
+                    auto found = reader.find_next_object(*known_last_end, known_exit);
+                    if (!found) return found.error();
+                    next = *found;
+                }
+                if (next != run.entry) {
+                    auto again = reader.read(known_exit, std::max(known_exit, start_of(r + 1)),
+                                             known_last_end);
+                    if (!again) return again.error();
+                    run = std::move(*again);
+                }
             }
             known_exit = run.exit;
+            known_last_end = run.last_end;
             merge_into(data, std::move(run.output));
             return std::nullopt;
         });

@@ -23,6 +23,13 @@ bool stamp_at(const char*& p, const char* end, std::int64_t& nanoseconds) {
 
 }  // namespace
 
+bool starts_frame_line(std::string_view line) {
+    const char* p = line.data();
+    const char* end = p + line.size();
+    while (p < end && blank(*p)) ++p;
+    return p < end && *p == '(';
+}
+
 bool line_time(std::string_view line, std::int64_t& nanoseconds) {
     const char* p = line.data();
     const char* end = p + line.size();
@@ -35,8 +42,8 @@ ParsedTextLine LineParser::parse(std::string_view line) const {
     const char* p = line.data();
     const char* end = p + line.size();
     while (p < end && blank(*p)) ++p;
-    if (p == end) {
-        out.kind = LineKind::Ignored;
+    if (p == end || *p != '(') {
+        out.kind = LineKind::Ignored;  // a comment, as for can-utils
         return out;
     }
     std::int64_t stamp = 0;

@@ -1,6 +1,7 @@
 // One line of a `candump -l` log: "(1436509052.249713) can0 123#11223344", with an optional
 // trailing direction (R or T), "123#R" remote frames, "123##1AABB" CAN FD frames and error frames
-// (identifier flag 0x20000000).
+// (identifier flag 0x20000000). As for can-utils, a line that does not start with "(" is a
+// comment; blanks before the "(" are allowed.
 #pragma once
 
 #include "../text_chunks.hpp"
@@ -12,6 +13,9 @@ namespace trovo::candump {
 
 // The time stamp in nanoseconds at the start of a line, "(seconds.fraction)".
 bool line_time(std::string_view line, std::int64_t& nanoseconds);
+
+// A line that starts with "(" (after blanks): a frame line, where a comment line does not.
+bool starts_frame_line(std::string_view line);
 
 class LineParser {
 public:

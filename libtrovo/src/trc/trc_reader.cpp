@@ -5,22 +5,25 @@
 
 namespace trovo::trc {
 
-bool looks_like(std::string_view text) {
-    std::size_t pos = 0;
-    std::string_view line;
-    while (pos < text.size() && LineFields(line = next_line(text, pos)).at_end()) {}
-    LineFields first(line);
-    if (first.at_end() || first.peek() != ';') return false;
-    const auto header = read_header(text);
-    if (!header) return false;
-    if (header->has_version) return true;
-    while (pos < text.size()) {
-        LineFields fields(next_line(text, pos));
+std::optional<std::string> recognise(const FirstLines& first) {
+    std::size_t i = 0;
+    while (i < first.lines.size() && LineFields(first.lines[i]).at_end()) ++i;
+    if (i == first.lines.size()) return std::nullopt;
+    LineFields opening(first.lines[i]);
+    opening.skip_blanks();
+    if (opening.peek() != ';') return std::nullopt;
+    const auto header = read_header(first.text);
+    if (!header) return std::nullopt;
+    if (header->has_version) return "its header names a PEAK trace file version";
+    for (; i < first.lines.size(); ++i) {
+        LineFields fields(first.lines[i]);
         if (fields.at_end() || fields.peek() == ';') continue;
         const std::string_view number = fields.word();
-        return number.size() >= 2 && number.back() == ')';
+        if (number.size() < 2 || number.back() != ')') return std::nullopt;
+        return "comment lines open it and line " + std::to_string(i + 1) +
+               " is numbered as in a PEAK trace of version 1.0";
     }
-    return false;
+    return std::nullopt;
 }
 
 support::Result<DataSet> decode(std::string_view text, std::size_t threads, const dbc::Database& dbc,

@@ -82,11 +82,10 @@ std::optional<DateTime> parse_date_line(std::string_view line) {
     return t;
 }
 
-Header read_header(std::string_view text) {
+Header read_header(const FirstLines& window) {
     Header header;
-    std::size_t pos = 0;
-    for (int n = 0; n < 4096 && pos < text.size(); ++n) {
-        LineFields fields(next_line(text, pos));
+    for (std::size_t n = 0; n < window.lines.size(); ++n) {
+        LineFields fields(window.lines[n]);
         fields.skip_blanks();
         const char first = fields.peek();
         if (first >= '0' && first <= '9') break;
@@ -98,7 +97,7 @@ Header read_header(std::string_view text) {
             const std::string_view base = fields.word();
             const bool hex = LineFields::equals_lower(base, "hex");
             if (!hex && !LineFields::equals_lower(base, "dec")) continue;
-            header.has_base = true;
+            header.base_line = n;
             header.settings.hex = hex;
             if (LineFields::equals_lower(fields.word(), "timestamps")) {
                 header.settings.relative = LineFields::equals_lower(fields.word(), "relative");

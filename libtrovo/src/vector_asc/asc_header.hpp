@@ -4,6 +4,8 @@
 
 #include "vector_asc_line.hpp"
 
+#include "../first_lines.hpp"
+
 #include <libtrovo/data_set.hpp>
 
 #include <optional>
@@ -18,10 +20,10 @@ std::optional<DateTime> parse_date_line(std::string_view line);
 struct Header {
     Settings settings;
     std::optional<DateTime> date;
-    bool has_base = false;  // a "base hex|dec" line came before the first time stamp
+    std::optional<std::size_t> base_line;  // the "base hex|dec" line, before the first time stamp
 };
 
-// Reads the lines before the first line that starts with a time stamp (among the first 4096).
-Header read_header(std::string_view text);
+// Reads the lines before the first line that starts with a time stamp.
+Header read_header(const FirstLines& window);
 
 }  // namespace trovo::vector_asc

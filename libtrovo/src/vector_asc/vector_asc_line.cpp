@@ -18,6 +18,33 @@ bool identifier(std::string_view w, bool hex, std::uint32_t& key) {
     return true;
 }
 
+// The key of a frame whose message is named instead of numbered: "ID = 272" or "ID = 88888888x"
+// among the fields after the data, always decimal.
+bool trailing_identifier(LineFields& fields, std::uint32_t& key) {
+    for (std::string_view w = fields.word(); !w.empty(); w = fields.word()) {
+        if (w != "ID") continue;
+        if (fields.word() != "=") return false;
+        return identifier(fields.word(), false, key);
+    }
+    return false;
+}
+
+// "ECC: 10100010" after an error frame: the error code capture register in binary, bit 7 first.
+// Error frames without it, or with a value that is no byte in binary, keep 0.
+std::uint8_t error_code_capture(LineFields& fields) {
+    std::string_view w = fields.word();
+    if (!LineFields::starts_with_lower(w, "ecc:")) return 0;
+    w.remove_prefix(4);
+    if (w.empty()) w = fields.word();
+    if (w.empty() || w.size() > 8) return 0;
+    unsigned ecc = 0;
+    for (const char c : w) {
+        if (c != '0' && c != '1') return 0;
+        ecc = ecc << 1 | static_cast<unsigned>(c - '0');
+    }
+    return static_cast<std::uint8_t>(ecc);
+}
+
 bool data_bytes(LineFields& fields, bool hex, unsigned count, std::uint64_t& data) {
     if (hex) {
         // The common case: two hex digits each, blank-separated.
@@ -81,7 +108,12 @@ ParsedTextLine LineParser::parse(std::string_view line) {
     double time;
     if (settings_.relative) {
         std::int64_t nanoseconds = 0;
-        if (!fixed_to_nanoseconds(stamp, nanoseconds)) return out;
+        if (!fixed_to_nanoseconds(stamp, nanoseconds) ||
+            nanoseconds > relative_limit - relative_sum_) {
+            relative_overflow_ = true;
+            out.kind = LineKind::Ignored;  // the decode fails; no report for the line
+            return out;
+        }
         relative_sum_ += nanoseconds;
         time = static_cast<double>(relative_sum_);
     } else {
@@ -101,7 +133,9 @@ ParsedTextLine LineParser::classic(LineFields& fields, std::string_view channel_
     std::uint32_t channel = 0;
     LineFields::parse_number(channel_word, false, 3, channel);
     const std::string_view id_word = fields.word();
-    if (LineFields::equals_lower(id_word, "errorframe")) return error_frame_line(time, channel);
+    if (LineFields::equals_lower(id_word, "errorframe")) {
+        return error_frame_line(time, channel, error_code_capture(fields));
+    }
     std::string_view direction = fields.word();
     if (!is_direction(direction)) {
         direction = fields.word();  // after a symbolic name
@@ -109,17 +143,19 @@ ParsedTextLine LineParser::classic(LineFields& fields, std::string_view channel_
     }
     out.kind = LineKind::Unusable;
     const std::string_view type = fields.word();
-    std::uint32_t key = 0;
-    if ((type != "d" && type != "r") || !identifier(id_word, settings_.hex, key)) return out;
     if (type == "r") {
-        out.kind = LineKind::Remote;
+        out.kind = LineKind::Remote;  // not stored: its identifier does not matter
         return out;
     }
+    if (type != "d") return out;
+    std::uint32_t key = 0;
+    const bool numbered = identifier(id_word, settings_.hex, key);
     std::uint32_t dlc = 0;
     if (!fields.number(settings_.hex, 2, dlc) || dlc > 15) return out;
     const unsigned length = dlc > 8 ? 8 : dlc;  // a classic frame carries at most 8 bytes
     std::uint64_t data = 0;
     if (!data_bytes(fields, settings_.hex, length, data)) return out;
+    if (!numbered && !trailing_identifier(fields, key)) return out;
     // A transmit request is not traffic on the bus; the frame itself follows as Tx.
     out.kind = direction == "TxRq" ? LineKind::Ignored : LineKind::Frame;
     out.frame = {time,
@@ -140,7 +176,9 @@ ParsedTextLine LineParser::flexible_data_rate(LineFields& fields, double time) c
     const std::string_view direction = fields.word();
     if (!is_direction(direction)) return out;
     const std::string_view id_word = fields.word();
-    if (LineFields::equals_lower(id_word, "errorframe")) return error_frame_line(time, channel);
+    if (LineFields::equals_lower(id_word, "errorframe")) {
+        return error_frame_line(time, channel, error_code_capture(fields));
+    }
     std::uint32_t key = 0;
     if (!identifier(id_word, settings_.hex, key)) return out;
     std::string_view brs = fields.word();

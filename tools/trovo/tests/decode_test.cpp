@@ -33,7 +33,9 @@ TEST(DecodeCommand, NamesTheFormatItRead) {
         std::ofstream(log, std::ios::binary) << content;
         const ProcessRun run = run_trovo({"decode", examples + "/demo.dbc", log.string()});
         ASSERT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(nlohmann::json::parse(run.out)["format"], format);
+        const auto json = nlohmann::json::parse(run.out);
+        EXPECT_EQ(json["format"], format);
+        EXPECT_FALSE(json["format_reason"].get<std::string>().empty());
     }
     fs::remove_all(dir);
 }
@@ -86,8 +88,18 @@ TEST(DecodeCommand, Failures) {
         int status;
         std::string message;  // part of stderr
     };
+    // An MDF file: its NUL bytes must not cut the message short where it is printed.
+    const fs::path mdf_log =
+        fs::temp_directory_path() / ("trovo_mdf_" + std::to_string(::getpid()) + ".log");
+    std::ofstream(mdf_log, std::ios::binary)
+        << std::string("MDF     4.10    \0\0\0\0amdf", 24) + "\n";
     const std::vector<Case> cases = {
         {{"decode", examples + "/demo.dbc", lf_log.string()}, 1, "carriage return"},
+        {{"decode", examples + "/demo.dbc", mdf_log.string()},
+         1,
+         "is not a log format this program reads (Vector ASC or BLF, PEAK trace, candump -l, or "
+         "the decimal ASC "
+         "dialect); its first line starts 'MDF     4.10    \\x00\\x00\\x00\\x00amdf'\n"},
         {{"decode", examples + "/demo.dbc", "/nonexistent/log.asc"}, 1, "/nonexistent/log.asc"},
         {{"decode", examples + "/demo.asc", examples + "/demo.asc"}, 1, "demo.asc"},  // not a DBC
         {{"decode", examples + "/demo.dbc"}, 2, "usage"},
@@ -101,6 +113,7 @@ TEST(DecodeCommand, Failures) {
         EXPECT_TRUE(run.out.empty());
     }
     fs::remove(lf_log);
+    fs::remove(mdf_log);
 }
 
 }  // namespace
