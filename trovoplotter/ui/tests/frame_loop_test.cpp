@@ -248,8 +248,7 @@ TEST_F(FrameLoop, ALogWithLongPlottedSeriesIsShownAtOnceAndItsSeriesFollowWithou
     EXPECT_EQ(ui.app.shown_file, 1u) << "the log is shown in the frame of the click";
     EXPECT_EQ(ui.app.plots[0].series[0].status, SeriesStatus::Computing);
     EXPECT_TRUE(ui.app.plots[0].series[0].points.empty()) << "no point of the other log stays";
-    ui.frame();
-    EXPECT_THAT(FrameDriver::screen_text(), HasSubstr("Computing"));
+    EXPECT_THAT(FrameDriver::screen_text(), HasSubstr("Computing")) << "the plot says why it is empty";
 
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (repaints.load() == 0 && std::chrono::steady_clock::now() < give_up) {
