@@ -55,7 +55,8 @@ inline const trovo::DecodeOptions& options() {
     return o;
 }
 
-// Frames are filed under their key, sorted by time, at most 8 bytes long, zero past their length.
+// Frames are filed under their key and sorted by time; one of up to 8 bytes is zero past its
+// length, a longer one (at most 64 bytes, CAN FD) finds all of them in its message's store.
 inline void check(const support::Result<trovo::DataSet>& result) {
     if (!result) {
         if (result.error().empty()) std::abort();
@@ -66,8 +67,14 @@ inline void check(const support::Result<trovo::DataSet>& result) {
         if ((result->metadata.count(key) != 0) == (result->unknown_ids.count(key) != 0)) std::abort();
         for (std::size_t i = 0; i < frames.size(); ++i) {
             const trovo::CanFrame& f = frames[i];
-            if (f.id != key || f.dlc > 8) std::abort();
+            if (f.id != key || f.dlc > 64) std::abort();
             if (f.dlc < 8 && (f.data >> (8 * f.dlc)) != 0) std::abort();
+            std::uint8_t scratch[trovo::in_frame_bytes];
+            if (trovo::long_payload(f) &&
+                trovo::frame_bytes(f, trovo::payload_store(*result, key), scratch).size() !=
+                    f.dlc) {
+                std::abort();
+            }
             if (i > 0 && frames[i - 1].time > f.time) std::abort();
         }
     }

@@ -54,7 +54,7 @@ support::Result<DataSet> decode_decimal(std::string_view text, int fd, std::size
         });
     if (failure) return support::fail(*failure);
     file_blocked_frames(data.frames, arena, parsed);
-    finish_frames(data, options);
+    finish_frames(data);
     data.format = LogFormat::AscDecimal;
     data.start_time = start_time;
     record_plan(data, plan);

@@ -47,19 +47,12 @@ void merge_into(DataSet& data, FrameOutput&& output) {
     for (auto& [key, metadata] : output.metadata) data.metadata.try_emplace(key, std::move(metadata));
     data.unknown_ids.merge(output.unknown_ids);
     data.skipped_lines += output.skipped_lines;
-    data.skipped_fd_frames += output.skipped_fd_frames;
     data.error_frames.insert(data.error_frames.end(), output.error_frames.begin(),
                              output.error_frames.end());
 }
 
-void finish_frames(DataSet& data, const DecodeOptions& options) {
+void finish_frames(DataSet& data) {
     for (auto& [key, frames] : data.frames) sort_by_time(frames);
-    if (data.skipped_fd_frames > 0) {
-        ReportSink& reports = options.reports != nullptr ? *options.reports : standard_error_reports();
-        data.notes.push_back(std::to_string(data.skipped_fd_frames) +
-                             " CAN FD frames with more than 8 data bytes were skipped");
-        reports.report(data.notes.back());
-    }
 }
 
 }  // namespace trovo

@@ -11,9 +11,8 @@ namespace trovo {
 // metadata entry of a key, and adds up error frames, unknown keys and counts.
 void merge_into(DataSet& data, FrameOutput&& output);
 
-// Sorts every message's frames by time and says once, through the reports, how many CAN FD frames
-// were too long to keep.
-void finish_frames(DataSet& data, const DecodeOptions& options);
+// Sorts every message's frames by time (a long frame's bytes stay where they are in its store).
+void finish_frames(DataSet& data);
 
 // Keeps how the file was cut in the data set.
 inline void record_plan(DataSet& data, const ChunkPlan& plan) {

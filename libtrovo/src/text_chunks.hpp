@@ -38,7 +38,6 @@ enum class LineKind : std::uint8_t {
     ErrorFrame,  // an error frame to store
     Ignored,     // header, comment or event line: skipped without a report
     Remote,      // a remote frame: not stored, no report
-    LongFd,      // a CAN FD frame with more than 8 data bytes: counted, not stored
     Unusable,    // reported as "Couldn't parse line: '...'" and skipped
 };
 
@@ -196,7 +195,6 @@ support::Result<FrameOutput> parse_text_chunk(std::string_view chunk, const Chun
                 case LineKind::ErrorFrame: filer.add_error(parsed.error); break;
                 case LineKind::Ignored:
                 case LineKind::Remote: break;
-                case LineKind::LongFd: ++out.skipped_fd_frames; break;
                 case LineKind::Unusable:
                     reports.report("Couldn't parse line: '" + support::utf8::to_lossy(line) + "'");
                     ++out.skipped_lines;
@@ -254,7 +252,7 @@ support::Result<DataSet> decode_text_chunks(std::string_view text, int fd, LogFo
             return std::nullopt;
         });
     if (failure) return support::fail(*failure);
-    finish_frames(data, options);
+    finish_frames(data);
     data.format = format;
     record_plan(data, plan);
     return data;

@@ -33,16 +33,25 @@ Decoded run(const std::string& file, std::size_t threads) {
     return {std::move(data), reports.lines};
 }
 
+std::vector<std::uint8_t> counting_bytes(std::size_t n) {
+    std::vector<std::uint8_t> bytes(n);
+    for (std::size_t i = 0; i < n; ++i) bytes[i] = static_cast<std::uint8_t>(i + 1);
+    return bytes;
+}
+
 TEST(BlfFile, ObjectTypesHeadersAndTimeUnits) {
     std::string stream;
     stream += object(1, 150000, can_message(1, 0, 3, 291, 0xAABBCC), 1, 1);                  // 10 µs units: 1.5 s
     stream += object(86, 2'000'000'000, can_message(2, 0x01, 2, 0x80001234u, 0x0102), 2);  // Tx, extended, v2
     stream += object(1, 2'100'000'000, can_message(1, 0x80, 8, 291, 0));                   // remote: not stored
     stream += object(100, 2'200'000'000, fd_message(5, 0x1, 291, 0x1122334455ull));
-    stream += object(100, 2'300'000'000, fd_message(9, 0x1, 291, 0));                       // 12 bytes: skipped
+    stream += object(100, 2'300'000'000, fd_message(9, 0x1, 291, 0));  // 12 bytes
     stream += object(100, 2'350'000'000, fd_message(12, 0x0, 291, 0x77));                   // not FD: at most 8
     stream += object(101, 2'400'000'000, fd64_message(3, 0x1000, 0x80000077u, "\x01\x02\x03"));
-    stream += object(101, 2'500'000'000, fd64_message(15, 0x1000, 77, std::string(64, '\0')));  // 64 bytes: skipped
+    std::string sixty_four;
+    for (const std::uint8_t b : counting_bytes(64)) sixty_four += static_cast<char>(b);
+    stream += object(101, 2'500'000'000,
+                     fd64_message(15, 0x3000, 77, sixty_four));  // 64 bytes, bit rate switch
     stream += object(101, 2'600'000'000, fd64_message(2, 0x1010, 77, "\x01\x02"));          // remote
     stream += object(2, 3'000'000'000, std::string("\x05\x00\x08\x00", 4));                // CAN_ERROR on channel 5
     std::string error_ext = std::string("\x04\x00\x00\x00", 4) + std::string(4, '\0') + "\xA2" + std::string(23, '\0');
@@ -56,16 +65,27 @@ TEST(BlfFile, ObjectTypesHeadersAndTimeUnits) {
         EXPECT_EQ(data.format, LogFormat::Blf);
         EXPECT_EQ(data.start_time, (DateTime{2023, 3, 14, 21, 12, 40}));
         const FrameSequence& engine = data.frames.at(291);
-        ASSERT_EQ(engine.size(), 3u);
+        std::uint8_t scratch[in_frame_bytes];
+        const auto bytes_of = [&](const CanFrame& frame) {
+            const auto bytes = frame_bytes(frame, payload_store(data, frame.id), scratch);
+            return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+        };
+        ASSERT_EQ(engine.size(), 4u);
         EXPECT_EQ(engine[0].time, 1.5);
         EXPECT_EQ(engine[0].data, 0xAABBCCu);
         EXPECT_EQ(engine[0].dlc, 3);
         EXPECT_EQ(engine[0].channel, 1);
+        EXPECT_EQ(engine[0].flags, FrameFlags::None);
         EXPECT_EQ(engine[1].time, 2.2);
         EXPECT_EQ(engine[1].data, 0x1122334455ull);
         EXPECT_EQ(engine[1].dlc, 5);
-        EXPECT_EQ(engine[2].dlc, 8);
-        EXPECT_EQ(engine[2].data, 0x77u);
+        EXPECT_EQ(engine[1].flags, FrameFlags::Fd);
+        EXPECT_EQ(engine[2].time, 2.3);
+        EXPECT_EQ(engine[2].dlc, 12) << "the DLC code 9 of a CAN FD frame";
+        EXPECT_EQ(bytes_of(engine[2]), std::vector<std::uint8_t>(12, 0));
+        EXPECT_EQ(engine[3].dlc, 8) << "not CAN FD: at most 8";
+        EXPECT_EQ(engine[3].data, 0x77u);
+        EXPECT_EQ(engine[3].flags, FrameFlags::None);
         const FrameSequence& body = data.frames.at(0x80001234u);
         ASSERT_EQ(body.size(), 1u);
         EXPECT_EQ(body[0].time, 2.0);
@@ -75,15 +95,18 @@ TEST(BlfFile, ObjectTypesHeadersAndTimeUnits) {
         ASSERT_EQ(fd64.size(), 1u);
         EXPECT_EQ(fd64[0].data, 0x030201u);
         EXPECT_EQ(fd64[0].channel, 3);
-        EXPECT_EQ(data.frames.size(), 3u);
-        EXPECT_EQ(data.skipped_fd_frames, 2u);
+        const FrameSequence& full = data.frames.at(77);
+        ASSERT_EQ(full.size(), 1u);
+        EXPECT_EQ(bytes_of(full[0]), counting_bytes(64));
+        EXPECT_EQ(full[0].flags, FrameFlags::Fd | FrameFlags::BitRateSwitch);
+        EXPECT_EQ(data.frames.size(), 4u);
         ASSERT_EQ(data.error_frames.size(), 2u);
         EXPECT_EQ(data.error_frames[0].channel, 5);
         EXPECT_EQ(data.error_frames[0].time, 3.0);
         EXPECT_EQ(data.error_frames[1].channel, 4);
         EXPECT_EQ(data.error_frames[1].ecc, 0xA2);
-        EXPECT_EQ(d.reports, std::vector<std::string>{"2 CAN FD frames with more than 8 data bytes were skipped"});
-        EXPECT_EQ(data.notes, d.reports) << "the note is kept for the window too";
+        EXPECT_TRUE(d.reports.empty());
+        EXPECT_TRUE(data.notes.empty()) << "nothing is skipped for its length";
     }
 }
 

@@ -4,14 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace trovo::candump {
 namespace {
 
 TEST(CandumpLine, FramesRemoteFdAndErrorFrames) {
+    constexpr FrameFlags fd_brs = FrameFlags::Fd | FrameFlags::BitRateSwitch;
     struct Case {
-        const char* line;
+        std::string line;
         LineKind kind;
         ExpectedFrame frame;  // time relative to 1436509052.000000
     };
@@ -26,11 +28,21 @@ TEST(CandumpLine, FramesRemoteFdAndErrorFrames) {
          LineKind::Frame,
          {0.5, 0x2211, 0x80000123u, 0, 2}},  // extended, low value
         {"(1436509053.000000) can0 7FF#", LineKind::Frame, {1.0, 0, 0x7FF, 0, 0}},
-        {"(1436509053.000000) can0 123##1AABBCC", LineKind::Frame, {1.0, 0xCCBBAA, 0x123, 0, 3}},
+        {"(1436509053.000000) can0 123##1AABBCC",
+         LineKind::Frame,
+         {1.0, 0xCCBBAA, 0x123, 0, 3, fd_brs}},
         {"(1436509053.000000) can0 123#1122334455667788_C",
          LineKind::Frame,
          {1.0, 0x8877665544332211ull, 0x123, 0, 8}},
-        {"(1436509053.000000) can0 123##0112233445566778899AABBCC", LineKind::LongFd, {}},
+        {"(1436509053.000000) can0 123##0112233445566778899AABBCC",
+         LineKind::Frame,
+         {1.0, 0x8877665544332211ull, 0x123, 0, 12, FrameFlags::Fd}},
+        {"(1436509053.000000) can0 123##3" + std::string(128, '7'),
+         LineKind::Frame,
+         {1.0, 0x7777777777777777ull, 0x123, 0, 64, fd_brs | FrameFlags::ErrorPassive}},
+        {"(1436509053.000000) can0 123##0" + std::string(130, '7'),
+         LineKind::Unusable,
+         {}},  // 65 bytes
         {"(1436509053.000000) can0 123#R", LineKind::Remote, {}},
         {"(1436509053.000000) can0 123#R5 R", LineKind::Remote, {}},
         {"(1436509053.000000) can0 20000080#0000000000000000",
@@ -51,16 +63,12 @@ TEST(CandumpLine, FramesRemoteFdAndErrorFrames) {
         {"(1436509053.000000) can0 123#11 X", LineKind::Unusable, {}},
         {"(1436509053.000000) can0", LineKind::Unusable, {}},
     };
-    const LineParser parser(1436509052'000000000);
+    LineParser parser(1436509052'000000000);
     for (const Case& c : cases) {
         const ParsedTextLine got = parser.parse(c.line);
         EXPECT_EQ(got.kind, c.kind) << c.line;
         if (got.kind == LineKind::Frame && c.kind == LineKind::Frame) {
-            EXPECT_EQ(got.frame.time, c.frame.time) << c.line;
-            EXPECT_EQ(got.frame.data, c.frame.data) << c.line;
-            EXPECT_EQ(got.frame.id, c.frame.id) << c.line;
-            EXPECT_EQ(got.frame.channel, 0) << c.line;
-            EXPECT_EQ(got.frame.dlc, c.frame.dlc) << c.line;
+            expect_frame(got, c.frame, c.line);
         } else if (got.kind == LineKind::ErrorFrame && c.kind == LineKind::ErrorFrame) {
             EXPECT_EQ(got.error.time, c.frame.time) << c.line;
         }

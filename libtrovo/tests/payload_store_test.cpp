@@ -65,7 +65,7 @@ TEST(PayloadStore, MergedOutputsKeepEveryFramesOwnBytes) {
     merge_into(data, output_of({{1.0, 64}, {1.1, 12}}, 1));
     merge_into(data, output_of({{1.2, 8}}, 100));
     merge_into(data, output_of({{0.5, 20}, {0.6, 64}}, 200));
-    finish_frames(data, DecodeOptions{});
+    finish_frames(data);
 
     const FrameSequence& frames = data.frames.at(0x10);
     ASSERT_EQ(frames.size(), 5u);

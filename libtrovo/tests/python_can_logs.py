@@ -72,7 +72,7 @@ def main():
         channel = m.channel if isinstance(m.channel, int) else 0
         out.append({"time": m.timestamp - start, "id": m.arbitration_id, "extended": m.is_extended_id,
                     "remote": m.is_remote_frame, "error": m.is_error_frame, "channel": channel,
-                    "data": list(m.data or b"")})
+                    "fd": bool(m.is_fd), "brs": bool(m.bitrate_switch), "data": list(m.data or b"")})
     json.dump(out, sys.stdout)
 
 

@@ -1,5 +1,6 @@
 // Logs written by python-can (Debian's python3-can, an independent implementation of each format)
-// decode frame for frame to what python-can itself reads back from them.
+// decode frame for frame, CAN FD frames of up to 64 bytes with their flags, to what python-can
+// itself reads back from them.
 #include <libtrovo/decode.hpp>
 
 #include "collected_reports.hpp"
@@ -28,8 +29,8 @@ using NoReports = testing_reports::CollectedReports;
 struct Expected {
     double time;
     std::uint8_t channel;
-    std::uint64_t data;
-    std::uint8_t dlc;
+    std::vector<std::uint8_t> bytes;
+    FrameFlags flags;
 };
 
 struct Case {
@@ -66,7 +67,6 @@ TEST(PythonCanLogs, DecodeFrameForFrameAsPythonCanReadsThem) {
 
         std::map<std::uint32_t, std::vector<Expected>> expected;
         std::vector<double> expected_errors;
-        std::size_t long_fd = 0;
         const double first = messages.at(0).at("time").get<double>();
         for (const auto& m : messages) {
             const double time = m.at("time").get<double>() - (c.relative_to_first ? first : 0.0);
@@ -75,17 +75,14 @@ TEST(PythonCanLogs, DecodeFrameForFrameAsPythonCanReadsThem) {
                 continue;
             }
             if (m.at("remote").get<bool>()) continue;
-            const auto bytes = m.at("data").get<std::vector<unsigned>>();
-            if (bytes.size() > 8) {
-                ++long_fd;
-                continue;
-            }
-            std::uint64_t data = 0;
-            for (std::size_t i = 0; i < bytes.size(); ++i) data |= std::uint64_t{bytes[i]} << (8 * i);
+            const auto bytes = m.at("data").get<std::vector<std::uint8_t>>();
+            FrameFlags flags = m.at("fd").get<bool>() ? FrameFlags::Fd : FrameFlags::None;
+            if (m.at("brs").get<bool>()) flags = flags | FrameFlags::BitRateSwitch;
             const auto id = m.at("id").get<std::uint32_t>();
             const std::uint32_t key = m.at("extended").get<bool>() ? id | 0x80000000u : id;
-            expected[key].push_back({time, static_cast<std::uint8_t>(m.at("channel").get<int>() + c.channel_offset),
-                                     data, static_cast<std::uint8_t>(bytes.size())});
+            expected[key].push_back(
+                {time, static_cast<std::uint8_t>(m.at("channel").get<int>() + c.channel_offset),
+                 bytes, flags});
         }
 
         NoReports reports;
@@ -95,7 +92,7 @@ TEST(PythonCanLogs, DecodeFrameForFrameAsPythonCanReadsThem) {
         ASSERT_TRUE(decoded.ok()) << decoded.error();
         EXPECT_EQ(decoded->format, c.decoded_as);
         EXPECT_EQ(decoded->skipped_lines, 0u);
-        EXPECT_EQ(decoded->skipped_fd_frames, long_fd);
+        EXPECT_TRUE(decoded->notes.empty());
         ASSERT_EQ(decoded->frames.size(), expected.size());
         for (const auto& [key, frames] : expected) {
             ASSERT_EQ(decoded->frames.count(key), 1u) << key;
@@ -105,8 +102,10 @@ TEST(PythonCanLogs, DecodeFrameForFrameAsPythonCanReadsThem) {
                 SCOPED_TRACE("key " + std::to_string(key) + " frame " + std::to_string(i));
                 EXPECT_NEAR(got[i].time, frames[i].time, c.time_tolerance);
                 EXPECT_EQ(got[i].channel, frames[i].channel);
-                EXPECT_EQ(got[i].dlc, frames[i].dlc);
-                EXPECT_EQ(got[i].data, frames[i].data);
+                std::uint8_t scratch[in_frame_bytes];
+                const auto bytes = frame_bytes(got[i], payload_store(*decoded, key), scratch);
+                EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), frames[i].bytes);
+                EXPECT_EQ(got[i].flags, frames[i].flags);
                 EXPECT_EQ(got[i].id, key);
             }
         }

@@ -132,10 +132,15 @@ std::string describe(const DataSet& data, std::vector<std::string> reports) {
         text += "key " + std::to_string(key) + ":";
         for (const CanFrame& f : data.frames.at(key)) {
             char frame[96];
-            std::snprintf(frame, sizeof frame, " %016llx/%llx/%x/%u/%u",
+            std::snprintf(frame, sizeof frame, " %016llx/%x/%u/%u/%u/",
                           static_cast<unsigned long long>(std::bit_cast<std::uint64_t>(f.time)),
-                          static_cast<unsigned long long>(f.data), f.id, f.channel, f.dlc);
+                          f.id, f.channel, f.dlc, static_cast<unsigned>(f.flags));
             text += frame;
+            std::uint8_t scratch[in_frame_bytes];
+            for (const std::uint8_t b : frame_bytes(f, payload_store(data, key), scratch)) {
+                std::snprintf(frame, sizeof frame, "%02x", b);
+                text += frame;
+            }
         }
         text += "\n";
     }
@@ -145,7 +150,7 @@ std::string describe(const DataSet& data, std::vector<std::string> reports) {
                       static_cast<unsigned long long>(std::bit_cast<std::uint64_t>(e.time)), e.channel, e.ecc);
         text += error;
     }
-    text += "skipped " + std::to_string(data.skipped_lines) + " fd " + std::to_string(data.skipped_fd_frames) + "\n";
+    text += "skipped " + std::to_string(data.skipped_lines) + "\n";
     std::sort(reports.begin(), reports.end());
     for (const std::string& r : reports) text += "report " + r + "\n";
     return text;

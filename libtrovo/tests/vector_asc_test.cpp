@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,11 +19,23 @@ namespace trovo::vector_asc {
 namespace {
 
 struct LineCase {
-    const char* line;
+    std::string line;
     Settings settings;
     LineKind kind;
-    ExpectedFrame frame;  // compared when kind is Frame (time, data, id, channel, dlc)
+    ExpectedFrame frame;  // compared when kind is Frame
 };
+
+// "01 02 ... " from `first` on, `count` bytes in hex.
+std::string bytes_from(unsigned first, unsigned count) {
+    std::string text;
+    char byte[4];
+    for (unsigned i = 0; i < count; ++i) {
+        std::snprintf(byte, sizeof byte, "%02X", (first + i) & 0xFF);
+        if (i > 0) text += ' ';
+        text += byte;
+    }
+    return text;
+}
 
 constexpr Settings hex{true, false};
 constexpr Settings dec{false, false};
@@ -81,12 +94,45 @@ TEST(VectorAscLine, FramesAndTheLinesAroundThem) {
          "0 0 1000 0 0 0 0 0",
          hex,
          LineKind::Frame,
-         {1.5, 0x0807060504030201ull, 0x123, 1, 8}},
-        {"1.5 CANFD 2 Tx 1234x Name 0 1 3 3 AA BB CC",
+         {1.5, 0x0807060504030201ull, 0x123, 1, 8, FrameFlags::Fd | FrameFlags::BitRateSwitch}},
+        {"1.5 CANFD 2 Tx 1234x Name 0 1 3 3 AA BB CC",  // no flags field: CAN FD, as the line says
          hex,
          LineKind::Frame,
-         {1.5, 0xCCBBAA, 0x80001234u, 2, 3}},
-        {"1.5 CANFD 1 Rx 123 1 0 9 12 1 2 3 4 5 6 7 8 9 10 11 12", hex, LineKind::LongFd, {}},
+         {1.5, 0xCCBBAA, 0x80001234u, 2, 3, FrameFlags::Fd | FrameFlags::ErrorPassive}},
+        {"1.5 CANFD 1 Rx 123 1 0 9 12 1 2 3 4 5 6 7 8 9 10 11 12",
+         hex,
+         LineKind::Frame,
+         {1.5, 0x0807060504030201ull, 0x123, 1, 12, FrameFlags::Fd | FrameFlags::BitRateSwitch}},
+        {"1.5 CANFD 1 Rx 123 0 0 2 2 AA BB 0 0 0 0 0 0 0 0",  // flags without EDL: a classic frame
+         hex,
+         LineKind::Frame,
+         {1.5, 0xBBAA, 0x123, 1, 2}},
+        {"1.5 CANFD 1 Rx 123 1 0 f 64 " + bytes_from(1, 64) + " 0 0 3000 0 0 0 0 0",
+         hex,
+         LineKind::Frame,
+         {1.5, 0x0807060504030201ull, 0x123, 1, 64, FrameFlags::Fd | FrameFlags::BitRateSwitch}},
+        // python-can writes a frame of more than 8 bytes not marked CAN FD with its byte count as
+        // the length, in hex; CANoe writes a classic frame's length code, 8 bytes for 9 to 15.
+        {"0.5 1 123 Rx d 40 " + bytes_from(1, 64),
+         hex,
+         LineKind::Frame,
+         {0.5, 0x0807060504030201ull, 0x123, 1, 64, FrameFlags::Fd}},
+        {"0.5 1 123 Rx d 10 " + bytes_from(1, 16),
+         hex,
+         LineKind::Frame,
+         {0.5, 0x0807060504030201ull, 0x123, 1, 16, FrameFlags::Fd}},
+        {"0.5 1 123 Rx d C " + bytes_from(1, 12),
+         hex,
+         LineKind::Frame,
+         {0.5, 0x0807060504030201ull, 0x123, 1, 12, FrameFlags::Fd}},
+        {"0.5 1 123 Rx d C " + bytes_from(1, 8) + "  Length = 111000 BitCount = 57 ID = 291",
+         hex,
+         LineKind::Frame,
+         {0.5, 0x0807060504030201ull, 0x123, 1, 8}},
+        {"0.5 1 123 Rx d 10 " + bytes_from(1, 8),
+         hex,
+         LineKind::Unusable,
+         {}},  // 16 bytes said, 8 given
         {"1.5 CANFD 1 Rx 123 0 0 8 0 0 0 10", hex, LineKind::Remote, {}},
         {"1.5 CANFD 1 Rx ErrorFrame", hex, LineKind::ErrorFrame, {}},
         // Lines skipped without a report.
@@ -124,11 +170,7 @@ TEST(VectorAscLine, FramesAndTheLinesAroundThem) {
         const ParsedTextLine got = parser.parse(c.line);
         EXPECT_EQ(got.kind, c.kind) << c.line;
         if (got.kind != LineKind::Frame || c.kind != LineKind::Frame) continue;
-        EXPECT_EQ(got.frame.time, c.frame.time) << c.line;
-        EXPECT_EQ(got.frame.data, c.frame.data) << c.line;
-        EXPECT_EQ(got.frame.id, c.frame.id) << c.line;
-        EXPECT_EQ(got.frame.channel, c.frame.channel) << c.line;
-        EXPECT_EQ(got.frame.dlc, c.frame.dlc) << c.line;
+        expect_frame(got, c.frame, c.line);
     }
 }
 
@@ -258,27 +300,34 @@ TEST(VectorAscFile, RelativeTimeStampsThatAddUpPastCenturiesFail) {
     }
 }
 
-TEST(VectorAscFile, UnusableLinesAreReportedAndLongFdFramesCountedOnce) {
+TEST(VectorAscFile, CanFdFramesKeepTheirBytesAndUnusableLinesAreReported) {
     const std::string text =
         "date Tue Mar 14 09:12:40.000 pm 2023\nbase hex  timestamps absolute\n"
         "1.0 1 123 Rx d 1 01\n"
         "1.1 CANFD 1 Rx 123 1 0 F 64\n"
-        "1.2 CANFD 1 Rx 123 1 0 9 12 00 00 00 00 00 00 00 00 00 00 00 00\n"
-        "1.3 CANFD 1 Rx 124 1 0 9 12 00 00 00 00 00 00 00 00 00 00 00 00\n"
+        "1.2 CANFD 1 Rx 123 1 0 9 12 00 01 02 03 04 05 06 07 08 09 0A 0B\n"
+        "1.3 CANFD 1 Rx 124 1 0 9 12 10 11 12 13 14 15 16 17 18 19 1A 1B\n"
         "garbage line\n";
     CollectedReports reports;
     DecodeOptions options;
     options.reports = &reports;
     const auto data = decode(text, 2, testing_dbc::small_database(), options);
     ASSERT_TRUE(data.ok()) << data.error();
-    EXPECT_EQ(data->frames.at(0x123).size(), 1u);
-    EXPECT_EQ(data->skipped_fd_frames, 3u);
-    EXPECT_EQ(data->skipped_lines, 1u);
+    const FrameSequence& frames = data->frames.at(0x123);
+    ASSERT_EQ(frames.size(), 2u);
+    std::uint8_t scratch[in_frame_bytes];
+    const auto bytes = frame_bytes(frames[1], payload_store(*data, 0x123), scratch);
+    EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.end()),
+              (std::vector<std::uint8_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+    ASSERT_EQ(data->frames.at(0x124).size(), 1u);
+    EXPECT_EQ(frame_bytes(data->frames.at(0x124)[0], payload_store(*data, 0x124), scratch)[11],
+              0x1B);
+    EXPECT_EQ(data->skipped_lines, 2u);
     std::sort(reports.lines.begin(), reports.lines.end());
-    EXPECT_EQ(reports.lines, (std::vector<std::string>{"3 CAN FD frames with more than 8 data bytes were skipped",
-                                                        "Couldn't parse line: 'garbage line'"}));
-    EXPECT_EQ(data->notes, std::vector<std::string>{"3 CAN FD frames with more than 8 data bytes were skipped"})
-        << "a skipped line is no note about the whole file";
+    EXPECT_EQ(reports.lines,
+              (std::vector<std::string>{"Couldn't parse line: '1.1 CANFD 1 Rx 123 1 0 F 64'",
+                                        "Couldn't parse line: 'garbage line'"}));
+    EXPECT_TRUE(data->notes.empty()) << "nothing is skipped for its length";
 }
 
 }  // namespace

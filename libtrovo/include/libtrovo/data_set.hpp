@@ -68,7 +68,6 @@ struct FrameOutput {
     MetadataTable metadata;
     KeySet unknown_ids;
     std::size_t skipped_lines = 0;  // lines reported and skipped
-    std::size_t skipped_fd_frames = 0;  // CAN FD frames with more than 8 data bytes
 };
 
 struct DataSet {
@@ -80,9 +79,8 @@ struct DataSet {
     DateTime start_time;
     LogFormat format = LogFormat::AscDecimal;
     std::size_t skipped_lines = 0;  // input lines reported and skipped
-    std::size_t skipped_fd_frames = 0;  // CAN FD frames too long for a CanFrame, not stored
     // Notes about the whole file that its reader also hands to the report sink, for a user who
-    // never sees standard error (e.g. "N CAN FD frames with more than 8 data bytes were skipped").
+    // never sees standard error.
     std::vector<std::string> notes;
     double decode_seconds = 0.0;  // wall-clock time decode took
     // How the file was cut; no effect on the content.

@@ -22,8 +22,8 @@ std::size_t payload_bytes(std::uint32_t type) {
         case can_message2: return 16;        // channel, flags, dlc, id, 8 data bytes
         case can_error: return 4;            // channel, length
         case can_error_ext: return 9;        // channel, length, flags, ecc
-        case can_fd_message: return 20 + 8;  // up to the first 8 data bytes
-        case can_fd_message_64: return 40 + 8;
+        case can_fd_message: return 20 + 64;  // up to 64 data bytes
+        case can_fd_message_64: return 40 + 64;
         default: return 0;
     }
 }
@@ -40,15 +40,24 @@ std::uint64_t data_of(const char* p, unsigned length) {
     return data;
 }
 
-// A frame of either CAN FD object: remote frames and more than 8 bytes are not stored; without
-// the extended data length flag the frame is a classic one of at most 8 bytes.
-ParsedTextLine fd_frame(double time, bool remote, bool extended_length, unsigned dlc, std::uint32_t key,
+// A frame of either CAN FD object: remote frames are not stored; without the extended data length
+// flag the frame is a classic one of at most 8 bytes.
+ParsedTextLine fd_frame(double time, bool remote, FrameFlags flags, unsigned dlc, std::uint32_t key,
                         std::uint32_t channel, const char* data, std::size_t available) {
     if (remote) return line_of_kind(LineKind::Remote);
+    const bool extended_length = has_flag(flags, FrameFlags::Fd);
     const unsigned length = extended_length ? fd_length_of_dlc(dlc) : std::min(dlc, 8u);
-    if (length > 8) return line_of_kind(LineKind::LongFd);
     if (available < length) return line_of_kind(LineKind::Unusable);
-    return frame_line(time, key, channel, length, data_of(data, length));
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(data);
+    return frame_line(time, key, channel, std::span<const std::uint8_t>(bytes, length), flags);
+}
+
+// The flags as bits of a CAN FD object: extended data length, bit rate switch, error state.
+FrameFlags fd_flags_of(bool edl, bool brs, bool esi) {
+    FrameFlags flags = edl ? FrameFlags::Fd : FrameFlags::None;
+    if (edl && brs) flags = flags | FrameFlags::BitRateSwitch;
+    if (edl && esi) flags = flags | FrameFlags::ErrorPassive;
+    return flags;
 }
 
 }  // namespace
@@ -95,15 +104,18 @@ ParsedTextLine parse_object(std::string_view object, std::uint32_t type, std::ui
         }
         case can_fd_message:
             if (available < 20) return out;
-            return fd_frame(time, (static_cast<std::uint8_t>(p[2]) & 0x80) != 0, (p[13] & 1) != 0,
+            return fd_frame(time, (static_cast<std::uint8_t>(p[2]) & 0x80) != 0,
+                            fd_flags_of((p[13] & 1) != 0, (p[13] & 2) != 0, (p[13] & 4) != 0),
                             static_cast<std::uint8_t>(p[3]), key_of(field<std::uint32_t>(p + 4)),
                             field<std::uint16_t>(p), p + 20, available - 20);
         case can_fd_message_64: {
             if (available < 40) return out;
             const std::uint32_t fd_flags = field<std::uint32_t>(p + 12);
-            return fd_frame(time, (fd_flags & 0x10u) != 0, (fd_flags & 0x1000u) != 0, static_cast<std::uint8_t>(p[1]),
-                            key_of(field<std::uint32_t>(p + 4)), static_cast<std::uint8_t>(p[0]), p + 40,
-                            available - 40);
+            return fd_frame(time, (fd_flags & 0x10u) != 0,
+                            fd_flags_of((fd_flags & 0x1000u) != 0, (fd_flags & 0x2000u) != 0,
+                                        (fd_flags & 0x4000u) != 0),
+                            static_cast<std::uint8_t>(p[1]), key_of(field<std::uint32_t>(p + 4)),
+                            static_cast<std::uint8_t>(p[0]), p + 40, available - 40);
         }
         default: out.kind = LineKind::Ignored; return out;
     }

@@ -14,9 +14,9 @@ namespace trovo::blf {
 // Bytes of an object of this type that the reader needs (header included); 0 for types it skips.
 std::size_t needed_bytes(std::uint32_t type, std::uint16_t header_size);
 
-// Reads a frame or error frame out of an object of at least needed_bytes(); Ignored for a
-// remote frame, LongFd for a CAN FD frame of more than 8 bytes, Unusable when the object is
-// shorter than its type's fields (object_size says how long it claims to be).
+// Reads a frame or error frame out of an object of at least needed_bytes(); Remote for a remote
+// frame, Unusable when the object is shorter than its type's fields (object_size says how long it
+// claims to be). A CAN FD frame's payload points into `object`.
 ParsedTextLine parse_object(std::string_view object, std::uint32_t type, std::uint32_t object_size);
 
 }  // namespace trovo::blf

@@ -127,7 +127,6 @@ public:
                             return support::fail(*failure);
                         break;
                     case LineKind::ErrorFrame: filer.add_error(parsed.error); break;
-                    case LineKind::LongFd: ++run.output.skipped_fd_frames; break;
                     case LineKind::Unusable:
                         return support::fail("a CAN object of " + std::to_string(size) +
                                              " bytes is shorter than its fields, in the log container at byte " +
@@ -288,7 +287,7 @@ support::Result<DataSet> decode(std::string_view text, std::size_t threads, cons
     }
     // Headers and a container read twice are not counted as runs go: the whole file is done.
     if (options.progress != nullptr) options.progress->bytes_parsed.store(text.size());
-    finish_frames(data, options);
+    finish_frames(data);
     data.format = LogFormat::Blf;
     data.start_time = layout.start_time;
     data.threads = threads;

@@ -37,7 +37,7 @@ bool line_time(std::string_view line, std::int64_t& nanoseconds) {
     return stamp_at(p, end, nanoseconds);
 }
 
-ParsedTextLine LineParser::parse(std::string_view line) const {
+ParsedTextLine LineParser::parse(std::string_view line) {
     ParsedTextLine out;
     const char* p = line.data();
     const char* end = p + line.size();
@@ -65,10 +65,11 @@ ParsedTextLine LineParser::parse(std::string_view line) const {
     const double time = nanoseconds_to_seconds(stamp - first_);
 
     bool fd = false;
+    int fd_flags = 0;  // 1: bit rate switch, 2: error state indicator
     bool error = extended && (id & error_flag) != 0;
     bool remote = false;
     if (p < end && *p == '#') {
-        if (p + 1 == end || hex_digit(p[1]) < 0) return out;  // the FD flags digit
+        if (p + 1 == end || (fd_flags = hex_digit(p[1])) < 0) return out;  // the FD flags digit
         fd = true;
         p += 2;
     } else if (p < end && *p == 'R') {
@@ -91,8 +92,10 @@ ParsedTextLine LineParser::parse(std::string_view line) const {
         }
         const int high = hex_digit(*p);
         const int low = p + 1 < end ? hex_digit(p[1]) : -1;
-        if (high < 0 || low < 0) return out;
-        if (count < 8) data |= std::uint64_t(static_cast<unsigned>(high << 4 | low)) << (8 * count);
+        if (high < 0 || low < 0 || count == payload_.size()) return out;
+        const auto byte = static_cast<unsigned>(high << 4 | low);
+        if (count < 8) data |= std::uint64_t(byte) << (8 * count);
+        payload_[count] = static_cast<std::uint8_t>(byte);
         ++count;
         p += 2;
     }
@@ -110,19 +113,16 @@ ParsedTextLine LineParser::parse(std::string_view line) const {
         out.kind = LineKind::Remote;
         return out;
     }
-    if (count > 8) {
-        if (!fd || count > 64) return out;
-        out.kind = LineKind::LongFd;
-        return out;
+    if (count > 8 && !fd) return out;  // a classic frame holds 8 bytes at most
+    FrameFlags flags = FrameFlags::None;
+    if (fd) {
+        flags = FrameFlags::Fd;
+        if (fd_flags & 1) flags = flags | FrameFlags::BitRateSwitch;
+        if (fd_flags & 2) flags = flags | FrameFlags::ErrorPassive;
     }
-    out.kind = LineKind::Frame;
-    out.frame = {time,
-                 data,
-                 message_key(id, extended),
-                 0,
-                 FrameFlags::None,
-                 static_cast<std::uint16_t>(count)};
-    return out;
+    if (count > 8)
+        return frame_line(time, message_key(id, extended), 0, {payload_.data(), count}, flags);
+    return frame_line(time, message_key(id, extended), 0, count, data, flags);
 }
 
 }  // namespace trovo::candump

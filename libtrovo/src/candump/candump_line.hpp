@@ -6,6 +6,7 @@
 
 #include "../text_chunks.hpp"
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -21,10 +22,12 @@ class LineParser {
 public:
     // Times are kept relative to the first line's time stamp.
     explicit LineParser(std::int64_t first_nanoseconds) : first_(first_nanoseconds) {}
-    ParsedTextLine parse(std::string_view line) const;
+    // A CAN FD frame's bytes stay in the parser until the next line.
+    ParsedTextLine parse(std::string_view line);
 
 private:
     std::int64_t first_;
+    std::array<std::uint8_t, 64> payload_{};
 };
 
 }  // namespace trovo::candump

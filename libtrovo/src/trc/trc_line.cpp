@@ -42,7 +42,7 @@ bool offset_seconds(std::string_view w, double& seconds) {
 
 LineParser::LineParser(Layout layout) : layout_(std::move(layout)) {}
 
-ParsedTextLine LineParser::parse(std::string_view line) const {
+ParsedTextLine LineParser::parse(std::string_view line) {
     LineFields fields(line);
     if (fields.at_end() || fields.peek() == ';') return line_of_kind(LineKind::Ignored);
     return layout_.version < 20 ? version_1(fields) : version_2(fields);
@@ -80,13 +80,14 @@ ParsedTextLine LineParser::version_1(LineFields& fields) const {
     return frame_line(time, key, bus, length, data);
 }
 
-ParsedTextLine LineParser::version_2(LineFields& fields) const {
+ParsedTextLine LineParser::version_2(LineFields& fields) {
     // The columns in the order the header gives, the data last. Lines other than frames may leave
     // columns out, so they are settled as soon as their type is known.
     double time = 0;
     std::uint32_t bus = 1, key = 0, length = 0, index = 0;
     std::string_view type;
     bool has_time = false, has_id = false, has_length = false;
+    bool length_is_code = false;  // the 'l' column holds the data length code, 'L' the bytes
     for (const char column : layout_.columns) {
         if (column == 'D') break;
         const std::string_view w = fields.word();
@@ -115,6 +116,7 @@ ParsedTextLine LineParser::version_2(LineFields& fields) const {
             case 'l':
                 if (!LineFields::parse_number(w, false, 2, length)) return line_of_kind(LineKind::Unusable);
                 has_length = true;
+                length_is_code = column == 'l';
                 break;
             default: break;  // direction, reserved
         }
@@ -125,11 +127,25 @@ ParsedTextLine LineParser::version_2(LineFields& fields) const {
     const bool fd = type == "FD" || type == "FB" || type == "FE" || type == "BI";
     if ((!fd && type != "DT" && type != "RR") || !has_id || !has_length) return line_of_kind(LineKind::Unusable);
     if (type == "RR") return line_of_kind(LineKind::Remote);
-    // Whether the column holds the length or the code for it, above 8 it is more than 8 bytes.
-    if (length > 8) return line_of_kind(fd && length <= 64 ? LineKind::LongFd : LineKind::Unusable);
-    std::uint64_t data = 0;
-    if (!data_bytes(fields, length, data)) return line_of_kind(LineKind::Unusable);
-    return frame_line(time, key, bus, length, data);
+    // A classic frame holds 8 bytes at most; a CAN FD one up to 64, its code standing for them.
+    if (!fd && length > 8) return line_of_kind(LineKind::Unusable);
+    if (fd && length_is_code) length = length <= 15 ? fd_length_of_dlc(length) : 65;
+    if (length > 64) return line_of_kind(LineKind::Unusable);
+    FrameFlags flags = FrameFlags::None;
+    if (fd) {
+        flags = FrameFlags::Fd;
+        if (type == "FB" || type == "BI") flags = flags | FrameFlags::BitRateSwitch;
+        if (type == "FE" || type == "BI") flags = flags | FrameFlags::ErrorPassive;
+    }
+    for (std::uint32_t i = 0; i < length; ++i) {
+        const std::string_view w = fields.word();
+        const int high = w.size() == 2 ? hex_digit(w[0]) : -1;
+        const int low = w.size() == 2 ? hex_digit(w[1]) : -1;
+        if (high < 0 || low < 0) return line_of_kind(LineKind::Unusable);
+        payload_[i] = static_cast<std::uint8_t>(high << 4 | low);
+    }
+    return frame_line(time, key, bus, std::span<const std::uint8_t>(payload_.data(), length),
+                      flags);
 }
 
 }  // namespace trovo::trc

@@ -10,6 +10,8 @@
 
 #include "../text_chunks.hpp"
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -23,13 +25,15 @@ struct Layout {
 class LineParser {
 public:
     explicit LineParser(Layout layout);
-    ParsedTextLine parse(std::string_view line) const;
+    // A CAN FD frame's bytes stay in the parser until the next line.
+    ParsedTextLine parse(std::string_view line);
 
 private:
     ParsedTextLine version_1(LineFields& fields) const;
-    ParsedTextLine version_2(LineFields& fields) const;
+    ParsedTextLine version_2(LineFields& fields);
 
     Layout layout_;
+    std::array<std::uint8_t, 64> payload_{};
 };
 
 }  // namespace trovo::trc

@@ -45,7 +45,8 @@ std::uint8_t error_code_capture(LineFields& fields) {
     return static_cast<std::uint8_t>(ecc);
 }
 
-bool data_bytes(LineFields& fields, bool hex, unsigned count, std::uint64_t& data) {
+// `count` data bytes into `bytes`; false when the line holds fewer, or something else.
+bool data_bytes(LineFields& fields, bool hex, unsigned count, std::uint8_t* bytes) {
     if (hex) {
         // The common case: two hex digits each, blank-separated.
         const char* p = fields.position();
@@ -63,7 +64,7 @@ bool data_bytes(LineFields& fields, bool hex, unsigned count, std::uint64_t& dat
                 ++p;
                 if (p < end && !LineFields::blank(*p)) return false;
             }
-            data |= std::uint64_t(static_cast<unsigned>(value)) << (8 * i);
+            bytes[i] = static_cast<std::uint8_t>(value);
         }
         fields.advance(static_cast<std::size_t>(p - fields.position()));
         return true;
@@ -71,9 +72,15 @@ bool data_bytes(LineFields& fields, bool hex, unsigned count, std::uint64_t& dat
     for (unsigned i = 0; i < count; ++i) {
         std::uint32_t byte = 0;
         if (!fields.number(hex, hex ? 2 : 3, byte) || byte > 255) return false;
-        data = with_byte(data, i, byte);
+        bytes[i] = static_cast<std::uint8_t>(byte);
     }
     return true;
+}
+
+std::uint64_t in_frame_data(const std::uint8_t* bytes, unsigned count) {
+    std::uint64_t data = 0;
+    for (unsigned i = 0; i < count && i < 8; ++i) data |= std::uint64_t{bytes[i]} << (8 * i);
+    return data;
 }
 
 // Lines without a time stamp that every ASC file has.
@@ -127,7 +134,7 @@ ParsedTextLine LineParser::parse(std::string_view line) {
     return classic(fields, second, time);
 }
 
-ParsedTextLine LineParser::classic(LineFields& fields, std::string_view channel_word, double time) const {
+ParsedTextLine LineParser::classic(LineFields& fields, std::string_view channel_word, double time) {
     ParsedTextLine out;
     out.kind = LineKind::Ignored;
     std::uint32_t channel = 0;
@@ -151,25 +158,35 @@ ParsedTextLine LineParser::classic(LineFields& fields, std::string_view channel_
     std::uint32_t key = 0;
     const bool numbered = identifier(id_word, settings_.hex, key);
     std::uint32_t dlc = 0;
-    if (!fields.number(settings_.hex, 2, dlc) || dlc > 15) return out;
-    const unsigned length = dlc > 8 ? 8 : dlc;  // a classic frame carries at most 8 bytes
-    std::uint64_t data = 0;
-    if (!data_bytes(fields, settings_.hex, length, data)) return out;
+    if (!fields.number(settings_.hex, 2, dlc) || dlc > 64) return out;
+    // Up to 8 the field is the number of bytes. Above, CANoe writes a classic frame's data length
+    // code (9 to 15 stand for 8 bytes), while python-can writes a longer frame's byte count (a
+    // 64-byte frame as "d 40"): the bytes that follow tell which.
+    unsigned length = dlc;
+    bool long_frame = false;
+    if (dlc > 8) {
+        const LineFields before = fields;
+        long_frame = data_bytes(fields, settings_.hex, dlc, payload_.data());
+        if (!long_frame) {
+            if (dlc > 15) return out;
+            fields = before;
+            length = 8;
+        }
+    }
+    if (!long_frame && !data_bytes(fields, settings_.hex, length, payload_.data())) return out;
     if (!numbered && !trailing_identifier(fields, key)) return out;
     // A transmit request is not traffic on the bus; the frame itself follows as Tx.
-    out.kind = direction == "TxRq" ? LineKind::Ignored : LineKind::Frame;
-    out.frame = {time,
-                 data,
-                 key,
-                 static_cast<std::uint8_t>(channel),
-                 FrameFlags::None,
-                 static_cast<std::uint16_t>(length)};
-    return out;
+    if (direction == "TxRq") return out.kind = LineKind::Ignored, out;
+    // More than 8 bytes travel only in CAN FD frames, whatever the line calls it.
+    if (long_frame)
+        return frame_line(time, key, channel, {payload_.data(), length}, FrameFlags::Fd);
+    return frame_line(time, key, channel, length, in_frame_data(payload_.data(), length));
 }
 
 // "CANFD <channel> <dir> <id> [<symbolic name>] <BRS> <ESI> <DLC> <data length> <data> ...
-//  <message duration> <message length> <flags> ...": flags bit 4 marks a remote frame.
-ParsedTextLine LineParser::flexible_data_rate(LineFields& fields, double time) const {
+//  <message duration> <message length> <flags> ...": flags bit 4 marks a remote frame, bit 12 a
+// CAN FD frame (EDL), bits 13 and 14 repeat BRS and ESI.
+ParsedTextLine LineParser::flexible_data_rate(LineFields& fields, double time) {
     ParsedTextLine out;
     std::uint32_t channel = 0;
     if (!fields.number(false, 3, channel)) return out;
@@ -189,26 +206,22 @@ ParsedTextLine LineParser::flexible_data_rate(LineFields& fields, double time) c
         !fields.number(false, 2, length) || length > 64) {
         return out;
     }
-    if (length > 8) {
-        out.kind = direction == "TxRq" ? LineKind::Ignored : LineKind::LongFd;
-        return out;
-    }
-    std::uint64_t data = 0;
-    if (!data_bytes(fields, settings_.hex, length, data)) return out;
+    if (!data_bytes(fields, settings_.hex, length, payload_.data())) return out;
     std::uint32_t duration = 0, bits = 0, flags = 0;
-    if (fields.number(false, 10, duration) && fields.number(false, 10, bits) && fields.number(true, 8, flags) &&
-        (flags & 0x10) != 0) {
+    const bool has_flags = fields.number(false, 10, duration) && fields.number(false, 10, bits) &&
+                           fields.number(true, 8, flags);
+    if (has_flags && (flags & 0x10) != 0) {
         out.kind = LineKind::Remote;
         return out;
     }
-    out.kind = direction == "TxRq" ? LineKind::Ignored : LineKind::Frame;
-    out.frame = {time,
-                 data,
-                 key,
-                 static_cast<std::uint8_t>(channel),
-                 FrameFlags::None,
-                 static_cast<std::uint16_t>(length)};
-    return out;
+    if (direction == "TxRq") return out.kind = LineKind::Ignored, out;
+    // Flags bit 12 (EDL) marks a CAN FD frame; a line with the flags but without it is a classic
+    // frame on a CAN FD channel. Without the flags the line is taken for what it is named.
+    const bool fd = !has_flags || (flags & 0x1000) != 0 || length > 8;
+    FrameFlags frame_flags = fd ? FrameFlags::Fd : FrameFlags::None;
+    if (brs == "1") frame_flags = frame_flags | FrameFlags::BitRateSwitch;
+    if (esi == "1") frame_flags = frame_flags | FrameFlags::ErrorPassive;
+    return frame_line(time, key, channel, {payload_.data(), length}, frame_flags);
 }
 
 }  // namespace trovo::vector_asc

@@ -10,6 +10,7 @@
 
 #include "../text_chunks.hpp"
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -30,6 +31,7 @@ public:
 
     // With relative time stamps a stored time is the exact sum, in nanoseconds, of the chunk's
     // time stamps up to the line; the reader adds the earlier chunks' sum and makes it seconds.
+    // A frame of more than 8 bytes keeps them in the parser until the next line.
     ParsedTextLine parse(std::string_view line);
 
     const Settings& settings() const { return settings_; }
@@ -39,10 +41,11 @@ public:
     bool relative_overflow() const { return relative_overflow_; }
 
 private:
-    ParsedTextLine classic(LineFields& fields, std::string_view channel, double time) const;
-    ParsedTextLine flexible_data_rate(LineFields& fields, double time) const;
+    ParsedTextLine classic(LineFields& fields, std::string_view channel, double time);
+    ParsedTextLine flexible_data_rate(LineFields& fields, double time);
 
     Settings settings_;
+    std::array<std::uint8_t, 64> payload_{};
     std::int64_t relative_sum_ = 0;
     bool relative_overflow_ = false;
 };

@@ -13,8 +13,7 @@ namespace trovo::vector_asc {
 namespace {
 
 bool is_frame(LineKind kind) {
-    return kind == LineKind::Frame || kind == LineKind::ErrorFrame || kind == LineKind::Remote ||
-           kind == LineKind::LongFd;
+    return kind == LineKind::Frame || kind == LineKind::ErrorFrame || kind == LineKind::Remote;
 }
 
 // The failure of a file whose relative time stamps add up past the limit, naming the line where

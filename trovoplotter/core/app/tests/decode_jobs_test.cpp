@@ -351,13 +351,13 @@ TEST_F(DecodeChoices, NotesOfTheShownLogGoToTheMessageLine) {
     const auto b = write("b.asc", "");
     PlotterApp app = app_with_files({a, b});
     auto with_note = std::make_shared<trovo::DataSet>();
-    with_note->notes = {"3 CAN FD frames with more than 8 data bytes were skipped"};
+    with_note->notes = {"the file ends in the middle of an object"};
     app.decode_cache[a.native()] = with_note;
     app.decode_cache[b.native()] = std::make_shared<const trovo::DataSet>();
 
     activate_decoded(app, 0);
     ASSERT_EQ(app.messages.size(), 1u);
-    EXPECT_EQ(app.messages[0].text, "a.blf: 3 CAN FD frames with more than 8 data bytes were skipped");
+    EXPECT_EQ(app.messages[0].text, "a.blf: the file ends in the middle of an object");
     EXPECT_TRUE(app.messages[0].is_note);
     activate_decoded(app, 0);
     EXPECT_EQ(app.messages.size(), 1u) << "shown again, said once";
