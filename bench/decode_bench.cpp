@@ -4,6 +4,10 @@
 // page of its mapping, in the same run, and peak memory per stored frame. Prints figures; never
 // fails on time.
 //
+// Then the demo traffic in Vector ASC twice, classic and with its 64-byte CAN FD message (gen_asc
+// --fd; the classic frames are the same), and the two side by side: time per frame, per data
+// byte stored and per byte of file.
+//
 // The logs (TROVO_BENCH_BYTES each, default 1 GB) are generated once into the build tree by gen_asc
 // and reused by later runs. Each is read once before measuring, since the machine drops cold file
 // cache.
@@ -107,23 +111,33 @@ void write_short_line_dbc(const fs::path& path) {
            "BA_DEF_DEF_ \"tv_decimal_places\" 2;\n";
 }
 
-// Generates the log for `dbc_path` unless it exists; false when that fails.
-bool generate(const fs::path& generator, const fs::path& dbc_path, std::uint64_t bytes, const fs::path& log) {
+// Generates the log for `dbc_path` unless it exists; false when that fails. `options` go to gen_asc
+// as they are (a format, --fd).
+bool generate(const fs::path& generator, const fs::path& dbc_path, std::uint64_t bytes,
+              const fs::path& log, const std::string& options = "") {
     if (fs::exists(log)) return true;
     if (!fs::exists(generator)) {
         std::fprintf(stderr, "build gen_asc first (%s)\n", generator.c_str());
         return false;
     }
     const std::string command = generator.string() + " --dbc " + dbc_path.string() + " --size " +
-                                std::to_string(bytes) + " --seed 1 -o " + log.string() + ".tmp";
+                                std::to_string(bytes) + " --seed 1 " + options +
+                                (options.empty() ? "" : " ") + "-o " + log.string() + ".tmp";
     std::printf("generating %s ...\n", log.c_str());
     if (std::system(command.c_str()) != 0) return false;
     fs::rename(log.string() + ".tmp", log);
     return true;
 }
 
+// The best of a log's decode runs, for comparing logs.
+struct Best {
+    double seconds = 1e30, file_mb = 0;
+    std::size_t frames = 0, data_bytes = 0;
+};
+
 // Decodes the log three times and prints the figures of each run.
-bool measure(const char* title, const fs::path& log, const fs::path& dbc_path) {
+bool measure(const char* title, const fs::path& log, const fs::path& dbc_path,
+             Best* best = nullptr) {
     const auto db = dbc::read_file(dbc_path);
     if (!db) {
         std::fprintf(stderr, "%s\n", db.error().c_str());
@@ -159,8 +173,14 @@ bool measure(const char* title, const fs::path& log, const fs::path& dbc_path) {
             std::fprintf(stderr, "%s\n", data.error().c_str());
             return false;
         }
-        std::size_t frames = 0;
-        for (const auto& entry : data->frames) frames += entry.second.size();
+        std::size_t frames = 0, data_bytes = 0;
+        for (const auto& entry : data->frames) {
+            frames += entry.second.size();
+            for (const trovo::CanFrame& frame : entry.second) data_bytes += frame.dlc;
+        }
+        if (best != nullptr && seconds < best->seconds) {
+            *best = {seconds, size_mb, frames, data_bytes};
+        }
         const std::size_t peak_kb = kilobytes(status_field("VmHWM:"));
         // The peak holds the frames, the workers' buffers and whatever pages of the file the
         // reader mapped in (the decimal dialect reads its chunks with pread and maps few).
@@ -197,5 +217,40 @@ int main() {
     }
     if (!measure("demo traffic", demo_log, demo_dbc)) return 1;
     std::printf("\n");
-    return measure("short lines", short_log, short_dbc) ? 0 : 1;
+    if (!measure("short lines", short_log, short_dbc)) return 1;
+
+    const std::string size = std::to_string(bytes);
+    const fs::path asc_log = build_dir / "bench" / ("decode_bench_vector_" + size + ".asc");
+    const fs::path fd_log = build_dir / "bench" / ("decode_bench_vector_fd_" + size + ".asc");
+    if (!generate(generator, demo_dbc, bytes, asc_log, "--format asc") ||
+        !generate(generator, demo_dbc, bytes, fd_log, "--format asc --fd")) {
+        return 1;
+    }
+    Best classic, fd;
+    std::printf("\n");
+    if (!measure("demo traffic, Vector ASC", asc_log, demo_dbc, &classic)) return 1;
+    std::printf("\n");
+    if (!measure("demo traffic with CAN FD, Vector ASC", fd_log, demo_dbc, &fd)) return 1;
+    // Frames and data bytes as the decoder stored them: a CAN FD frame it skips counts neither.
+    const auto per = [](const Best& b, double count) {
+        return count > 0 ? b.seconds / count * 1e9 : 0.0;
+    };
+    std::printf(
+        "\nclassic and CAN FD side by side (best run): ns per frame, per data byte, per file "
+        "byte\n");
+    std::printf("%-8s %10s %12s %9s %11s %11s\n", "traffic", "M frames", "M data bytes", "ns/frame",
+                "ns/data B", "ns/file B");
+    for (const auto& [name, b] :
+         {std::pair<const char*, const Best&>{"classic", classic}, {"CAN FD", fd}}) {
+        std::printf("%-8s %10.2f %12.2f %9.1f %11.3f %11.4f\n", name,
+                    static_cast<double>(b.frames) / 1e6, static_cast<double>(b.data_bytes) / 1e6,
+                    per(b, static_cast<double>(b.frames)),
+                    per(b, static_cast<double>(b.data_bytes)), per(b, b.file_mb * 1e6));
+    }
+    std::printf(
+        "CAN FD / classic per frame: %.2f, per data byte: %.2f\n",
+        per(fd, static_cast<double>(fd.frames)) / per(classic, static_cast<double>(classic.frames)),
+        per(fd, static_cast<double>(fd.data_bytes)) /
+            per(classic, static_cast<double>(classic.data_bytes)));
+    return 0;
 }

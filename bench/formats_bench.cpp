@@ -2,6 +2,10 @@
 // as a ratio to the decimal dialect's in the same run, by wall time and by CPU time (on a shared,
 // loaded host the wall time says little alone). Prints figures; never fails on time.
 //
+// Each format that holds CAN FD is decoded again with the same traffic plus the demo's 64-byte
+// CAN FD message (gen_asc --fd; the classic frames are the same), beside the classic log: time per
+// frame and per data byte of both, and the CAN FD log's time per frame as a ratio to the classic.
+//
 // The logs (TROVO_BENCH_SECONDS of traffic for examples/demo.dbc, default 9500 s, about 1 GB in the
 // decimal dialect) are generated once into the build tree by gen_asc and reused by later runs. Each
 // is read once before it is measured, since the machine drops cold file cache.
@@ -47,6 +51,12 @@ double cpu_seconds() {
 struct Format {
     const char* name;
     const char* options;  // for gen_asc
+    bool fd_too;          // also decoded with --fd
+};
+
+struct Measured {
+    double size_mb = 0, best = 0, best_cpu = 0;
+    std::size_t frames = 0, data_bytes = 0;
 };
 
 }  // namespace
@@ -62,12 +72,12 @@ int main() {
         std::fprintf(stderr, "%s\n", db.error().c_str());
         return 1;
     }
-    const std::vector<Format> formats = {{"asc-decimal", "--format asc-decimal"},
-                                         {"asc", "--format asc"},
-                                         {"trc", "--format trc"},
-                                         {"candump", "--format candump"},
-                                         {"blf", "--format blf --compression 6"},
-                                         {"blf-plain", "--format blf --compression 0"}};
+    const std::vector<Format> formats = {{"asc-decimal", "--format asc-decimal", false},
+                                         {"asc", "--format asc", true},
+                                         {"trc", "--format trc", true},
+                                         {"candump", "--format candump", true},
+                                         {"blf", "--format blf --compression 6", true},
+                                         {"blf-plain", "--format blf --compression 0", true}};
     NoReports reports;
     trovo::DecodeOptions options;
     options.reports = &reports;
@@ -75,45 +85,81 @@ int main() {
     std::printf("%s s of traffic for demo.dbc in each format (best of 2 runs)\n", seconds.c_str());
     std::printf("%-12s %9s %8s %8s %10s %9s %9s %9s %9s\n", "format", "MB", "wall s", "MB/s", "M frames/s",
                 "ns/frame", "CPU s", "wall x", "CPU x");
-    for (const Format& f : formats) {
-        const fs::path log = build_dir / "bench" / ("formats_bench_" + seconds + "." + f.name);
+    // Generates the log unless it is there, decodes it twice and keeps the better run.
+    const auto measure = [&](const Format& f, bool fd, Measured& m) {
+        const std::string name = std::string(f.name) + (fd ? "-fd" : "");
+        const fs::path log = build_dir / "bench" / ("formats_bench_" + seconds + "." + name);
         if (!fs::exists(log)) {
             if (!fs::exists(generator)) {
                 std::fprintf(stderr, "build gen_asc first (%s)\n", generator.c_str());
-                return 1;
+                return false;
             }
-            const std::string command = generator.string() + " --dbc " + dbc_path.string() + " --duration " +
-                                        seconds + " --seed 1 " + f.options + " -o " + log.string() + ".tmp";
-            if (std::system(command.c_str()) != 0) return 1;
+            const std::string command = generator.string() + " --dbc " + dbc_path.string() +
+                                        " --duration " + seconds + " --seed 1 " + f.options +
+                                        (fd ? " --fd" : "") + " -o " + log.string() + ".tmp";
+            if (std::system(command.c_str()) != 0) return false;
             fs::rename(log.string() + ".tmp", log);
         }
-        const double size_mb = static_cast<double>(fs::file_size(log)) / 1e6;
-        double best = 1e30, best_cpu = 1e30;
-        std::size_t frames = 0;
+        m.size_mb = static_cast<double>(fs::file_size(log)) / 1e6;
+        m.best = 1e30;
+        m.best_cpu = 1e30;
         for (int round = 0; round < 2; ++round) {
             read_all(log);
             const auto start = std::chrono::steady_clock::now();
             const double cpu_start = cpu_seconds();
             const auto data = trovo::decode(log, *db, options);
             const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            best_cpu = std::min(best_cpu, cpu_seconds() - cpu_start);
+            m.best_cpu = std::min(m.best_cpu, cpu_seconds() - cpu_start);
             if (!data) {
                 std::fprintf(stderr, "%s\n", data.error().c_str());
-                return 1;
+                return false;
             }
-            frames = 0;
-            for (const auto& entry : data->frames) frames += entry.second.size();
-            best = std::min(best, took);
+            m.frames = 0;
+            m.data_bytes = 0;
+            for (const auto& entry : data->frames) {
+                m.frames += entry.second.size();
+                for (const trovo::CanFrame& frame : entry.second) m.data_bytes += frame.dlc;
+            }
+            m.best = std::min(m.best, took);
         }
-        const double per_frame = best / static_cast<double>(frames);
-        const double cpu_per_frame = best_cpu / static_cast<double>(frames);
+        return true;
+    };
+    std::vector<std::pair<std::string, std::pair<Measured, Measured>>> fd_rows;  // classic, CAN FD
+    for (const Format& f : formats) {
+        Measured m;
+        if (!measure(f, false, m)) return 1;
+        const double per_frame = m.best / static_cast<double>(m.frames);
+        const double cpu_per_frame = m.best_cpu / static_cast<double>(m.frames);
         if (decimal_per_frame == 0) {
             decimal_per_frame = per_frame;
             decimal_cpu_per_frame = cpu_per_frame;
         }
-        std::printf("%-12s %9.1f %8.3f %8.0f %10.2f %9.1f %9.3f %9.2f %9.2f\n", f.name, size_mb, best, size_mb / best,
-                    static_cast<double>(frames) / best / 1e6, per_frame * 1e9, best_cpu, per_frame / decimal_per_frame,
+        std::printf("%-12s %9.1f %8.3f %8.0f %10.2f %9.1f %9.3f %9.2f %9.2f\n", f.name, m.size_mb,
+                    m.best, m.size_mb / m.best, static_cast<double>(m.frames) / m.best / 1e6,
+                    per_frame * 1e9, m.best_cpu, per_frame / decimal_per_frame,
                     cpu_per_frame / decimal_cpu_per_frame);
+        std::fflush(stdout);
+        if (!f.fd_too) continue;
+        Measured fd;
+        if (!measure(f, true, fd)) return 1;
+        fd_rows.push_back({f.name, {m, fd}});
+    }
+
+    // Frames and data bytes as the decoder stored them: a CAN FD frame of more than 8 bytes that
+    // the reader skips counts neither.
+    std::printf("\nclassic and CAN FD (--fd) traffic side by side (wall time, best of 2 runs)\n");
+    std::printf("%-12s %8s %8s %9s %9s %8s %8s %9s %9s %9s\n", "format", "MB", "MB fd", "ns/frame",
+                "fd", "ns/byte", "fd", "M frames", "fd", "fd/frame x");
+    for (const auto& [name, pair] : fd_rows) {
+        const auto& [classic, fd] = pair;
+        const auto per = [](const Measured& m, std::size_t count) {
+            return count > 0 ? m.best / static_cast<double>(count) * 1e9 : 0.0;
+        };
+        std::printf("%-12s %8.1f %8.1f %9.1f %9.1f %8.2f %8.2f %9.2f %9.2f %9.2f\n", name.c_str(),
+                    classic.size_mb, fd.size_mb, per(classic, classic.frames), per(fd, fd.frames),
+                    per(classic, classic.data_bytes), per(fd, fd.data_bytes),
+                    static_cast<double>(classic.frames) / 1e6, static_cast<double>(fd.frames) / 1e6,
+                    per(fd, fd.frames) / per(classic, classic.frames));
         std::fflush(stdout);
     }
     return 0;

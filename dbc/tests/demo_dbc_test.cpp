@@ -40,10 +40,10 @@ TEST_F(DemoDbc, MessagesAndIdentifiers) {
         bool extended;
     };
     const Row rows[] = {
-        {"EngineData", 0x123, false},          {"VehicleSpeed", 0x1A0, false},
-        {"BatteryStatus", 0x300, false},       {"Diagnostics", 0x400, false},
-        {"EEC1", 0x8CF00400u, true},           {"CCVS1", 0x98FEF100u, true},
-        {"WheelSpeeds", 0x98FF1017u, true},
+        {"EngineData", 0x123, false},       {"VehicleSpeed", 0x1A0, false},
+        {"BatteryStatus", 0x300, false},    {"Diagnostics", 0x400, false},
+        {"EEC1", 0x8CF00400u, true},        {"CCVS1", 0x98FEF100u, true},
+        {"WheelSpeeds", 0x98FF1017u, true}, {"BatteryCells", 0x310, false},
     };
     ASSERT_EQ(db.messages.size(), std::size(rows));
     for (const auto& row : rows) {

@@ -1,6 +1,8 @@
-// BLF: a LOGG header, CAN_MESSAGE and CAN_ERROR_EXT objects with nanosecond time stamps, packed
-// into log containers of 128 KiB content (deflated, or plain at level 0); an object that does not
-// fit runs on into the next container, as Vector's tools and python-can write them.
+// BLF: a LOGG header, CAN_MESSAGE, CAN_FD_MESSAGE_64 and CAN_ERROR_EXT objects with nanosecond
+// time stamps, packed into log containers of 128 KiB content (deflated, or plain at level 0); an
+// object that does not fit runs on into the next container, as Vector's tools and python-can
+// write them.
+#include "can_fd_frame.hpp"
 #include "format_writers.hpp"
 
 #include <zlib.h>
@@ -31,12 +33,16 @@ public:
         written_ = file_header_size;
     }
     void frame(const Traffic::Event& e) override {
+        if (e.fd) {
+            fd_frame(e);
+            return;
+        }
         std::string payload;
         put<std::uint16_t>(payload, static_cast<std::uint16_t>(e.channel));
         put<std::uint8_t>(payload, 0);  // flags: received, not remote
         put<std::uint8_t>(payload, static_cast<std::uint8_t>(e.dlc));
         put<std::uint32_t>(payload, e.key);  // bit 31 marks an extended identifier here too
-        put<std::uint64_t>(payload, e.data);
+        payload.append(reinterpret_cast<const char*>(e.data.data()), 8);
         object(1, e.time, payload);
     }
     void error_frame(double time, unsigned channel) override {
@@ -75,6 +81,30 @@ public:
     }
 
 private:
+    // CAN_FD_MESSAGE_64 (type 101): 40 bytes of frame facts, then only the data bytes it carries.
+    void fd_frame(const Traffic::Event& e) {
+        const bool extended = (e.key & 0x80000000u) != 0;
+        const FdFrameTiming timing = fd_frame_timing(e.dlc, extended, e.bit_rate_switch);
+        std::string payload;
+        put<std::uint8_t>(payload, static_cast<std::uint8_t>(e.channel));
+        put<std::uint8_t>(payload, static_cast<std::uint8_t>(fd_dlc_code(e.dlc)));
+        put<std::uint8_t>(payload, static_cast<std::uint8_t>(e.dlc));  // valid data bytes
+        put<std::uint8_t>(payload, 0);                                 // transmission attempts
+        put<std::uint32_t>(payload, e.key);
+        put<std::uint32_t>(payload, timing.duration_ns);
+        put<std::uint32_t>(payload, e.bit_rate_switch ? 0x3000u : 0x1000u);  // EDL, BRS
+        put<std::uint32_t>(payload, 0);  // bit timing of the arbitration phase: not known
+        put<std::uint32_t>(payload, 0);  // and of the data phase
+        put<std::uint32_t>(payload, timing.brs_offset_ns);
+        put<std::uint32_t>(payload, timing.crc_delimiter_offset_ns);
+        put<std::uint16_t>(payload, static_cast<std::uint16_t>(timing.bits));
+        put<std::uint8_t>(payload, 0);   // direction: received
+        put<std::uint8_t>(payload, 0);   // no extended frame data
+        put<std::uint32_t>(payload, 0);  // CRC: not known
+        payload.append(reinterpret_cast<const char*>(e.data.data()), e.dlc);
+        object(101, e.time, payload);
+    }
+
     void object(std::uint32_t type, double time, const std::string& payload) {
         const std::uint32_t size = static_cast<std::uint32_t>(32 + payload.size());
         pending_ += "LOBJ";

@@ -17,6 +17,9 @@ enum class Format { AscDecimal, Asc, Blf, Trc, Candump };
 // "asc-decimal", "asc", "blf", "trc", "candump"
 std::optional<Format> format_named(std::string_view name);
 
+// Whether the format has a record for CAN FD frames (the decimal dialect has none).
+bool holds_fd(Format format);
+
 // Receives the traffic frame by frame; knows its format's header and end.
 class FormatWriter {
 public:

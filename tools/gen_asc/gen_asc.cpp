@@ -13,11 +13,15 @@ namespace {
 
 constexpr const char* usage =
     "usage: gen_asc --dbc FILE.dbc (--size BYTES | --duration SECONDS) [--seed N] [--max-rate HZ]\n"
-    "               [--format asc-decimal|asc|blf|trc|candump] [--compression LEVEL] -o OUT\n"
+    "               [--format asc-decimal|asc|blf|trc|candump] [--compression LEVEL] [--fd] -o "
+    "OUT\n"
     "Writes a log of the DBC's messages, by default in the decimal ASC dialect (CR LF line ends);\n"
     "--format names another tool's format (BLF containers are zlib-deflated at LEVEL, default 6;\n"
     "0 stores them plain). Each message is sent at its Frequency attribute (periods kept within\n"
-    "1 ms..1 s), or at most HZ times a second.\n";
+    "1 ms..1 s), or at most HZ times a second. Messages of more than 8 bytes, or whose "
+    "VFrameFormat\n"
+    "is StandardCAN_FD or ExtendedCAN_FD, are sent as CAN FD frames with --fd (not in the decimal\n"
+    "dialect, which holds 8 data bytes at most), and left out without it.\n";
 
 bool parse_number(const char* text, double& value) {
     char* end = nullptr;
@@ -53,6 +57,8 @@ int main(int argc, char** argv) {
         } else if (arg == "--compression" && has_value && parse_number(argv[i + 1], number) && number <= 9) {
             options.compression = static_cast<int>(number);
             ++i;
+        } else if (arg == "--fd") {
+            options.fd = true;
         } else if (arg == "--seed" && has_value && parse_number(argv[i + 1], number)) {
             options.seed = static_cast<std::uint64_t>(number);
             ++i;
@@ -62,6 +68,15 @@ int main(int argc, char** argv) {
         }
     }
     if (dbc_path.empty() || out_path.empty() || (options.max_bytes == 0 && options.duration <= 0)) {
+        std::fputs(usage, stderr);
+        return 2;
+    }
+    if (options.fd && !gen_asc::holds_fd(format)) {
+        std::fputs(
+            "gen_asc: --fd needs a format with CAN FD frames (asc, blf, trc or candump): the "
+            "decimal\n"
+            "dialect holds 8 data bytes a frame at most\n",
+            stderr);
         std::fputs(usage, stderr);
         return 2;
     }

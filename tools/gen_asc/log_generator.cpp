@@ -1,6 +1,10 @@
 // The traffic model behind gen_asc.
 #include "log_generator.hpp"
 
+#include "can_fd_frame.hpp"
+
+#include <dbc/attributes.hpp>
+
 #include <algorithm>
 #include <memory>
 #include <cmath>
@@ -32,6 +36,8 @@ struct SignalModel {
     double phase;
 };
 
+enum class BitRateSwitch { Never, Always, SomeFrames };
+
 struct MessageModel {
     std::uint32_t key;
     unsigned channel;
@@ -40,6 +46,9 @@ struct MessageModel {
     std::vector<SignalModel> signals;
     std::vector<std::uint64_t> switch_values;  // of its multiplexed signals
     std::uint64_t count = 0;
+    bool fd = false;
+    BitRateSwitch bit_rate_switch = BitRateSwitch::Never;
+    std::string_view name;
 };
 
 namespace {
@@ -59,12 +68,19 @@ double frequency_of(const dbc::Database& db, const dbc::Message& m) {
     return 0.0;
 }
 
-void set_bits(std::uint64_t& data, const dbc::Signal& s, std::uint64_t raw) {
+using Payload = std::array<std::uint8_t, 64>;
+
+// Bit b of a payload is bit b % 8 of byte b / 8; bits from `bits` on are left alone.
+void set_bits(Payload& data, std::uint64_t bits, const dbc::Signal& s, std::uint64_t raw) {
     if (s.size == 0 || s.size > 64) return;
+    const auto set = [&](std::uint64_t bit) {
+        if (bit < bits) {
+            data[bit / 8] = static_cast<std::uint8_t>(data[bit / 8] | (1u << (bit % 8)));
+        }
+    };
     if (s.byte_order == dbc::ByteOrder::LittleEndian) {
         for (std::uint64_t i = 0; i < s.size; ++i) {
-            const std::uint64_t bit = s.start_bit + i;
-            if (bit < 64 && ((raw >> i) & 1)) data |= std::uint64_t{1} << bit;
+            if ((raw >> i) & 1) set(s.start_bit + i);
         }
         return;
     }
@@ -72,9 +88,24 @@ void set_bits(std::uint64_t& data, const dbc::Signal& s, std::uint64_t raw) {
     // to the most significant bit of the next byte.
     std::uint64_t bit = s.start_bit;
     for (std::uint64_t i = 0; i < s.size; ++i) {
-        if (bit < 64 && ((raw >> (s.size - 1 - i)) & 1)) data |= std::uint64_t{1} << bit;
+        if ((raw >> (s.size - 1 - i)) & 1) set(bit);
         bit = bit % 8 == 0 ? bit + 15 : bit - 1;
     }
+}
+
+bool needs_fd(const dbc::Database& db, const dbc::Message& m) {
+    if (m.size > 8) return true;
+    const auto format = dbc::message_enum_label(db, "VFrameFormat", m.key());
+    return format == "StandardCAN_FD" || format == "ExtendedCAN_FD";
+}
+
+// Vector's CANFD_BRS attribute ("0" or "1") where the DBC sets it; otherwise most frames switch,
+// so that logs carry both kinds.
+BitRateSwitch bit_rate_switch_of(const dbc::Database& db, const dbc::Message& m) {
+    const auto brs = dbc::message_enum_label(db, "CANFD_BRS", m.key());
+    if (brs == "1") return BitRateSwitch::Always;
+    if (brs == "0") return BitRateSwitch::Never;
+    return BitRateSwitch::SomeFrames;
 }
 
 std::uint64_t raw_value(const dbc::Signal& s, double physical) {
@@ -104,37 +135,70 @@ double physical_value(const SignalModel& m, double t, SplitMix64& random) {
     return middle + half * std::clamp(0.8 * wave + noise, -1.0, 1.0);
 }
 
-std::vector<MessageModel> build_models(const dbc::Database& db, double max_rate, SplitMix64& random) {
+MessageModel message_model(const dbc::Database& db, const dbc::Message& m, bool fd, double max_rate,
+                           SplitMix64& random) {
+    MessageModel model;
+    model.key = m.key();
+    model.channel = m.extended ? 2 : 1;
+    model.dlc =
+        fd ? fd_length_for(m.size) : static_cast<unsigned>(std::min<std::uint64_t>(m.size, 8));
+    model.fd = fd;
+    model.bit_rate_switch = fd ? bit_rate_switch_of(db, m) : BitRateSwitch::Never;
+    model.name = m.name;
+    const double frequency = frequency_of(db, m);
+    model.period = frequency > 0 ? 1.0 / frequency : 0.001 * std::pow(1000.0, random.unit());
+    if (max_rate > 0) model.period = std::max(model.period, 1.0 / max_rate);
+    model.period = std::clamp(model.period, 0.001, 1.0);
+    for (const dbc::Signal& s : m.signals) {
+        model.signals.push_back({&s, 2.0 + 30.0 * random.unit(), 6.283 * random.unit()});
+        if (s.multiplexer.kind == dbc::Multiplexer::Kind::Multiplexed) {
+            model.switch_values.push_back(s.multiplexer.switch_value);
+        }
+    }
+    std::sort(model.switch_values.begin(), model.switch_values.end());
+    model.switch_values.erase(std::unique(model.switch_values.begin(), model.switch_values.end()),
+                              model.switch_values.end());
+    return model;
+}
+
+// The classic messages first, drawing from `random` as they always have; then the CAN FD ones,
+// drawing from `fd_random`.
+std::vector<MessageModel> build_models(const dbc::Database& db, const Options& options,
+                                       SplitMix64& random, SplitMix64& fd_random) {
     std::vector<MessageModel> models;
     for (const dbc::Message& m : db.messages) {
-        MessageModel model;
-        model.key = m.key();
-        model.channel = m.extended ? 2 : 1;
-        model.dlc = static_cast<unsigned>(std::min<std::uint64_t>(m.size, 8));
-        const double frequency = frequency_of(db, m);
-        model.period = frequency > 0 ? 1.0 / frequency : 0.001 * std::pow(1000.0, random.unit());
-        if (max_rate > 0) model.period = std::max(model.period, 1.0 / max_rate);
-        model.period = std::clamp(model.period, 0.001, 1.0);
-        for (const dbc::Signal& s : m.signals) {
-            model.signals.push_back({&s, 2.0 + 30.0 * random.unit(), 6.283 * random.unit()});
-            if (s.multiplexer.kind == dbc::Multiplexer::Kind::Multiplexed) {
-                model.switch_values.push_back(s.multiplexer.switch_value);
-            }
+        if (!needs_fd(db, m)) {
+            models.push_back(message_model(db, m, false, options.max_rate, random));
         }
-        std::sort(model.switch_values.begin(), model.switch_values.end());
-        model.switch_values.erase(std::unique(model.switch_values.begin(), model.switch_values.end()),
-                                  model.switch_values.end());
-        models.push_back(std::move(model));
     }
     // A message the DBC does not know, as real buses carry.
-    models.push_back({1793, 1, 8, 0.2, {}, {}, 0});
+    MessageModel stranger;
+    stranger.key = 1793;
+    stranger.channel = 1;
+    stranger.dlc = 8;
+    stranger.period = 0.2;
+    models.push_back(std::move(stranger));
+    if (options.fd) {
+        for (const dbc::Message& m : db.messages) {
+            if (needs_fd(db, m)) {
+                models.push_back(message_model(db, m, true, options.max_rate, fd_random));
+            }
+        }
+    }
     return models;
 }
 
-std::uint64_t payload(MessageModel& model, double t, SplitMix64& random) {
-    std::uint64_t data = 0;
+Payload payload(MessageModel& model, double t, SplitMix64& random) {
+    Payload data{};
+    // A classic frame keeps what lies in its first 8 bytes, whatever the DBC says its size is.
+    const std::uint64_t bits = model.fd ? 8 * model.dlc : 64;
     if (model.signals.empty()) {
-        data = random.next();
+        for (unsigned word = 0; word < (model.fd ? (model.dlc + 7) / 8 : 1); ++word) {
+            const std::uint64_t bytes = random.next();
+            for (unsigned i = 0; i < 8 && 8 * word + i < data.size(); ++i) {
+                data[8 * word + i] = static_cast<std::uint8_t>(bytes >> (8 * i));
+            }
+        }
     } else {
         const bool multiplexed = !model.switch_values.empty();
         const std::uint64_t page = multiplexed ? model.switch_values[model.count % model.switch_values.size()] : 0;
@@ -148,10 +212,10 @@ std::uint64_t payload(MessageModel& model, double t, SplitMix64& random) {
             } else {
                 raw = raw_value(*s.signal, physical_value(s, t, random));
             }
-            set_bits(data, *s.signal, raw);
+            set_bits(data, bits, *s.signal, raw);
         }
     }
-    if (model.dlc < 8) data &= (std::uint64_t{1} << (8 * model.dlc)) - 1;
+    std::fill(data.begin() + model.dlc, data.end(), std::uint8_t{0});
     ++model.count;
     return data;
 }
@@ -159,9 +223,14 @@ std::uint64_t payload(MessageModel& model, double t, SplitMix64& random) {
 }  // namespace
 
 Traffic::Traffic(const dbc::Database& db, const Options& options)
-    : options_(options), random_(std::make_unique<SplitMix64>(options.seed)) {
-    models_ = build_models(db, options.max_rate, *random_);
-    for (std::size_t i = 0; i < models_.size(); ++i) queue_.push({models_[i].period * random_->unit(), i});
+    : options_(options),
+      random_(std::make_unique<SplitMix64>(options.seed)),
+      fd_random_(std::make_unique<SplitMix64>(options.seed ^ 0xCAFDCAFDCAFDCAFDull)) {
+    models_ = build_models(db, options, *random_, *fd_random_);
+    for (std::size_t i = 0; i < models_.size(); ++i) {
+        SplitMix64& random = models_[i].fd ? *fd_random_ : *random_;
+        queue_.push({models_[i].period * random.unit(), i});
+    }
 }
 
 Traffic::~Traffic() = default;
@@ -171,14 +240,20 @@ bool Traffic::next(Event& event) {
     queue_.pop();
     if (options_.duration > 0 && time >= options_.duration) return false;
     MessageModel& model = models_[index];
+    SplitMix64& random = model.fd ? *fd_random_ : *random_;
     event.time = time;
     event.channel = model.channel;
     event.key = model.key;
     event.dlc = model.dlc;
-    event.data = payload(model, time, *random_);
-    event.error_frame = random_->next() % 1500 == 0;
-    if (event.error_frame) event.error_bits = static_cast<std::uint8_t>(random_->next());
-    const double jitter = (random_->unit() - 0.5) * 0.04 * model.period;
+    event.data = payload(model, time, random);
+    event.fd = model.fd;
+    event.bit_rate_switch =
+        model.bit_rate_switch == BitRateSwitch::Always ||
+        (model.bit_rate_switch == BitRateSwitch::SomeFrames && random.next() % 4 != 0);
+    event.name = model.name;
+    event.error_frame = random.next() % 1500 == 0;
+    if (event.error_frame) event.error_bits = static_cast<std::uint8_t>(random.next());
+    const double jitter = (random.unit() - 0.5) * 0.04 * model.period;
     queue_.push({time + model.period + jitter, index});
     return true;
 }
@@ -195,11 +270,12 @@ std::uint64_t write_log(const dbc::Database& db, const Options& options, std::FI
     char line[160];
     Traffic::Event event;
     while (traffic.next(event)) {
+        if (event.fd) continue;  // the dialect holds 8 data bytes at most: gen_asc refuses --fd
         int length = std::snprintf(line, sizeof line, "   %.6f %u  %-15u  Rx   D %u", event.time, event.channel,
                                    event.key, event.dlc);
         for (unsigned i = 0; i < event.dlc; ++i) {
-            length += std::snprintf(line + length, sizeof line - static_cast<std::size_t>(length), " %3u",
-                                    static_cast<unsigned>((event.data >> (8 * i)) & 0xFF));
+            length += std::snprintf(line + length, sizeof line - static_cast<std::size_t>(length),
+                                    " %3u", static_cast<unsigned>(event.data[i]));
         }
         text.append(line, static_cast<std::size_t>(length));
         text += "  \r\n";

@@ -1,15 +1,21 @@
 // Writing a plausible decimal ASC log for the messages of a DBC: every message at its own period
 // with jitter, smoothly varying signal values, now and then an error frame. Deterministic: the
 // same seed gives the same bytes on every platform (own PRNG, no std distributions).
+//
+// Messages that need CAN FD (more than 8 bytes, or a VFrameFormat of StandardCAN_FD or
+// ExtendedCAN_FD) are sent as CAN FD frames with Options::fd, and not at all without it. They
+// draw from a random stream of their own, so the classic frames are the same with and without.
 #pragma once
 
 #include <dbc/database.hpp>
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <queue>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -21,6 +27,7 @@ struct Options {
     double duration = 0.0;        // seconds of traffic (0: no limit)
     double max_rate = 0.0;        // frames per second per message at most (0: as the DBC says)
     int compression = 6;          // BLF containers: zlib level, 0 stores them plain
+    bool fd = false;              // send the messages that need CAN FD (else they are left out)
 };
 
 class SplitMix64;
@@ -33,9 +40,12 @@ public:
         double time = 0;
         unsigned channel = 1;
         std::uint32_t key = 0;  // extended identifiers carry bit 31
-        unsigned dlc = 0;
-        std::uint64_t data = 0;
-        bool error_frame = false;  // an error frame on channel 1 follows the frame
+        unsigned dlc = 0;       // data bytes: up to 8, or a CAN FD length up to 64 (not its code)
+        std::array<std::uint8_t, 64> data{};  // bytes from dlc on are zero
+        bool fd = false;
+        bool bit_rate_switch = false;  // CAN FD frames only
+        std::string_view name;         // the DBC's name of the message; empty for a stranger
+        bool error_frame = false;      // an error frame on channel 1 follows the frame
         std::uint8_t error_bits = 0;
     };
 
@@ -47,6 +57,7 @@ public:
 private:
     Options options_;
     std::unique_ptr<SplitMix64> random_;
+    std::unique_ptr<SplitMix64> fd_random_;  // for the CAN FD messages alone
     std::vector<MessageModel> models_;
     using Due = std::pair<double, std::size_t>;  // next time, message index
     std::priority_queue<Due, std::vector<Due>, std::greater<>> queue_;

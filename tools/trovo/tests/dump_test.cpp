@@ -34,7 +34,7 @@ TEST(Dump, DemoDatabase) {
     const json doc = json::parse(run.out);
 
     const json& messages = doc.at("messages");
-    ASSERT_EQ(messages.size(), 7u);
+    ASSERT_EQ(messages.size(), 8u);
     EXPECT_EQ(messages[0].at("name"), "EngineData");
     EXPECT_EQ(messages[0].at("id"), 291);
     EXPECT_EQ(messages[0].at("extended"), false);
