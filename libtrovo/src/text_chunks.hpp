@@ -55,31 +55,41 @@ inline ParsedTextLine line_of_kind(LineKind kind) {
     return out;
 }
 
-inline ParsedTextLine frame_line(double time, std::uint32_t key, std::uint32_t channel,
-                                 unsigned length, std::uint64_t data,
-                                 FrameFlags flags = FrameFlags::None) {
-    ParsedTextLine out;
+// Makes `out` the frame line: up to 8 bytes in `data`. Parsers that build their result in a local
+// fill it with this and return it, so that it is made once, in place (a second object per line
+// costs the fast readers a tenth of their speed).
+inline void set_frame(ParsedTextLine& out, double time, std::uint32_t key, std::uint32_t channel,
+                      unsigned length, std::uint64_t data, FrameFlags flags = FrameFlags::None) {
     out.kind = LineKind::Frame;
     out.frame = {time,  data,
                  key,   static_cast<std::uint8_t>(channel),
                  flags, static_cast<std::uint16_t>(length)};
-    return out;
 }
 
-// A frame of any length: up to 8 bytes in the frame, more in `payload` (which must outlive the
-// line's filing).
-inline ParsedTextLine frame_line(double time, std::uint32_t key, std::uint32_t channel,
-                                 std::span<const std::uint8_t> payload, FrameFlags flags) {
-    ParsedTextLine out;
-    out.kind = LineKind::Frame;
-    out.frame = {time,  0,
-                 key,   static_cast<std::uint8_t>(channel),
-                 flags, static_cast<std::uint16_t>(payload.size())};
+// The same for a frame of any length: up to 8 bytes in the frame, more in `payload` (which must
+// outlive the line's filing).
+inline void set_frame(ParsedTextLine& out, double time, std::uint32_t key, std::uint32_t channel,
+                      std::span<const std::uint8_t> payload, FrameFlags flags) {
+    set_frame(out, time, key, channel, static_cast<unsigned>(payload.size()), 0, flags);
     if (payload.size() > in_frame_bytes) {
         out.payload = payload;
     } else {
         std::memcpy(&out.frame.data, payload.data(), payload.size());
     }
+}
+
+inline ParsedTextLine frame_line(double time, std::uint32_t key, std::uint32_t channel,
+                                 unsigned length, std::uint64_t data,
+                                 FrameFlags flags = FrameFlags::None) {
+    ParsedTextLine out;
+    set_frame(out, time, key, channel, length, data, flags);
+    return out;
+}
+
+inline ParsedTextLine frame_line(double time, std::uint32_t key, std::uint32_t channel,
+                                 std::span<const std::uint8_t> payload, FrameFlags flags) {
+    ParsedTextLine out;
+    set_frame(out, time, key, channel, payload, flags);
     return out;
 }
 

@@ -1,6 +1,8 @@
 // candump -l lines in one pass over the bytes.
 #include "candump_line.hpp"
 
+#include <cstring>
+
 namespace trovo::candump {
 
 namespace {
@@ -92,10 +94,17 @@ ParsedTextLine LineParser::parse(std::string_view line) {
         }
         const int high = hex_digit(*p);
         const int low = p + 1 < end ? hex_digit(p[1]) : -1;
-        if (high < 0 || low < 0 || count == payload_.size()) return out;
+        if (high < 0 || low < 0) return out;
         const auto byte = static_cast<unsigned>(high << 4 | low);
-        if (count < 8) data |= std::uint64_t(byte) << (8 * count);
-        payload_[count] = static_cast<std::uint8_t>(byte);
+        // Classic frames never touch the payload buffer: byte stores there would keep the
+        // compiler from holding the line's pointers in registers.
+        if (count < 8) {
+            data |= std::uint64_t(byte) << (8 * count);
+        } else {
+            if (count == payload_.size()) return out;
+            if (count == 8) std::memcpy(payload_.data(), &data, 8);
+            payload_[count] = static_cast<std::uint8_t>(byte);
+        }
         ++count;
         p += 2;
     }
@@ -120,9 +129,12 @@ ParsedTextLine LineParser::parse(std::string_view line) {
         if (fd_flags & 1) flags = flags | FrameFlags::BitRateSwitch;
         if (fd_flags & 2) flags = flags | FrameFlags::ErrorPassive;
     }
-    if (count > 8)
-        return frame_line(time, message_key(id, extended), 0, {payload_.data(), count}, flags);
-    return frame_line(time, message_key(id, extended), 0, count, data, flags);
+    if (count > 8) {
+        set_frame(out, time, message_key(id, extended), 0, {payload_.data(), count}, flags);
+    } else {
+        set_frame(out, time, message_key(id, extended), 0, count, data, flags);
+    }
+    return out;
 }
 
 }  // namespace trovo::candump

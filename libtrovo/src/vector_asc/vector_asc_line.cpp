@@ -45,8 +45,10 @@ std::uint8_t error_code_capture(LineFields& fields) {
     return static_cast<std::uint8_t>(ecc);
 }
 
-// `count` data bytes into `bytes`; false when the line holds fewer, or something else.
-bool data_bytes(LineFields& fields, bool hex, unsigned count, std::uint8_t* bytes) {
+// `count` data bytes, each handed to `put(index, byte)`; false when the line holds fewer, or
+// something else.
+template <class Put>
+bool data_bytes(LineFields& fields, bool hex, unsigned count, Put put) {
     if (hex) {
         // The common case: two hex digits each, blank-separated.
         const char* p = fields.position();
@@ -64,7 +66,7 @@ bool data_bytes(LineFields& fields, bool hex, unsigned count, std::uint8_t* byte
                 ++p;
                 if (p < end && !LineFields::blank(*p)) return false;
             }
-            bytes[i] = static_cast<std::uint8_t>(value);
+            put(i, static_cast<unsigned>(value));
         }
         fields.advance(static_cast<std::size_t>(p - fields.position()));
         return true;
@@ -72,15 +74,21 @@ bool data_bytes(LineFields& fields, bool hex, unsigned count, std::uint8_t* byte
     for (unsigned i = 0; i < count; ++i) {
         std::uint32_t byte = 0;
         if (!fields.number(hex, hex ? 2 : 3, byte) || byte > 255) return false;
-        bytes[i] = static_cast<std::uint8_t>(byte);
+        put(i, byte);
     }
     return true;
 }
 
-std::uint64_t in_frame_data(const std::uint8_t* bytes, unsigned count) {
-    std::uint64_t data = 0;
-    for (unsigned i = 0; i < count && i < 8; ++i) data |= std::uint64_t{bytes[i]} << (8 * i);
-    return data;
+// Up to 8 bytes straight into a frame's data: classic frames never go through a byte buffer.
+bool data_bytes(LineFields& fields, bool hex, unsigned count, std::uint64_t& data) {
+    return data_bytes(fields, hex, count,
+                      [&data](unsigned i, unsigned byte) { data = with_byte(data, i, byte); });
+}
+
+bool data_bytes(LineFields& fields, bool hex, unsigned count, std::uint8_t* bytes) {
+    return data_bytes(fields, hex, count, [bytes](unsigned i, unsigned byte) {
+        bytes[i] = static_cast<std::uint8_t>(byte);
+    });
 }
 
 // Lines without a time stamp that every ASC file has.
@@ -173,14 +181,17 @@ ParsedTextLine LineParser::classic(LineFields& fields, std::string_view channel_
             length = 8;
         }
     }
-    if (!long_frame && !data_bytes(fields, settings_.hex, length, payload_.data())) return out;
+    std::uint64_t data = 0;
+    if (!long_frame && !data_bytes(fields, settings_.hex, length, data)) return out;
     if (!numbered && !trailing_identifier(fields, key)) return out;
     // A transmit request is not traffic on the bus; the frame itself follows as Tx.
     if (direction == "TxRq") return out.kind = LineKind::Ignored, out;
     // More than 8 bytes travel only in CAN FD frames, whatever the line calls it.
     if (long_frame)
-        return frame_line(time, key, channel, {payload_.data(), length}, FrameFlags::Fd);
-    return frame_line(time, key, channel, length, in_frame_data(payload_.data(), length));
+        set_frame(out, time, key, channel, {payload_.data(), length}, FrameFlags::Fd);
+    else
+        set_frame(out, time, key, channel, length, data);
+    return out;
 }
 
 // "CANFD <channel> <dir> <id> [<symbolic name>] <BRS> <ESI> <DLC> <data length> <data> ...
@@ -221,7 +232,8 @@ ParsedTextLine LineParser::flexible_data_rate(LineFields& fields, double time) {
     FrameFlags frame_flags = fd ? FrameFlags::Fd : FrameFlags::None;
     if (brs == "1") frame_flags = frame_flags | FrameFlags::BitRateSwitch;
     if (esi == "1") frame_flags = frame_flags | FrameFlags::ErrorPassive;
-    return frame_line(time, key, channel, {payload_.data(), length}, frame_flags);
+    set_frame(out, time, key, channel, {payload_.data(), length}, frame_flags);
+    return out;
 }
 
 }  // namespace trovo::vector_asc
