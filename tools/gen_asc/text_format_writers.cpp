@@ -27,7 +27,15 @@ protected:
     void append(const char* format, auto... values) {
         char line[256];
         const int n = std::snprintf(line, sizeof line, format, values...);
-        text_.append(line, static_cast<std::size_t>(n));
+        if (n < 0) return;
+        if (static_cast<std::size_t>(n) < sizeof line) {
+            text_.append(line, static_cast<std::size_t>(n));
+        } else {
+            // A piece longer than the buffer (a long symbolic name) is formatted again in full.
+            std::string longer(static_cast<std::size_t>(n) + 1, '\0');
+            std::snprintf(longer.data(), longer.size(), format, values...);
+            text_.append(longer.data(), static_cast<std::size_t>(n));
+        }
         if (text_.size() >= (1u << 20)) flush();
     }
     void bytes(const std::array<std::uint8_t, 64>& data, unsigned dlc, const char* format) {
