@@ -63,4 +63,48 @@ std::optional<std::string> network_enum_label(const Database& db, std::string_vi
     return default_label(db, *definition);
 }
 
+std::optional<std::string> network_text(const Database& db, std::string_view name) {
+    const AttributeDefinition* definition = definition_of(db, name, AttributeObject::Network);
+    if (definition == nullptr) return std::nullopt;
+    if (definition->type == AttributeDefinition::Type::Enum) return network_enum_label(db, name);
+    if (definition->type != AttributeDefinition::Type::String) return std::nullopt;
+    for (const AttributeAssignment& a : db.attribute_values) {
+        if (a.object == AttributeObject::Network && a.name == name) {
+            const auto* text = std::get_if<std::string>(&a.value);
+            return text != nullptr ? std::optional<std::string>(*text) : std::nullopt;
+        }
+    }
+    for (const AttributeDefault& d : db.attribute_defaults) {
+        if (d.name == name && !d.relation) {
+            const auto* text = std::get_if<std::string>(&d.value);
+            return text != nullptr ? std::optional<std::string>(*text) : std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+std::optional<std::uint64_t> uint_of(const AttributeValue& value) {
+    if (const auto* u = std::get_if<std::uint64_t>(&value)) return *u;
+    if (const auto* i = std::get_if<std::int64_t>(&value); i && *i >= 0)
+        return static_cast<std::uint64_t>(*i);
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> node_uint(const Database& db, std::string_view name,
+                                       std::string_view node) {
+    if (definition_of(db, name, AttributeObject::Node) == nullptr) return std::nullopt;
+    for (const AttributeAssignment& a : db.attribute_values) {
+        if (a.object == AttributeObject::Node && a.name == name && a.node == node)
+            return uint_of(a.value);
+    }
+    for (const AttributeDefault& d : db.attribute_defaults) {
+        if (d.name == name && !d.relation) return uint_of(d.value);
+    }
+    return std::nullopt;
+}
+
 }  // namespace dbc

@@ -67,7 +67,10 @@ inline void check(const support::Result<trovo::DataSet>& result) {
         if ((result->metadata.count(key) != 0) == (result->unknown_ids.count(key) != 0)) std::abort();
         for (std::size_t i = 0; i < frames.size(); ++i) {
             const trovo::CanFrame& f = frames[i];
-            if (f.id != key || f.dlc > 64) std::abort();
+            // A J1939 frame is filed by group and source but keeps its own identifier.
+            const auto metadata = result->metadata.find(key);
+            const bool by_group = metadata != result->metadata.end() && metadata->second.j1939;
+            if ((f.id != key && !by_group) || f.dlc > 64) std::abort();
             if (f.dlc < 8 && (f.data >> (8 * f.dlc)) != 0) std::abort();
             std::uint8_t scratch[trovo::in_frame_bytes];
             if (trovo::long_payload(f) &&

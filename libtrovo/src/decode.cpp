@@ -15,6 +15,7 @@
 #include "file_mapping.hpp"
 #include "format_detection.hpp"
 #include "frame_merge.hpp"
+#include "j1939/j1939_pass.hpp"
 #include "ordered_workers.hpp"
 #include "trc/trc_reader.hpp"
 #include "vector_asc/vector_asc_reader.hpp"
@@ -119,6 +120,10 @@ support::Result<DataSet> decode_file(const std::filesystem::path& path, const db
     support::Result<DataSet> result = decode_text(text, mapping->fd(), threads, dbc, guarded);
     // Whatever the reader made of a file that changed under it, success or failure, is not the log.
     if (mapping->changed()) return fail(std::string(changed_file_reason));
+    if (result) {
+        const support::Status j1939 = j1939::apply_j1939(*result, dbc, guarded);
+        if (!j1939.ok()) return fail(j1939.error());
+    }
     return result;
 }
 

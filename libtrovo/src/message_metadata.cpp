@@ -36,11 +36,9 @@ bool assigned_to(const dbc::AttributeAssignment& a, std::uint32_t key) {
     return dbc::key_of_written_id(a.message_id) == key;
 }
 
-}  // namespace
-
-support::Result<std::optional<MessageMetadata>> build_message_metadata(
-    const dbc::Database& dbc, std::uint32_t key, MissingAttributes missing) {
-    // Checked for every key, known or not, so a DBC unfit for decoding fails on the first frame.
+// The defaults of the four attributes decoding needs, in the order of required_attributes.
+support::Result<std::array<std::uint64_t, 4>> decoding_defaults(const dbc::Database& dbc,
+                                                                MissingAttributes missing) {
     std::array<std::uint64_t, 4> defaults{};
     for (std::size_t i = 0; i < required_attributes.size(); ++i) {
         const dbc::AttributeDefault* found = nullptr;
@@ -59,6 +57,17 @@ support::Result<std::optional<MessageMetadata>> build_message_metadata(
         if (value == nullptr) return fail(bad_type(required_attributes[i]));
         defaults[i] = *value;
     }
+    return defaults;
+}
+
+}  // namespace
+
+support::Result<std::optional<MessageMetadata>> build_message_metadata(const dbc::Database& dbc,
+                                                                       std::uint32_t key,
+                                                                       MissingAttributes missing) {
+    // Checked for every key, known or not, so a DBC unfit for decoding fails on the first frame.
+    const auto defaults = decoding_defaults(dbc, missing);
+    if (!defaults) return fail(defaults.error());
 
     const dbc::Message* message = nullptr;
     for (const dbc::Message& m : dbc.messages) {
@@ -68,6 +77,20 @@ support::Result<std::optional<MessageMetadata>> build_message_metadata(
         }
     }
     if (message == nullptr) return std::optional<MessageMetadata>{};
+    auto metadata = build_message_metadata(dbc, *message, key, missing);
+    if (!metadata) return fail(metadata.error());
+    return std::optional<MessageMetadata>(std::move(*metadata));
+}
+
+support::Result<MessageMetadata> build_message_metadata(const dbc::Database& dbc,
+                                                        const dbc::Message& dbc_message,
+                                                        std::uint32_t key,
+                                                        MissingAttributes missing) {
+    const auto found_defaults = decoding_defaults(dbc, missing);
+    if (!found_defaults) return fail(found_defaults.error());
+    const std::array<std::uint64_t, 4>& defaults = *found_defaults;
+    const dbc::Message* message = &dbc_message;
+    const std::uint32_t own_key = message->key();  // its attributes are assigned under it
 
     MessageMetadata metadata;
     metadata.name = message->name;
@@ -78,12 +101,13 @@ support::Result<std::optional<MessageMetadata>> build_message_metadata(
     metadata.signals.reserve(message->signals.size());
     std::vector<const dbc::ValueDescriptions*> value_descriptions;  // this message's VAL_ entries
     for (const dbc::ValueDescriptions& v : dbc.value_descriptions) {
-        if (!v.for_environment_variable && dbc::key_of_written_id(v.message_id) == key) value_descriptions.push_back(&v);
+        if (!v.for_environment_variable && dbc::key_of_written_id(v.message_id) == own_key)
+            value_descriptions.push_back(&v);
     }
     for (const dbc::Signal& signal : message->signals) {
         std::uint64_t decimal_places = defaults[3];
         for (const dbc::AttributeAssignment& a : dbc.attribute_values) {
-            if (a.object == dbc::AttributeObject::Signal && assigned_to(a, key) &&
+            if (a.object == dbc::AttributeObject::Signal && assigned_to(a, own_key) &&
                 a.signal == signal.name && a.name == "tv_decimal_places") {
                 const std::uint64_t* value = as_uint(a.value);
                 if (value == nullptr) return fail(bad_type("tv_decimal_places"));
@@ -109,7 +133,7 @@ support::Result<std::optional<MessageMetadata>> build_message_metadata(
 
     std::uint64_t frequency = defaults[0];
     for (const dbc::AttributeAssignment& a : dbc.attribute_values) {
-        if (a.object == dbc::AttributeObject::Message && assigned_to(a, key) &&
+        if (a.object == dbc::AttributeObject::Message && assigned_to(a, own_key) &&
             a.name == "Frequency") {
             const std::uint64_t* value = as_uint(a.value);
             if (value == nullptr) return fail(bad_type("Frequency"));
@@ -118,7 +142,7 @@ support::Result<std::optional<MessageMetadata>> build_message_metadata(
         }
     }
     metadata.frequency = static_cast<std::uint16_t>(frequency);
-    return std::optional<MessageMetadata>(std::move(metadata));
+    return metadata;
 }
 
 }  // namespace trovo

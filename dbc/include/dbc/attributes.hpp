@@ -22,4 +22,13 @@ std::optional<std::string> message_enum_label(const Database& db, std::string_vi
 // The same for an attribute of the network (the whole database).
 std::optional<std::string> network_enum_label(const Database& db, std::string_view name);
 
+// The network's value of attribute `name` as text: a STRING's text or an ENUM's label, else its
+// default's; none when there is neither or the attribute is of another type.
+std::optional<std::string> network_text(const Database& db, std::string_view name);
+
+// The unsigned integer value of node attribute `name` for `node` (its own, else the default);
+// none when there is none or it is not a non-negative integer.
+std::optional<std::uint64_t> node_uint(const Database& db, std::string_view name,
+                                       std::string_view node);
+
 }  // namespace dbc

@@ -30,7 +30,8 @@ struct CanFrame {
     double time = 0.0;       // seconds: as written in the log, or since live capture started
     std::uint64_t data = 0;  // up to 8 bytes: byte i in bits 8i..8i+7, bytes from dlc on zero;
                              // more: the offset of the frame's bytes in its payload store
-    std::uint32_t id = 0;    // the message key (extended identifiers carry bit 31)
+    std::uint32_t id = 0;    // its identifier as a message key (extended ones carry bit 31): the
+                             // key it is filed under, but for a J1939 frame filed by its group
     std::uint8_t channel = 0;
     FrameFlags flags = FrameFlags::None;
     std::uint16_t dlc = 0;  // data bytes (not the DLC code of a CAN FD frame: 64, not 15)

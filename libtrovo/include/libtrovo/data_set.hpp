@@ -70,6 +70,21 @@ struct FrameOutput {
     std::size_t skipped_lines = 0;  // lines reported and skipped
 };
 
+// J1939 transport-protocol sessions of a log: the messages put together, and the sessions dropped
+// by why.
+struct TransportCounts {
+    std::size_t complete = 0;
+    std::size_t aborted = 0;       // a connection abort
+    std::size_t timed_out = 0;     // a packet or answer came too late, or never
+    std::size_t lost_packet = 0;   // a packet's sequence number skipped one
+    std::size_t out_of_order = 0;  // a packet repeated or came back in sequence
+    std::size_t interrupted = 0;   // a new session between the same addresses began first
+    std::size_t dropped() const {
+        return aborted + timed_out + lost_packet + out_of_order + interrupted;
+    }
+    bool operator==(const TransportCounts&) const = default;
+};
+
 struct DataSet {
     FrameTable frames;
     PayloadTable payloads;  // the bytes of frames longer than 8 bytes, per message key
@@ -82,6 +97,7 @@ struct DataSet {
     // Notes about the whole file that its reader also hands to the report sink, for a user who
     // never sees standard error.
     std::vector<std::string> notes;
+    TransportCounts transport;    // J1939 transport sessions, when the DBC is read as J1939
     double decode_seconds = 0.0;  // wall-clock time decode took
     // How the file was cut; no effect on the content.
     std::size_t threads = 0;

@@ -40,6 +40,9 @@ enum class MissingAttributes {
 
 struct DecodeOptions {
     MissingAttributes missing_attributes = MissingAttributes::Fail;
+    // Read every extended DBC message as a J1939 parameter group, also where the DBC does not mark
+    // it so (real J1939 databases do not always say it).
+    bool j1939 = false;
     ReportSink* reports = nullptr;        // null: standard_error_reports()
     DecodeProgress* progress = nullptr;   // null: nobody watches
     // Called on the decoding thread once the file is opened and its pieces are planned, just before

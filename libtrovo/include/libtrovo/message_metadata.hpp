@@ -32,12 +32,26 @@ struct MessageMetadata {
                                           // for messages sent in pieces)
     std::string frame_format;             // its "VFrameFormat" label ("StandardCAN_FD", "J1939PG",
                                           // ...), empty when the DBC gives none
+    // A J1939 message matched by parameter group: which group, and which source sent it.
+    struct J1939Source {
+        std::uint32_t pgn = 0;
+        std::uint8_t source = 0;
+        std::string source_name;  // the DBC node with that source address, if any
+        bool operator==(const J1939Source&) const = default;
+    };
+    std::optional<J1939Source> j1939;
 };
 
 // None when no DBC message matches the key; a failure when the DBC mistypes one of the four
 // attributes that decoding needs, or lacks one while `missing` says Fail.
 support::Result<std::optional<MessageMetadata>> build_message_metadata(
     const dbc::Database& dbc, std::uint32_t key,
+    MissingAttributes missing = MissingAttributes::Fail);
+
+// The same for `message` filed under `key`, which need not be its own (a J1939 message is filed
+// under the identifier of each source that sends it).
+support::Result<MessageMetadata> build_message_metadata(
+    const dbc::Database& dbc, const dbc::Message& message, std::uint32_t key,
     MissingAttributes missing = MissingAttributes::Fail);
 
 }  // namespace trovo
