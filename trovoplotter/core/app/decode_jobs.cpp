@@ -27,12 +27,12 @@ namespace {
 // nothing of the record. Exactly one result is sent unless the job was cancelled; if nobody
 // listens any more, it is dropped.
 void run_decode_job(support::Sender<DecodeResult> sender, std::filesystem::path path, DbcHandle dbc,
-                    trovo::MissingAttributes missing, std::shared_ptr<trovo::DecodeProgress> progress,
+                    trovo::DecodeOptions options, std::shared_ptr<trovo::DecodeProgress> progress,
                     RepaintHandle repaint) {
     std::optional<DecodeResult> result;
     try {
-        const trovo::DecodeOptions options{
-            .missing_attributes = missing, .reports = &report_sink(), .progress = progress.get()};
+        options.reports = &report_sink();
+        options.progress = progress.get();
         auto decoded = trovo::decode(path, *dbc, options);
         if (decoded) {
             result.emplace(DataSetHandle(std::make_shared<const trovo::DataSet>(std::move(decoded).value())));
@@ -64,6 +64,22 @@ std::optional<std::string> missing_attributes_failure(const dbc::Database& dbc) 
     return strict.error();
 }
 
+// Everything decoded so far, and every failure, came from another choice of how to decode: the
+// shown data set goes too, and the selected file is decoded again.
+void decode_again(PlotterApp& app, const RepaintHandle& repaint) {
+    app.decode_cache.clear();
+    app.failed_files.clear();
+    abandon_pending_job(app);
+    clear_messages(app.messages, MessageTopic::Log);
+    if (app.shown_file) {
+        app.active_data.reset();
+        app.shown_file.reset();
+        if (!app.live_data) app.tree.clear();
+        follow_shown_data(app, repaint);
+    }
+    if (app.selected_file) start_or_use_cached(app, *app.selected_file, repaint);
+}
+
 }  // namespace
 
 void start_or_use_cached(PlotterApp& app, std::size_t position, const RepaintHandle& repaint) {
@@ -77,10 +93,12 @@ void start_or_use_cached(PlotterApp& app, std::size_t position, const RepaintHan
     }
     auto [sender, receiver] = support::make_channel<DecodeResult>();
     auto progress = std::make_shared<trovo::DecodeProgress>();
+    const trovo::DecodeOptions options{.missing_attributes = app.missing_attributes,
+                                       .j1939 = app.read_as_j1939};
     start_detached("decode job", [sender = std::move(sender), path, job_dbc = std::move(job_dbc),
-                                  missing = app.missing_attributes, progress, repaint]() mutable {
-        run_decode_job(std::move(sender), std::move(path), std::move(job_dbc), missing, std::move(progress),
-                       std::move(repaint));
+                                  options, progress, repaint]() mutable {
+        run_decode_job(std::move(sender), std::move(path), std::move(job_dbc), options,
+                       std::move(progress), std::move(repaint));
     });
     // Replacing an earlier job closes its channel; its workers are told to stop.
     abandon_pending_job(app);
@@ -158,18 +176,13 @@ void use_default_attributes(PlotterApp& app, bool on, const RepaintHandle& repai
     if (app.missing_attributes == choice(on)) return;
     app.missing_attributes = choice(on);
     if (!app.dbc || !missing_attributes_failure(*app.dbc)) return;  // decodes the same either way
-    // Everything decoded so far, and every failure, came from the other choice.
-    app.decode_cache.clear();
-    app.failed_files.clear();
-    abandon_pending_job(app);
-    clear_messages(app.messages, MessageTopic::Log);
-    if (app.shown_file) {
-        app.active_data.reset();
-        app.shown_file.reset();
-        if (!app.live_data) app.tree.clear();
-        follow_shown_data(app, repaint);
-    }
-    if (app.selected_file) start_or_use_cached(app, *app.selected_file, repaint);
+    decode_again(app, repaint);
+}
+
+void read_as_j1939(PlotterApp& app, bool on, const RepaintHandle& repaint) {
+    if (app.read_as_j1939 == on) return;
+    app.read_as_j1939 = on;
+    if (app.dbc) decode_again(app, repaint);
 }
 
 }  // namespace trovoplotter

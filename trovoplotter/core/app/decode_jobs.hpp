@@ -36,4 +36,9 @@ void abandon_pending_job(PlotterApp& app);
 // shown data set too) and the selected file is decoded again.
 void use_default_attributes(PlotterApp& app, bool on, const RepaintHandle& repaint);
 
+// Whether every extended message of the loaded DBC is read as a J1939 parameter group, also where
+// the DBC does not mark it so. Everything decoded under the other choice is dropped and the
+// selected file is decoded again.
+void read_as_j1939(PlotterApp& app, bool on, const RepaintHandle& repaint);
+
 }  // namespace trovoplotter

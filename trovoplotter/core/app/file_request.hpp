@@ -23,6 +23,10 @@ struct RemoveFile {
 struct UseDefaultAttributes {
     bool on = false;
 };
-using FileRequest = std::variant<LoadDbc, AddAsc, SelectFile, RemoveFile, UseDefaultAttributes>;
+struct ReadAsJ1939 {
+    bool on = false;
+};
+using FileRequest =
+    std::variant<LoadDbc, AddAsc, SelectFile, RemoveFile, UseDefaultAttributes, ReadAsJ1939>;
 
 }  // namespace trovoplotter

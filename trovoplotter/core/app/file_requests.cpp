@@ -91,8 +91,10 @@ void execute_file_requests(PlotterApp& app, const std::vector<FileRequest>& requ
                     select_file(app, r.position, repaint);
                 } else if constexpr (std::is_same_v<R, RemoveFile>) {
                     remove_file(app, r.position);
-                } else {
+                } else if constexpr (std::is_same_v<R, UseDefaultAttributes>) {
                     use_default_attributes(app, r.on, repaint);
+                } else {
+                    read_as_j1939(app, r.on, repaint);
                 }
             },
             request);

@@ -23,6 +23,7 @@ void load_dbc(PlotterApp& app, const std::filesystem::path& path, const RepaintH
 
     // Jobs still decoding with the previous database keep their own reference to it.
     app.dbc = std::make_shared<const dbc::Database>(std::move(parsed).value());
+    if (app.dbc_path != path) app.read_as_j1939 = false;
     app.dbc_path = path;
     // Everything decoded so far, and every failure, came from the previous database.
     app.decode_cache.clear();

@@ -100,6 +100,9 @@ struct PlotterApp {
     std::uint64_t shown_generation = 0;
     // Whether a DBC without the attribute defaults decoding needs falls back to built-ins.
     trovo::MissingAttributes missing_attributes = trovo::MissingAttributes::Fail;
+    // Whether every extended message of the loaded DBC is read as a J1939 parameter group; a
+    // choice for that database, forgotten when another is loaded.
+    bool read_as_j1939 = false;
     // Metadata failures already reported during live capture, so each text is reported once.
     std::vector<std::string> live_reported_failures;
 };

@@ -5,6 +5,7 @@
 #include <trovoplotter/core/tree/node_id.hpp>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 namespace trovoplotter {
@@ -27,6 +28,21 @@ std::string message_label(std::uint32_t key, std::string_view name) {
     return label;
 }
 
+// "SA 0x00 (Engine)", or "SA 0x21" without a node of that address.
+std::string source_text(const trovo::MessageMetadata::J1939Source& j1939) {
+    char text[16];
+    std::snprintf(text, sizeof text, "SA 0x%02X", j1939.source);
+    return j1939.source_name.empty() ? std::string(text)
+                                     : std::string(text) + " (" + j1939.source_name + ")";
+}
+
+// "PGN 61444 (0xF004)".
+std::string parameter_group_text(std::uint32_t pgn) {
+    char text[40];
+    std::snprintf(text, sizeof text, "PGN %u (0x%04X)", pgn, pgn);
+    return text;
+}
+
 }  // namespace
 
 std::vector<MessageNode> build_tree(const dbc::Database& dbc, const trovo::DataSet& data) {
@@ -40,11 +56,20 @@ std::vector<MessageNode> build_tree(const dbc::Database& dbc, const trovo::DataS
     tree.reserve(entries.size());
     for (const trovo::MessageMetadata* entry : entries) {
         MessageNode& node = tree.emplace_back();
-        node.name = dbc_name_of(dbc, entry->id);
-        node.label = message_label(entry->id, node.name);
         node.id = NodeId::message(entry->id);
         node.details = std::to_string(entry->size) + (entry->size == 1 ? " byte" : " bytes");
         if (!entry->frame_format.empty()) node.details += ", " + entry->frame_format;
+        if (entry->j1939) {
+            // Filed under the identifier of its source, not the DBC's: named by the metadata.
+            node.name = entry->name;
+            node.label =
+                message_label(entry->id, node.name + " \u00B7 " + source_text(*entry->j1939));
+            node.details += "\n" + parameter_group_text(entry->j1939->pgn);
+            node.also_matches = parameter_group_text(entry->j1939->pgn);
+        } else {
+            node.name = dbc_name_of(dbc, entry->id);
+            node.label = message_label(entry->id, node.name);
+        }
         // Signals beyond what a node id can index (no real message has that many) get no node,
         // rather than one that names another signal.
         const std::size_t count = std::min(entry->signals.size(), NodeId::signal_index_count);

@@ -68,7 +68,8 @@ std::vector<VisibleMessage> visible_tree(const std::vector<MessageNode>& tree, s
     std::vector<VisibleMessage> visible;
     for (const MessageNode& message : tree) {
         VisibleMessage shown{&message, {}};
-        if (pattern.empty() || matches(pattern, message.label)) {
+        if (pattern.empty() || matches(pattern, message.label) ||
+            (!message.also_matches.empty() && matches(pattern, message.also_matches))) {
             shown.signals.reserve(message.children.size());
             for (const SignalNode& signal : message.children) shown.signals.push_back(&signal);
         } else {

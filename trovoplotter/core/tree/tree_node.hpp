@@ -20,6 +20,7 @@ struct MessageNode {
     NodeId id;
     std::string name = {};  // the DBC message name, "?" when the DBC has none for the key
     std::string details = {};  // what the DBC says of its frames: "64 bytes, StandardCAN_FD"
+    std::string also_matches = {};  // what the filter finds it by beside its label ("PGN 61444")
 };
 
 }  // namespace trovoplotter

@@ -86,6 +86,13 @@ void show_files_tab(const PlotterApp& app, FileDialog& dialog, std::vector<FileR
             "Decode with built-in defaults for the attributes the DBC lacks:\n"
             "Frequency 0, tv_shift 0, tv_scale 1, tv_decimal_places 0.");
     }
+    bool j1939 = app.read_as_j1939;
+    if (ImGui::Checkbox("Read as J1939", &j1939)) requests.emplace_back(ReadAsJ1939{j1939});
+    if (ImGui::IsItemHovered()) {
+        ImGui::SetTooltip(
+            "Match every extended message of this DBC by parameter group and source address,\n"
+            "also where the DBC does not mark it J1939PG.");
+    }
 
     ImGui::Separator();
 

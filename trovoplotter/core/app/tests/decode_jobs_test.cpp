@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <thread>
 
@@ -279,6 +281,43 @@ TEST_F(DecodeChoices, MissingAttributeDefaultsOfferTheBuiltInsAndTheChoiceDecode
     ::testing::internal::GetCapturedStderr();
     ASSERT_EQ(app.messages.size(), 1u);
     EXPECT_EQ(app.messages[0].action, MessageAction::DecodeWithDefaultAttributes);
+}
+
+// A J1939 database that does not mark its message so: the choice decodes the shown log again with
+// the frames of another source matched, and another database forgets it.
+TEST_F(DecodeChoices, ReadAsJ1939DecodesAgainAndIsForgottenWithAnotherDbc) {
+    std::ifstream demo(testing::demo_dbc);
+    std::string dbc_text((std::istreambuf_iterator<char>(demo)), std::istreambuf_iterator<char>());
+    dbc_text.insert(
+        dbc_text.find("BO_ 291"),
+        "BO_ 2566844158 ET1: 8 ECM\n SG_ CoolantTemp : 0|8@1+ (1,-40) [0|0] \"degC\" ECM\n\n");
+    const auto j1939_dbc = write("unmarked_j1939.dbc", dbc_text);
+    // ET1 (PGN 65262) from source 0x21, not the 0xFE the DBC writes.
+    const auto log = write(
+        "truck.asc", tiny_log + "   0.030000 1  2566843937      Rx   D 8 100 0 0 0 0 0 0 0\r\n");
+    const std::uint32_t filed = 0x98FEEE21;
+    PlotterApp app;
+    load_dbc(app, j1939_dbc);
+    ASSERT_TRUE(app.dbc);
+    app.asc_files = {log};
+    app.selected_file = 0;
+    decode_selected(app);
+    ASSERT_TRUE(app.active_data);
+    EXPECT_FALSE(app.active_data->metadata.contains(filed)) << "not J1939 unless asked";
+
+    read_as_j1939(app, true, RepaintHandle{});
+    EXPECT_FALSE(app.active_data) << "decoded the other way";
+    finish_job(app);
+    ASSERT_TRUE(app.active_data);
+    ASSERT_TRUE(app.active_data->metadata.contains(filed));
+    EXPECT_EQ(app.active_data->metadata.at(filed).name, "ET1");
+    EXPECT_EQ(app.active_data->frames.at(291).size(), 2u) << "other messages as before";
+
+    load_dbc(app, j1939_dbc);
+    EXPECT_TRUE(app.read_as_j1939) << "the same database again";
+    finish_job(app);
+    load_dbc(app, testing::demo_dbc);
+    EXPECT_FALSE(app.read_as_j1939);
 }
 
 TEST_F(DecodeChoices, TheChoiceChangesNothingForADbcWithItsDefaults) {

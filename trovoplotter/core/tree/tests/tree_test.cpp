@@ -2,6 +2,7 @@
 #include <trovoplotter/core/testing/model_fixture.hpp>
 
 #include <trovoplotter/core/tree/tree.hpp>
+#include <trovoplotter/core/tree/tree_filter.hpp>
 
 #include <gtest/gtest.h>
 
@@ -79,6 +80,41 @@ TEST(BuildTree, SignalNodesCarryNamesUnitsAndIds) {
     EXPECT_EQ(tree[1].children[0].id.raw(), 0x800098FEF1000000u);
     EXPECT_EQ(tree[1].label, "0x98FEF100  ?");
     EXPECT_EQ(tree[1].name, "?");
+}
+
+// A J1939 group filed once per source: labelled with its source (and the node at that address),
+// found by its parameter group number in decimal or hex.
+TEST(BuildTree, J1939MessagesPerSourceFoundByParameterGroup) {
+    dbc::Database database;
+    database.messages = {dbc_message("EEC1", 0x0CF00400, true), dbc_message("Body", 0x300, false)};
+    trovo::DataSet set;
+    for (std::uint32_t key : {0x8CF00400u, 0x8CF00421u, 0x300u})
+        add_metadata(set, key, {{"EngineSpeed", "rpm"}});
+    set.metadata[0x8CF00400].name = "EEC1";
+    set.metadata[0x8CF00400].j1939 = trovo::MessageMetadata::J1939Source{61444, 0x00, "Engine"};
+    set.metadata[0x8CF00421].name = "EEC1";
+    set.metadata[0x8CF00421].j1939 = trovo::MessageMetadata::J1939Source{61444, 0x21, ""};
+
+    const auto tree = build_tree(database, set);
+    ASSERT_EQ(tree.size(), 3u);
+    EXPECT_EQ(tree[1].label, "0x8CF00400  EEC1 \u00B7 SA 0x00 (Engine)");
+    EXPECT_EQ(tree[2].label, "0x8CF00421  EEC1 \u00B7 SA 0x21");
+    EXPECT_EQ(tree[2].name, "EEC1");
+    EXPECT_NE(tree[1].details.find("PGN 61444 (0xF004)"), std::string::npos) << tree[1].details;
+
+    const auto shown_messages = [&tree](const char* filter) {
+        std::vector<std::string> names;
+        for (const VisibleMessage& m : visible_tree(tree, filter))
+            names.push_back(m.message->label);
+        return names;
+    };
+    for (const char* filter : {"61444", "F004", "pgn 61444"}) {
+        SCOPED_TRACE(filter);
+        const auto found = shown_messages(filter);
+        ASSERT_EQ(found.size(), 2u);
+        EXPECT_EQ(found[0], tree[1].label);
+    }
+    EXPECT_EQ(shown_messages("SA 0x21"), std::vector<std::string>{tree[2].label});
 }
 
 }  // namespace
