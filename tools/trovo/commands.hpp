@@ -15,6 +15,9 @@ using Arguments = std::vector<std::string>;
 // Where the DBC lacks a default for one of the four attributes decoding needs, take the
 // built-in one instead of failing.
 inline constexpr std::string_view default_attributes_flag = "--default-attributes";
+// Read every extended message of the DBC as a J1939 parameter group, also where it is not marked
+// so.
+inline constexpr std::string_view j1939_flag = "--j1939";
 
 // Removes the decode flags from the arguments, wherever they stand, and returns what they ask; the
 // lines the decoder skips are reported on standard error.

@@ -9,9 +9,44 @@
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace trovo_cli {
+namespace {
+
+// The J1939 parameter groups matched, per source, and the transport sessions; none for a log
+// that was not read as J1939.
+std::optional<nlohmann::ordered_json> j1939_summary(const trovo::DataSet& data) {
+    std::vector<const trovo::MessageMetadata*> matched;
+    for (const auto& [key, metadata] : data.metadata) {
+        if (metadata.j1939) matched.push_back(&metadata);
+    }
+    const trovo::TransportCounts& t = data.transport;
+    if (matched.empty() && t == trovo::TransportCounts{}) return std::nullopt;
+    std::sort(matched.begin(), matched.end(), [](const auto* a, const auto* b) {
+        return std::pair(a->j1939->pgn, a->j1939->source) <
+               std::pair(b->j1939->pgn, b->j1939->source);
+    });
+    nlohmann::ordered_json groups = nlohmann::ordered_json::array();
+    for (const trovo::MessageMetadata* m : matched) {
+        groups.push_back(nlohmann::ordered_json{{"pgn", m->j1939->pgn},
+                                                {"source", m->j1939->source},
+                                                {"source_name", m->j1939->source_name},
+                                                {"message", m->name},
+                                                {"key", m->id},
+                                                {"frames", data.frames.at(m->id).size()}});
+    }
+    nlohmann::ordered_json transport = {
+        {"complete", t.complete},         {"aborted", t.aborted},
+        {"timed_out", t.timed_out},       {"lost_packet", t.lost_packet},
+        {"out_of_order", t.out_of_order}, {"interrupted", t.interrupted}};
+    return nlohmann::ordered_json{{"groups", std::move(groups)},
+                                  {"transport", std::move(transport)}};
+}
+
+}  // namespace
 
 int run_decode(Arguments args) {
     const trovo::DecodeOptions options = take_decode_options(args);
@@ -50,7 +85,7 @@ int run_decode(Arguments args) {
     for (const trovo::ErrorFrameRecord& e : data.error_frames) {
         error_frames.push_back({{"time", e.time}, {"channel", e.channel}, {"ecc", e.ecc}});
     }
-    const nlohmann::ordered_json summary = {
+    nlohmann::ordered_json summary = {
         {"format", trovo::format_name(data.format)},
         {"format_reason", data.format_reason},
         {"start_time", trovo::to_iso8601(data.start_time)},
@@ -62,6 +97,7 @@ int run_decode(Arguments args) {
         {"unknown_ids", std::move(unknown)},
         {"error_frames", std::move(error_frames)},
     };
+    if (auto j1939 = j1939_summary(data)) summary["j1939"] = std::move(*j1939);
     std::cout << summary.dump(2) << '\n';
     return 0;
 }

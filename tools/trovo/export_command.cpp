@@ -1,5 +1,6 @@
 // `trovo export FILE.dbc FILE.asc SIGNAL...`: the series the plots would show, as CSV on stdout.
-// SIGNAL is Message.Signal, or Message.Signal:dt for the frame delay of the signal's message.
+// SIGNAL is Message.Signal, or Message.Signal:dt for the frame delay of the signal's message; a
+// J1939 message sent by several sources is named with one of them: Message@0x21.Signal.
 #include "commands.hpp"
 
 #include <dbc/reader.hpp>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +30,59 @@ const dbc::Message* find_message(const dbc::Database& dbc, std::string_view name
     return nullptr;
 }
 
+// "EEC1@0x21" gives "EEC1" and source 0x21 (decimal "@33" too); none where it names no source.
+std::optional<std::uint8_t> take_source(std::string& message_name) {
+    const std::size_t at = message_name.rfind('@');
+    if (at == std::string::npos) return std::nullopt;
+    const std::string text = message_name.substr(at + 1);
+    char* end = nullptr;
+    const unsigned long value = std::strtoul(text.c_str(), &end, 0);
+    if (text.empty() || *end != '\0' || value > 255) return std::nullopt;
+    message_name.resize(at);
+    return static_cast<std::uint8_t>(value);
+}
+
+std::string hex_source(std::uint8_t source) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02X", source);
+    return text;
+}
+
+// The key the frames of `message` are filed under: its own, or for a J1939 message the one of
+// the source named (or of its only source). Prints why not and gives none otherwise.
+std::optional<std::uint32_t> filed_key(const std::string& argument, const dbc::Message& message,
+                                       std::optional<std::uint8_t> source,
+                                       const trovo::DataSet& data) {
+    std::vector<std::pair<std::uint8_t, std::uint32_t>> sources;
+    for (const auto& [key, metadata] : data.metadata) {
+        if (metadata.j1939 && metadata.name == message.name)
+            sources.emplace_back(metadata.j1939->source, key);
+    }
+    std::sort(sources.begin(), sources.end());
+    if (sources.empty()) {
+        if (!source) return message.key();
+        std::fprintf(
+            stderr,
+            "trovo export: '%s': message '%s' was not read as J1939, so it has no sources\n",
+            argument.c_str(), message.name.c_str());
+        return std::nullopt;
+    }
+    for (const auto& [address, key] : sources) {
+        if (source ? address == *source : sources.size() == 1) return key;
+    }
+    std::string names;
+    for (const auto& entry : sources) names += " " + message.name + "@" + hex_source(entry.first);
+    if (source) {
+        std::fprintf(
+            stderr, "trovo export: '%s': no frames of '%s' from source %s; its sources:%s\n",
+            argument.c_str(), message.name.c_str(), hex_source(*source).c_str(), names.c_str());
+    } else {
+        std::fprintf(stderr, "trovo export: '%s': '%s' comes from %zu sources; name one:%s\n",
+                     argument.c_str(), message.name.c_str(), sources.size(), names.c_str());
+    }
+    return std::nullopt;
+}
+
 // Computes the series named by one SIGNAL argument, or prints why it cannot and returns none.
 std::optional<trovoplotter::SignalSeries> series_for(const std::string& argument, const dbc::Database& dbc,
                                                      const trovo::DataSet& data, const std::string& dbc_path,
@@ -41,8 +96,9 @@ std::optional<trovoplotter::SignalSeries> series_for(const std::string& argument
                      argument.c_str());
         return std::nullopt;
     }
-    const std::string message_name(name.substr(0, dot));
+    std::string message_name(name.substr(0, dot));
     const std::string signal_name(name.substr(dot + 1));
+    const std::optional<std::uint8_t> source = take_source(message_name);
 
     const dbc::Message* message = find_message(dbc, message_name);
     if (!message) {
@@ -50,7 +106,9 @@ std::optional<trovoplotter::SignalSeries> series_for(const std::string& argument
                      dbc_path.c_str(), message_name.c_str());
         return std::nullopt;
     }
-    const std::uint32_t key = message->key();
+    const std::optional<std::uint32_t> filed = filed_key(argument, *message, source, data);
+    if (!filed) return std::nullopt;
+    const std::uint32_t key = *filed;
     const auto metadata = data.metadata.find(key);
     const bool has_frames = data.frames.contains(key) && metadata != data.metadata.end();
     // The series is computed from the data set's own copy of the definitions.
