@@ -13,15 +13,18 @@ namespace {
 
 constexpr const char* usage =
     "usage: gen_asc --dbc FILE.dbc (--size BYTES | --duration SECONDS) [--seed N] [--max-rate HZ]\n"
-    "               [--format asc-decimal|asc|blf|trc|candump] [--compression LEVEL] [--fd] -o "
-    "OUT\n"
+    "               [--format asc-decimal|asc|blf|trc|candump] [--compression LEVEL] [--fd]\n"
+    "               [--j1939] -o OUT\n"
     "Writes a log of the DBC's messages, by default in the decimal ASC dialect (CR LF line ends);\n"
     "--format names another tool's format (BLF containers are zlib-deflated at LEVEL, default 6;\n"
     "0 stores them plain). Each message is sent at its Frequency attribute (periods kept within\n"
     "1 ms..1 s), or at most HZ times a second. Messages of more than 8 bytes, or whose "
     "VFrameFormat\n"
     "is StandardCAN_FD or ExtendedCAN_FD, are sent as CAN FD frames with --fd (not in the decimal\n"
-    "dialect, which holds 8 data bytes at most), and left out without it.\n";
+    "dialect, which holds 8 data bytes at most), and left out without it.\n"
+    "--j1939 sends every extended message as a J1939 parameter group from three source addresses\n"
+    "(one at another priority); those longer than 8 bytes go in transport protocol sessions (BAM\n"
+    "and RTS/CTS, about one in eight broken: a lost or repeated packet, an abort, a stall).\n";
 
 bool parse_number(const char* text, double& value) {
     char* end = nullptr;
@@ -59,6 +62,8 @@ int main(int argc, char** argv) {
             ++i;
         } else if (arg == "--fd") {
             options.fd = true;
+        } else if (arg == "--j1939") {
+            options.j1939 = true;
         } else if (arg == "--seed" && has_value && parse_number(argv[i + 1], number)) {
             options.seed = static_cast<std::uint64_t>(number);
             ++i;

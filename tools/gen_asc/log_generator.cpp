@@ -2,6 +2,7 @@
 #include "log_generator.hpp"
 
 #include "can_fd_frame.hpp"
+#include "j1939_traffic.hpp"
 
 #include <dbc/attributes.hpp>
 
@@ -49,6 +50,22 @@ struct MessageModel {
     bool fd = false;
     BitRateSwitch bit_rate_switch = BitRateSwitch::Never;
     std::string_view name;
+    // A J1939 group longer than 8 bytes: sent in transport sessions of `size` bytes, its signals
+    // in the first dlc (up to 64) and "not available" (0xFF) after them.
+    bool transport = false;
+    std::uint64_t size = 0;
+    std::uint32_t pgn = 0;
+    J1939Sender sender;
+};
+
+struct PendingFrame {
+    double time = 0;
+    std::uint64_t order = 0;
+    SessionFrame frame;
+    unsigned channel = 1;
+    bool operator>(const PendingFrame& other) const {
+        return std::pair(time, order) > std::pair(other.time, other.order);
+    }
 };
 
 namespace {
@@ -161,13 +178,46 @@ MessageModel message_model(const dbc::Database& db, const dbc::Message& m, bool 
     return model;
 }
 
+bool explicitly_fd(const dbc::Database& db, const dbc::Message& m) {
+    const auto format = dbc::message_enum_label(db, "VFrameFormat", m.key());
+    return format == "StandardCAN_FD" || format == "ExtendedCAN_FD";
+}
+
+bool j1939_message(const dbc::Database& db, const dbc::Message& m, const Options& options) {
+    return options.j1939 && m.extended && !explicitly_fd(db, m);
+}
+
+// One model per sender of a J1939 group; a long group becomes transport sessions.
+void add_j1939_models(const dbc::Database& db, const dbc::Message& m, const Options& options,
+                      SplitMix64& random, std::vector<MessageModel>& models) {
+    const MessageModel base = message_model(db, m, false, options.max_rate, random);
+    for (const J1939Sender& sender : j1939_senders(m)) {
+        MessageModel model = base;
+        model.key = sender.key;
+        model.sender = sender;
+        if (m.size > 8) {
+            model.transport = true;
+            model.size = std::min<std::uint64_t>(m.size, 1785);
+            model.dlc = static_cast<unsigned>(std::min<std::uint64_t>(m.size, 64));
+            const std::uint32_t id = m.key() & 0x1FFFFFFFu;
+            const std::uint32_t pdu_format = (id >> 16) & 0xFF;
+            model.pgn = (id >> 8) & (pdu_format < 240 ? 0x3FF00u : 0x3FFFFu);
+            // A sender starts no session before its previous one is over.
+            model.period = std::max(model.period, session_duration(model.size) + 0.25);
+        }
+        models.push_back(std::move(model));
+    }
+}
+
 // The classic messages first, drawing from `random` as they always have; then the CAN FD ones,
 // drawing from `fd_random`.
 std::vector<MessageModel> build_models(const dbc::Database& db, const Options& options,
                                        SplitMix64& random, SplitMix64& fd_random) {
     std::vector<MessageModel> models;
     for (const dbc::Message& m : db.messages) {
-        if (!needs_fd(db, m)) {
+        if (j1939_message(db, m, options)) {
+            add_j1939_models(db, m, options, random, models);
+        } else if (!needs_fd(db, m)) {
             models.push_back(message_model(db, m, false, options.max_rate, random));
         }
     }
@@ -180,7 +230,7 @@ std::vector<MessageModel> build_models(const dbc::Database& db, const Options& o
     models.push_back(std::move(stranger));
     if (options.fd) {
         for (const dbc::Message& m : db.messages) {
-            if (needs_fd(db, m)) {
+            if (needs_fd(db, m) && !j1939_message(db, m, options)) {
                 models.push_back(message_model(db, m, true, options.max_rate, fd_random));
             }
         }
@@ -191,7 +241,7 @@ std::vector<MessageModel> build_models(const dbc::Database& db, const Options& o
 Payload payload(MessageModel& model, double t, SplitMix64& random) {
     Payload data{};
     // A classic frame keeps what lies in its first 8 bytes, whatever the DBC says its size is.
-    const std::uint64_t bits = model.fd ? 8 * model.dlc : 64;
+    const std::uint64_t bits = model.fd || model.transport ? 8 * model.dlc : 64;
     if (model.signals.empty()) {
         for (unsigned word = 0; word < (model.fd ? (model.dlc + 7) / 8 : 1); ++word) {
             const std::uint64_t bytes = random.next();
@@ -236,6 +286,35 @@ Traffic::Traffic(const dbc::Database& db, const Options& options)
 Traffic::~Traffic() = default;
 
 bool Traffic::next(Event& event) {
+    // Transport sessions are made when due and handed out frame by frame among the others.
+    while (sessions_.empty() || queue_.top().first < sessions_.top().time) {
+        const auto [time, index] = queue_.top();
+        if (!models_[index].transport) break;
+        queue_.pop();
+        MessageModel& model = models_[index];
+        const Payload signals = payload(model, time, *random_);
+        std::vector<std::uint8_t> bytes(model.size, 0xFF);
+        std::copy(signals.begin(), signals.begin() + model.dlc, bytes.begin());
+        const SessionFault fault = session_fault(random_->next());
+        for (const SessionFrame& f :
+             transport_session(model.pgn, bytes, model.sender, time, fault)) {
+            sessions_.push({f.time, session_frames_++, f, model.channel});
+        }
+        const double jitter = (random_->unit() - 0.5) * 0.04 * model.period;
+        queue_.push({time + model.period + jitter, index});
+    }
+    if (!sessions_.empty() && sessions_.top().time <= queue_.top().first) {
+        const PendingFrame pending = sessions_.top();
+        sessions_.pop();
+        if (options_.duration > 0 && pending.time >= options_.duration) return false;
+        event = Event{};
+        event.time = pending.time;
+        event.channel = pending.channel;
+        event.key = pending.frame.key;
+        event.dlc = 8;
+        std::copy(pending.frame.data.begin(), pending.frame.data.end(), event.data.begin());
+        return true;
+    }
     const auto [time, index] = queue_.top();
     queue_.pop();
     if (options_.duration > 0 && time >= options_.duration) return false;

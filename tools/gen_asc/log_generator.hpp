@@ -5,6 +5,7 @@
 // Messages that need CAN FD (more than 8 bytes, or a VFrameFormat of StandardCAN_FD or
 // ExtendedCAN_FD) are sent as CAN FD frames with Options::fd, and not at all without it. They
 // draw from a random stream of their own, so the classic frames are the same with and without.
+// With Options::j1939 the extended messages are J1939 traffic (see j1939_traffic.hpp).
 #pragma once
 
 #include <dbc/database.hpp>
@@ -28,10 +29,14 @@ struct Options {
     double max_rate = 0.0;        // frames per second per message at most (0: as the DBC says)
     int compression = 6;          // BLF containers: zlib level, 0 stores them plain
     bool fd = false;              // send the messages that need CAN FD (else they are left out)
+    // Send every extended message as a J1939 parameter group from several sources, those longer
+    // than 8 bytes (and not CAN FD) in transport protocol sessions.
+    bool j1939 = false;
 };
 
 class SplitMix64;
 struct MessageModel;
+struct PendingFrame;
 
 // The traffic every writer writes: frames in time order, each message at its own period.
 class Traffic {
@@ -61,6 +66,9 @@ private:
     std::vector<MessageModel> models_;
     using Due = std::pair<double, std::size_t>;  // next time, message index
     std::priority_queue<Due, std::vector<Due>, std::greater<>> queue_;
+    // Frames of transport sessions under way, earliest first.
+    std::priority_queue<PendingFrame, std::vector<PendingFrame>, std::greater<>> sessions_;
+    std::uint64_t session_frames_ = 0;  // keeps frames of the same time in the order they were made
 };
 
 // The decimal ASC dialect. Returns the number of bytes written.
