@@ -97,7 +97,7 @@ support::Result<MessageMetadata> build_message_metadata(const dbc::Database& dbc
     metadata.id = key;
     metadata.size = message->size;
     metadata.frame_format =
-        dbc::message_enum_label(dbc, "VFrameFormat", key).value_or(std::string());
+        dbc::message_enum_label(dbc, "VFrameFormat", own_key).value_or(std::string());
     metadata.signals.reserve(message->signals.size());
     std::vector<const dbc::ValueDescriptions*> value_descriptions;  // this message's VAL_ entries
     for (const dbc::ValueDescriptions& v : dbc.value_descriptions) {

@@ -32,7 +32,9 @@ const std::string database =
     " SG_ LastByte : 312|8@1+ (1,0) [0|255] \"\" Vector__XXX\n"
     "BA_DEF_ BO_ \"VFrameFormat\" ENUM \"StandardCAN\",\"ExtendedCAN\",\"reserved\",\"J1939PG\";\n"
     "BA_DEF_ BU_ \"NmStationAddress\" HEX 0 255;\n"
-    "BA_DEF_DEF_ \"VFrameFormat\" \"J1939PG\";\n"
+    "BA_DEF_DEF_ \"VFrameFormat\" \"ExtendedCAN\";\n"
+    "BA_ \"VFrameFormat\" BO_ 2364540158 3;\n"
+    "BA_ \"VFrameFormat\" BO_ 2566841342 3;\n"
     "BA_ \"NmStationAddress\" BU_ Engine 0;\n";
 
 // candump -l lines: EEC1 from source 0 at priorities 3 and 6, and from source 1; a BAM of EC1 from
@@ -85,6 +87,8 @@ TEST(J1939Decode, FilesBySourceAndPutsTransportSessionsTogether) {
         << "not a series of its own";
     const MessageMetadata& engine = data->metadata.at(eec1_source_0);
     EXPECT_EQ(engine.name, "EEC1");
+    EXPECT_EQ(engine.frame_format, "J1939PG")
+        << "the DBC message's attributes, not those of the key it is filed under";
     ASSERT_TRUE(engine.j1939);
     EXPECT_EQ(engine.j1939->pgn, 61444u);
     EXPECT_EQ(engine.j1939->source, 0);

@@ -31,8 +31,14 @@ std::string csv_field(std::string_view text) {
 
 std::string csv_series_name(const SignalSeries& series) {
     std::string_view signal = series.name;
+    // A J1939 source is named as trovo export takes it: Message@0x21.Signal.
+    const std::string source_part = std::string(source_name_infix) + series.source;
+    if (!series.source.empty() && signal.ends_with(source_part))
+        signal.remove_suffix(source_part.size());
     if (series.key.is_delay() && signal.ends_with(delay_name_suffix)) signal.remove_suffix(delay_name_suffix.size());
-    std::string name = series.message + "." + std::string(signal);
+    const std::string message =
+        series.source.empty() ? series.message : series.message + "@" + series.source;
+    std::string name = message + "." + std::string(signal);
     if (series.key.is_delay()) name += ":dt";
     return name;
 }

@@ -7,6 +7,7 @@
 #include <trovoplotter/core/series/step_median.hpp>
 
 #include <algorithm>
+#include <cstdio>
 #include <limits>
 #include <utility>
 
@@ -220,6 +221,19 @@ void append_delays(std::span<const trovo::CanFrame> frames, std::size_t first, S
     }
 }
 
+namespace {
+
+// A J1939 message's series say which source they come from.
+void name_source(SignalSeries& series, const trovo::MessageMetadata& message) {
+    if (!message.j1939) return;
+    char address[8];
+    std::snprintf(address, sizeof address, "0x%02X", message.j1939->source);
+    series.source = address;
+    series.name += std::string(source_name_infix) + address;
+}
+
+}  // namespace
+
 std::optional<SignalSeries> compute_signal(const trovo::DataSet& data, NodeId signal_node) {
     const std::optional<SignalFrames> found = find_signal_frames(data, signal_node);
     if (!found) return std::nullopt;
@@ -233,6 +247,7 @@ std::optional<SignalSeries> compute_signal(const trovo::DataSet& data, NodeId si
                           found->index, points);
         });
     series.message = found->message.name;
+    name_source(series, found->message);
     series.value_names = value_names_of(found->signal.signal, found->signal.value_descriptions);
     series.state_like = is_state_like(series.points, series.value_names);
     return series;
@@ -249,6 +264,7 @@ std::optional<SignalSeries> compute_delay_signal(const trovo::DataSet& data, Nod
                                        append_delays(frames.first(end), first, points);
                                    });
     series.message = found->message.name;
+    name_source(series, found->message);
     return series;
 }
 
@@ -275,6 +291,7 @@ std::optional<SeriesOutline> outline_series(const trovo::DataSet& data, SeriesKe
         series.unit = found->signal.unit;
         series.value_names = value_names_of(found->signal.signal, found->signal.value_descriptions);
     }
+    name_source(series, found->message);
     outline.frames = found->frames.size();
     return outline;
 }

@@ -21,6 +21,8 @@ std::optional<SignalSeries> compute_signal(const trovo::DataSet& data, NodeId si
 
 // What a frame delay series' name adds to its signal's name: a blank, the Greek capital delta, t.
 inline constexpr std::string_view delay_name_suffix = " \u0394t";
+// Between a J1939 series' name and its source's address: "EngineSpeed · SA 0x21".
+inline constexpr std::string_view source_name_infix = " \u00B7 SA ";
 
 // The time between consecutive frames of the signal's message, unit "s".
 std::optional<SignalSeries> compute_delay_signal(const trovo::DataSet& data, NodeId signal_node);

@@ -33,6 +33,9 @@ struct SignalSeries {
     std::vector<ValueName> value_names;  // the DBC's names for some of its values, sorted by value
     bool state_like = false;             // few whole values or named ones: drawn as steps
     std::optional<SeriesGrowth> growth = {};  // only for series that follow the live data set
+    // For a J1939 message, filed once per source: that source's address ("0x21"), also said at the
+    // end of the name (" · SA 0x21") so that the sources of one signal stay apart; else empty.
+    std::string source = {};
 };
 
 }  // namespace trovoplotter

@@ -60,12 +60,14 @@ std::vector<MessageNode> build_tree(const dbc::Database& dbc, const trovo::DataS
         node.details = std::to_string(entry->size) + (entry->size == 1 ? " byte" : " bytes");
         if (!entry->frame_format.empty()) node.details += ", " + entry->frame_format;
         if (entry->j1939) {
-            // Filed under the identifier of its source, not the DBC's: named by the metadata.
+            // Filed under the identifier of its source, not the DBC's: named by the metadata. Name
+            // and source lead, as the identifier would push them out of a narrow panel; the
+            // tooltip and the filter still know the identifier.
             node.name = entry->name;
-            node.label =
-                message_label(entry->id, node.name + " \u00B7 " + source_text(*entry->j1939));
+            node.label = node.name + " \u00B7 " + source_text(*entry->j1939);
             node.details += "\n" + parameter_group_text(entry->j1939->pgn);
-            node.also_matches = parameter_group_text(entry->j1939->pgn);
+            node.also_matches =
+                parameter_group_text(entry->j1939->pgn) + " " + key_in_hex(entry->id);
         } else {
             node.name = dbc_name_of(dbc, entry->id);
             node.label = message_label(entry->id, node.name);

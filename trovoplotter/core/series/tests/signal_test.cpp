@@ -2,6 +2,7 @@
 #include <trovoplotter/core/testing/model_fixture.hpp>
 
 #include <trovoplotter/core/series/gap_threshold.hpp>
+#include <trovoplotter/core/series/series_csv.hpp>
 #include <trovoplotter/core/series/signal.hpp>
 
 #include <gtest/gtest.h>
@@ -417,6 +418,26 @@ TEST(ComputeDelaySignal, StepsBetweenConsecutiveFrames) {
         }
         EXPECT_EQ(series->gap_threshold, c.gap_threshold) << c.what;
     }
+}
+
+// The sources of a J1939 message are series of their own: their names say the source, and their
+// CSV names are those trovo export takes (Message@0x21.Signal).
+TEST(SignalSeries, J1939SourcesAreNamedApart) {
+    trovo::DataSet set;
+    const std::uint32_t filed = 0x8CF00421;
+    add_message(set, filed, {{"EngineSpeed", "rpm"}}, {{0.5, 7}, {0.6, 8}});
+    set.metadata[filed].name = "EEC1";
+    set.metadata[filed].j1939 = trovo::MessageMetadata::J1939Source{61444, 0x21, ""};
+    const NodeId node = NodeId::signal(filed, 0);
+    const auto values = compute_signal(set, node);
+    const auto delays = compute_delay_signal(set, node);
+    const auto outline = outline_series(set, SeriesKey::values_of(node));
+    ASSERT_TRUE(values && delays && outline);
+    EXPECT_EQ(values->name, "EngineSpeed \u00B7 SA 0x21");
+    EXPECT_EQ(outline->series.name, values->name) << "a series still computing is named alike";
+    EXPECT_EQ(csv_series_name(*values), "EEC1@0x21.EngineSpeed");
+    EXPECT_EQ(csv_series_name(*delays), "EEC1@0x21.EngineSpeed:dt");
+    EXPECT_EQ(values->points.size(), 2u);
 }
 
 }  // namespace

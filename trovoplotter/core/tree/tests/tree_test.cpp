@@ -82,8 +82,8 @@ TEST(BuildTree, SignalNodesCarryNamesUnitsAndIds) {
     EXPECT_EQ(tree[1].name, "?");
 }
 
-// A J1939 group filed once per source: labelled with its source (and the node at that address),
-// found by its parameter group number in decimal or hex.
+// A J1939 group filed once per source: labelled with its name and source (and the node at that
+// address), found by its parameter group number in decimal or hex and by its identifier.
 TEST(BuildTree, J1939MessagesPerSourceFoundByParameterGroup) {
     dbc::Database database;
     database.messages = {dbc_message("EEC1", 0x0CF00400, true), dbc_message("Body", 0x300, false)};
@@ -97,8 +97,8 @@ TEST(BuildTree, J1939MessagesPerSourceFoundByParameterGroup) {
 
     const auto tree = build_tree(database, set);
     ASSERT_EQ(tree.size(), 3u);
-    EXPECT_EQ(tree[1].label, "0x8CF00400  EEC1 \u00B7 SA 0x00 (Engine)");
-    EXPECT_EQ(tree[2].label, "0x8CF00421  EEC1 \u00B7 SA 0x21");
+    EXPECT_EQ(tree[1].label, "EEC1 \u00B7 SA 0x00 (Engine)");
+    EXPECT_EQ(tree[2].label, "EEC1 \u00B7 SA 0x21");
     EXPECT_EQ(tree[2].name, "EEC1");
     EXPECT_NE(tree[1].details.find("PGN 61444 (0xF004)"), std::string::npos) << tree[1].details;
 
@@ -108,7 +108,7 @@ TEST(BuildTree, J1939MessagesPerSourceFoundByParameterGroup) {
             names.push_back(m.message->label);
         return names;
     };
-    for (const char* filter : {"61444", "F004", "pgn 61444"}) {
+    for (const char* filter : {"61444", "F004", "pgn 61444", "0x8CF004"}) {
         SCOPED_TRACE(filter);
         const auto found = shown_messages(filter);
         ASSERT_EQ(found.size(), 2u);
