@@ -2,8 +2,8 @@
 // together. The same generated log (examples/demo_j1939.dbc, gen_asc --j1939: three sources per
 // group, BAM and RTS/CTS sessions) is decoded with the DBC read as J1939 and with the same DBC
 // stripped of its J1939 marks (every frame filed by its own identifier), and a log of classic
-// traffic of about as many frames is decoded beside them. Prints time per frame and ratios;
-// never fails on time.
+// traffic of about as many frames is decoded beside them, the three taking turns (best of 3
+// rounds). Prints wall and CPU time per frame and ratios; never fails on time.
 //
 // The logs (TROVO_BENCH_FRAMES frames, default 10 M, Vector ASC) are generated once into the
 // build tree by gen_asc and reused by later runs; each is read once before it is measured.
@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -59,34 +60,43 @@ std::string without_j1939_marks(const std::string& text) {
     return kept;
 }
 
+// CPU time of the whole process: on a shared, loaded host the wall time says little alone.
+double cpu_seconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 struct Measured {
     double best = 1e30;
+    double best_cpu = 1e30;
     std::size_t frames = 0;
     std::size_t matched_keys = 0;
     trovo::TransportCounts transport;
 };
 
+// One decode of `log`, kept where it beats the runs before.
 bool measure(const fs::path& log, const dbc::Database& db, Measured& m) {
     NoReports reports;
     trovo::DecodeOptions options;
     options.reports = &reports;
-    for (int round = 0; round < 3; ++round) {
-        read_all(log);
-        const auto start = std::chrono::steady_clock::now();
-        const auto data = trovo::decode(log, db, options);
-        const double took =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (!data) {
-            std::fprintf(stderr, "%s\n", data.error().c_str());
-            return false;
-        }
-        m.best = std::min(m.best, took);
-        m.frames = 0;
-        m.matched_keys = 0;
-        for (const auto& entry : data->frames) m.frames += entry.second.size();
-        for (const auto& entry : data->metadata) m.matched_keys += entry.second.j1939 ? 1 : 0;
-        m.transport = data->transport;
+    read_all(log);
+    const auto start = std::chrono::steady_clock::now();
+    const double cpu_start = cpu_seconds();
+    const auto data = trovo::decode(log, db, options);
+    const double took =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    m.best_cpu = std::min(m.best_cpu, cpu_seconds() - cpu_start);
+    if (!data) {
+        std::fprintf(stderr, "%s\n", data.error().c_str());
+        return false;
     }
+    m.best = std::min(m.best, took);
+    m.frames = 0;
+    m.matched_keys = 0;
+    for (const auto& entry : data->frames) m.frames += entry.second.size();
+    for (const auto& entry : data->metadata) m.matched_keys += entry.second.j1939 ? 1 : 0;
+    m.transport = data->transport;
     return true;
 }
 
@@ -129,20 +139,27 @@ int main() {
         return 1;
     }
 
+    // Rounds take turns, so that what the kernel does with memory between runs falls on all.
     Measured j, p, c;
-    if (!measure(j1939_log, *as_j1939, j) || !measure(j1939_log, *plain, p) ||
-        !measure(classic_log, *classic, c)) {
-        return 1;
+    for (int round = 0; round < 3; ++round) {
+        if (!measure(j1939_log, *as_j1939, j) || !measure(j1939_log, *plain, p) ||
+            !measure(classic_log, *classic, c)) {
+            return 1;
+        }
     }
     const auto per_frame = [](const Measured& m) {
         return m.best / static_cast<double>(m.frames) * 1e9;
     };
-    std::printf("decode, best of 3 runs (wall time)\n");
-    std::printf("%-34s %10s %8s %9s %8s\n", "log and DBC", "frames", "wall s", "ns/frame",
-                "x J1939");
+    const auto cpu_per_frame = [](const Measured& m) {
+        return m.best_cpu / static_cast<double>(m.frames) * 1e9;
+    };
+    std::printf("decode, best of 3 runs\n");
+    std::printf("%-34s %10s %8s %9s %8s %9s %8s\n", "log and DBC", "frames", "wall s", "ns/frame",
+                "x J1939", "CPU ns/f", "CPU x");
     const auto row = [&](const char* what, const Measured& m) {
-        std::printf("%-34s %10zu %8.3f %9.1f %8.2f\n", what, m.frames, m.best, per_frame(m),
-                    per_frame(m) / per_frame(j));
+        std::printf("%-34s %10zu %8.3f %9.1f %8.2f %9.1f %8.2f\n", what, m.frames, m.best,
+                    per_frame(m), per_frame(m) / per_frame(j), cpu_per_frame(m),
+                    cpu_per_frame(m) / cpu_per_frame(j));
     };
     row("J1939 log, DBC read as J1939", j);
     row("J1939 log, same DBC not J1939", p);
@@ -151,8 +168,9 @@ int main() {
         "\nJ1939 matching: %zu keys filed by group and source; transport: %zu complete, %zu "
         "dropped\n",
         j.matched_keys, j.transport.complete, j.transport.dropped());
-    std::printf(
-        "J1939 decode per frame / classic log per frame: %.2f; / same log not J1939: %.2f\n",
-        per_frame(j) / per_frame(c), per_frame(j) / per_frame(p));
+    std::printf("J1939 decode per frame / classic log per frame: wall %.2f, CPU %.2f\n",
+                per_frame(j) / per_frame(c), cpu_per_frame(j) / cpu_per_frame(c));
+    std::printf("J1939 decode per frame / same log not J1939:    wall %.2f, CPU %.2f\n",
+                per_frame(j) / per_frame(p), cpu_per_frame(j) / cpu_per_frame(p));
     return 0;
 }

@@ -26,10 +26,20 @@ bool transport_key(std::uint32_t key) {
 
 // Every TP.CM and TP.DT frame of the log, in time order.
 std::vector<TransportFrame> transport_frames(const DataSet& data) {
+    // Each key's frames are in time order already: merging the runs is cheaper than sorting, and
+    // taking the keys in order makes frames of equal time come out the same way every run.
+    std::vector<std::uint32_t> keys;
+    for (const auto& entry : data.frames) {
+        if (transport_key(entry.first)) keys.push_back(entry.first);
+    }
+    std::sort(keys.begin(), keys.end());
+    std::size_t total = 0;
+    for (const std::uint32_t key : keys) total += data.frames.at(key).size();
     std::vector<TransportFrame> frames;
-    for (const auto& [key, sequence] : data.frames) {
-        if (!transport_key(key)) continue;
-        for (const CanFrame& frame : sequence) {
+    frames.reserve(total);
+    std::vector<std::size_t> run_ends;
+    for (const std::uint32_t key : keys) {
+        for (const CanFrame& frame : data.frames.at(key)) {
             TransportFrame t;
             t.time = frame.time;
             t.key = key;
@@ -37,10 +47,28 @@ std::vector<TransportFrame> transport_frames(const DataSet& data) {
             if (!long_payload(frame)) std::memcpy(t.bytes.data(), &frame.data, t.bytes.size());
             frames.push_back(t);
         }
+        run_ends.push_back(frames.size());
     }
-    std::stable_sort(
-        frames.begin(), frames.end(),
-        [](const TransportFrame& a, const TransportFrame& b) { return a.time < b.time; });
+    const auto earlier = [](const TransportFrame& a, const TransportFrame& b) {
+        return a.time < b.time;
+    };
+    // Neighbouring runs merged pairwise until one is left.
+    while (run_ends.size() > 1) {
+        std::vector<std::size_t> merged;
+        for (std::size_t i = 0; i < run_ends.size(); i += 2) {
+            if (i + 1 == run_ends.size()) {
+                merged.push_back(run_ends[i]);
+                break;
+            }
+            const std::size_t begin = i == 0 ? 0 : run_ends[i - 1];
+            const auto first = frames.begin();
+            std::inplace_merge(first + static_cast<std::ptrdiff_t>(begin),
+                               first + static_cast<std::ptrdiff_t>(run_ends[i]),
+                               first + static_cast<std::ptrdiff_t>(run_ends[i + 1]), earlier);
+            merged.push_back(run_ends[i + 1]);
+        }
+        run_ends = std::move(merged);
+    }
     return frames;
 }
 
