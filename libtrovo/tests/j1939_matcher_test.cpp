@@ -22,10 +22,10 @@ dbc::Database parse_ok(const std::string& text) {
 
 // EEC1 (PDU2, 0x0CF004FE), a PDU1 request to any destination (0x18EAFFFE), a PDU1 message for
 // destination 0x17 only (0x18EF17FE), a plain extended message not marked J1939 (0x18FF0001) and a
-// standard one. Node "Engine" has source address 0.
+// standard one. Node "Engine" has source address 0, "Cab" 23, "Gateway" only the default.
 const std::string database =
     "VERSION \"\"\n"
-    "BU_: Engine Cab\n"
+    "BU_: Engine Cab Gateway\n"
     "BO_ 2364540158 EEC1: 8 Engine\n"
     " SG_ EngineSpeed : 24|16@1+ (0.125,0) [0|8031.875] \"rpm\" Vector__XXX\n"
     "BO_ 2565537790 Request: 3 Cab\n"
@@ -35,6 +35,7 @@ const std::string database =
     "BA_DEF_ BO_ \"VFrameFormat\" ENUM \"StandardCAN\",\"ExtendedCAN\",\"reserved\",\"J1939PG\";\n"
     "BA_DEF_ BU_ \"NmStationAddress\" HEX 0 255;\n"
     "BA_DEF_DEF_ \"VFrameFormat\" \"StandardCAN\";\n"
+    "BA_DEF_DEF_ \"NmStationAddress\" 1;\n"
     "BA_ \"NmStationAddress\" BU_ Engine 0;\n"
     "BA_ \"NmStationAddress\" BU_ Cab 23;\n"
     "BA_ \"VFrameFormat\" BO_ 2364540158 3;\n"
@@ -76,7 +77,8 @@ TEST(J1939Matcher, ByParameterGroupPerSourceAndDestinationOnlyWhereTheDbcNamesOn
     }
     EXPECT_EQ(matcher.node_of(0), "Engine");
     EXPECT_EQ(matcher.node_of(23), "Cab");
-    EXPECT_EQ(matcher.node_of(1), "");
+    EXPECT_EQ(matcher.node_of(1), "")
+        << "the default is nobody's address (Gateway has none of its own)";
 }
 
 TEST(J1939Matcher, TheNetworkOrTheReaderMayMakeEveryExtendedMessageJ1939) {

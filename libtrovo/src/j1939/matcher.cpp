@@ -43,15 +43,13 @@ Matcher::Matcher(const dbc::Database& dbc, bool every_extended) {
         const Identifier id = split(message.id);
         by_pgn_[id.pgn].push_back({&message, id.pdu1() ? id.pdu_specific : global_address});
     }
-    for (const dbc::AttributeDefinition& definition : dbc.attribute_definitions) {
-        if (definition.object != dbc::AttributeObject::Node ||
-            !source_address_attribute(definition.name))
-            continue;
-        for (const std::string& node : dbc.nodes) {
-            const auto address = dbc::node_uint(dbc, definition.name, node);
-            if (address && *address < 255 && node_names_[*address].empty())
-                node_names_[*address] = node;
-        }
+    // Only addresses given to a node by name: a default would give every other node the same one.
+    for (const dbc::AttributeAssignment& a : dbc.attribute_values) {
+        if (a.object != dbc::AttributeObject::Node || !source_address_attribute(a.name)) continue;
+        const auto address = dbc::node_uint(dbc, a.name, a.node);
+        // 254 is the null address and 255 the global one: neither sends as a source.
+        if (address && *address < 254 && node_names_[*address].empty())
+            node_names_[*address] = a.node;
     }
 }
 
