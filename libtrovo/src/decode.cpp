@@ -15,6 +15,7 @@
 #include "file_mapping.hpp"
 #include "format_detection.hpp"
 #include "frame_merge.hpp"
+#include "mf4/mf4_reader.hpp"
 #include "ordered_workers.hpp"
 #include "trc/trc_reader.hpp"
 #include "vector_asc/vector_asc_reader.hpp"
@@ -79,6 +80,7 @@ support::Result<DataSet> decode_text(std::string_view text, int fd, std::size_t 
         case LogFormat::Blf: result = blf::decode(text, threads, dbc, options); break;
         case LogFormat::Trc: result = trc::decode(text, threads, dbc, options, fd); break;
         case LogFormat::Candump: result = candump::decode(text, threads, dbc, options, fd); break;
+        case LogFormat::Mf4: result = mf4::decode(text, threads, dbc, options); break;
     }
     if (result) result->format_reason = detection.reason;
     return result;
