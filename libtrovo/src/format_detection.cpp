@@ -64,7 +64,9 @@ Detection detect_format(std::string_view text) {
     if (text.empty()) return {std::nullopt, asc::header_date(text).error()};
     if (blf::looks_like(text)) return taken(LogFormat::Blf, "it starts with \"LOGG\"");
     if (mf4::looks_like(text)) {
-        return taken(LogFormat::Mf4, "it starts with \"" + std::string(text.substr(0, 7)) + "\"");
+        return taken(LogFormat::Mf4, text.starts_with("MDF")
+                                         ? "it starts with \"MDF\""
+                                         : "it starts with \"UnFinMF\", not finalized");
     }
     const FirstLines first = first_lines(text);
     if (!asc::header_date_fails_early(text) && asc::header_date(text)) {

@@ -83,6 +83,9 @@ support::Result<Field> numeric_field(const File& file, const RawChannel& c,
         return support::fail(where("CN", c.offset) + " lies beyond its record's " +
                              std::to_string(data_bytes) + " bytes");
     }
+    f.mask = c.bit_count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << c.bit_count) - 1;
+    f.word = (c.data_type == unsigned_le || c.data_type == signed_le) &&
+             f.bit_offset + c.bit_count <= 64 && std::uint64_t{c.byte_offset} + 8 <= data_bytes;
     return f;
 }
 
@@ -238,7 +241,7 @@ double Field::raw(const char* record, std::uint64_t index) const {
     return static_cast<double>(u);
 }
 
-std::uint64_t Field::integer(const char* record, std::uint64_t index) const {
+std::uint64_t Field::bytewise_integer(const char* record, std::uint64_t index) const {
     if (virtual_value) return index;
     const char* p = record + byte_offset;
     const unsigned bytes = (bit_offset + bit_count + 7) / 8;

@@ -22,6 +22,9 @@ struct Field {
     std::uint8_t bit_offset = 0;
     std::uint32_t bit_count = 0;
     std::uint8_t data_type = 0;
+    // A little-endian integer with 8 bytes of the record from its first: read as one word.
+    bool word = false;
+    std::uint64_t mask = 0;
     Conversion conversion;
 
     // The raw value of a record of the group; index counts the group's records.
@@ -29,7 +32,13 @@ struct Field {
     double value(const char* record, std::uint64_t index) const {
         return conversion.apply(raw(record, index));
     }
-    std::uint64_t integer(const char* record, std::uint64_t index) const;
+    std::uint64_t integer(const char* record, std::uint64_t index) const {
+        if (word) return (field<std::uint64_t>(record + byte_offset) >> bit_offset) & mask;
+        return bytewise_integer(record, index);
+    }
+
+private:
+    std::uint64_t bytewise_integer(const char* record, std::uint64_t index) const;
 };
 
 enum class FrameKind : std::uint8_t { None, Data, Error, Remote };
