@@ -15,6 +15,7 @@ namespace {
 constexpr std::size_t small_ids = 4096;
 constexpr std::size_t progress_every = 4096;  // records between progress updates
 constexpr std::size_t max_pending = 4096;     // records waiting for their VLSD entries
+constexpr std::uint64_t max_waiting_record = 1024;  // bytes of one of them
 constexpr std::size_t chain_records = 32;     // records that must follow a guessed entry
 constexpr std::uint64_t guess_window = 64u << 10;
 
@@ -164,6 +165,11 @@ private:
         const std::int64_t local = track.local_of(bytes_reference(group, record));
         if (const VlsdEntry* e = track.passed(local)) return file_with(g, record, index, *e);
         if (local < static_cast<std::int64_t>(track.consumed())) {
+            ++run_.missing_bytes;
+            return std::nullopt;
+        }
+        if (group.record_size >
+            max_waiting_record) {  // far longer than a frame: never kept waiting
             ++run_.missing_bytes;
             return std::nullopt;
         }
