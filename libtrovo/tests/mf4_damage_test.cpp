@@ -96,7 +96,8 @@ TEST_F(Mf4Damage, FlippedBytesDecodeOrFailCleanly) {
                 round % 2 == 0 ? std::min<std::size_t>(whole.size(), 16384) : whole.size();
             for (int i = 0; i < 4; ++i) {
                 const std::size_t at = random() % reach;
-                damaged[at] = static_cast<char>(damaged[at] ^ (1u << (random() % 8)));
+                damaged[at] = static_cast<char>(static_cast<unsigned char>(damaged[at]) ^
+                                                (1u << (random() % 8)));
             }
             expect_sound(decode(damaged),
                          path.filename().string() + " round " + std::to_string(round));

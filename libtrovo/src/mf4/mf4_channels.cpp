@@ -89,7 +89,7 @@ support::Result<Field> numeric_field(const File& file, const RawChannel& c,
     return f;
 }
 
-// "CAN_DataFrame.ID" -> the frame kind of its first part, and "ID".
+// "CAN_DataFrame.ID" -> the frame kind its name starts with, and "ID".
 struct Name {
     FrameKind kind = FrameKind::None;
     std::string leaf;

@@ -55,6 +55,9 @@ ParsedTextLine decode_record(const ChannelGroup& g, const char* record, std::uin
                     : std::min<std::uint64_t>(dlc, 8);
     }
     length = std::min<std::uint64_t>({length, bytes.size(), max_payload});
+    static constexpr std::uint8_t no_bytes[1] = {0};
+    // The bytes are copied with memcpy, which takes no null source even for none.
+    if (bytes.data() == nullptr) bytes = std::span<const std::uint8_t>(no_bytes, 0);
     return frame_line(time, key, bus, bytes.first(static_cast<std::size_t>(length)), flags);
 }
 
