@@ -123,7 +123,7 @@ public:
         while (track.pending_head < pending.size() &&
                pending[track.pending_head].local == e.local) {
             const PendingRecord& p = pending[track.pending_head++];
-            if (auto failure = file_with(p.group, p.record.data(), p.index, e)) return failure;
+            if (auto failure = file_with(p.group, p.record(), p.index, e)) return failure;
         }
         if (track.pending_head == pending.size()) {
             track.pending_head = 0;
@@ -187,7 +187,7 @@ private:
         p.local = local;
         p.group = g;
         p.index = index;
-        p.record.assign(record, static_cast<std::size_t>(group.record_size));
+        p.keep(record, static_cast<std::size_t>(group.record_size));
         return std::nullopt;
     }
 

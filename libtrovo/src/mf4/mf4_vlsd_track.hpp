@@ -31,7 +31,25 @@ struct PendingRecord {
     std::int64_t local = 0;
     std::size_t group = 0;
     std::uint64_t index = 0;
-    std::string record;
+    // A copy of the record: in place when short (as frames' records are), so that waiting costs
+    // no allocation.
+    void keep(const char* bytes, std::size_t size) {
+        if (size <= sizeof(short_record)) {
+            std::memcpy(short_record, bytes, size);
+            long_record.clear();
+        } else {
+            long_record.assign(bytes, size);
+        }
+        record_size = size;
+    }
+    const char* record() const {
+        return record_size <= sizeof(short_record) ? short_record : long_record.data();
+    }
+
+private:
+    char short_record[64];
+    std::size_t record_size = 0;
+    std::string long_record;
 };
 
 class VlsdTrack {
