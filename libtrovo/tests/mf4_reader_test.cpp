@@ -190,15 +190,19 @@ TEST_F(Mf4Reader, VlsdEntriesBeforeOrAfterTheirRecordsAcrossRuns) {
                 entries_first ? entry + record_id(1, 1) + record : record_id(1, 1) + record + entry;
         }
         b.first_data_group(b.data_group(0, can, b.add("DT", {}, records), 1));
-        const auto data = decode(b.bytes, 3);
-        ASSERT_TRUE(data.ok()) << data.error();
-        EXPECT_TRUE(reports_.lines.empty()) << reports_.lines.front();
-        const auto frames = all_frames(*data);
-        ASSERT_EQ(frames.size(), count);
-        for (std::uint32_t i = 0; i < count; ++i) {
-            ASSERT_EQ(frames[i].dlc, 1 + i % 8) << i;
-            ASSERT_EQ(frames[i].data & 0xFF, i & 0xFF) << i;
-            ASSERT_EQ(frames[i].id, 0x300 + i % 5) << i;
+        // Runs cut the data at other places, before an entry or a record.
+        for (const std::size_t threads : {2, 3, 5, 8}) {
+            SCOPED_TRACE(threads);
+            const auto data = decode(b.bytes, threads);
+            ASSERT_TRUE(data.ok()) << data.error();
+            EXPECT_TRUE(reports_.lines.empty()) << reports_.lines.front();
+            const auto frames = all_frames(*data);
+            ASSERT_EQ(frames.size(), count);
+            for (std::uint32_t i = 0; i < count; ++i) {
+                ASSERT_EQ(frames[i].dlc, 1 + i % 8) << i;
+                ASSERT_EQ(frames[i].data & 0xFF, i & 0xFF) << i;
+                ASSERT_EQ(frames[i].id, 0x300 + i % 5) << i;
+            }
         }
     }
 }

@@ -110,6 +110,16 @@ private:
             },
             [&](std::size_t r, Run&& run) -> std::optional<std::string> {
                 if (stopped) return std::nullopt;
+                if (run.entry > known_exit && run.entry != unknown) {
+                    // The run before paired its last records with the entries it read past its end;
+                    // this one starts after them.
+                    auto skipped = skip_entries(context, known_exit, run.entry, known);
+                    if (!skipped) return skipped.error();
+                    if (*skipped) {
+                        known = std::move(**skipped);
+                        known_exit = run.entry;
+                    }
+                }
                 bool right = run.entry == known_exit && (r == 0 || run.missing_bytes == 0);
                 for (std::size_t t = 0; right && t < run.tracks.size(); ++t) {
                     if (run.tracks[t].inferred() && run.tracks[t].base() != known[t].base())

@@ -328,6 +328,25 @@ GroupContext::GroupContext(const DataGroup& g, const DataStream& s,
     }
 }
 
+support::Result<std::optional<std::vector<VlsdTrack>>> skip_entries(const GroupContext& context,
+                                                                    std::uint64_t from,
+                                                                    std::uint64_t to,
+                                                                    std::vector<VlsdTrack> tracks) {
+    using Skipped = std::optional<std::vector<VlsdTrack>>;
+    if (context.vlsd_ids.empty() || to <= from || to - from > guess_window) return Skipped();
+    Cursor cursor(context.stream);
+    std::uint64_t at = from;
+    while (at < to) {
+        auto s = step_at(context, cursor, at);
+        if (!s) return support::fail(s.error());
+        if (s->kind != Step::Entry) return Skipped();
+        const int t = track_of_entry(context, s->group);
+        if (t >= 0) tracks[static_cast<std::size_t>(t)].skip_entry(s->length);
+        at += s->size;
+    }
+    return at == to ? Skipped(std::move(tracks)) : Skipped();
+}
+
 std::vector<VlsdTrack> first_tracks(const GroupContext& context) {
     std::vector<VlsdTrack> tracks;
     for (std::uint64_t id : context.vlsd_ids) {

@@ -80,6 +80,13 @@ support::Result<Run> read_unsorted(const GroupContext& context, std::uint64_t en
 support::Result<std::uint64_t> guess_entry(const GroupContext& context, std::uint64_t from,
                                            std::uint64_t to);
 
+// When [from, to) holds nothing but VLSD entries (a run reads on past its end to pair its last
+// records with them, and the next run starts after them), the tracks moved past them.
+support::Result<std::optional<std::vector<VlsdTrack>>> skip_entries(const GroupContext& context,
+                                                                    std::uint64_t from,
+                                                                    std::uint64_t to,
+                                                                    std::vector<VlsdTrack> tracks);
+
 // The VLSD state at the start of the data.
 std::vector<VlsdTrack> first_tracks(const GroupContext& context);
 

@@ -112,6 +112,13 @@ public:
         return next;
     }
 
+    // An entry that the run before paired up in reading past its end: it lies before this run.
+    void skip_entry(std::uint32_t length) {
+        const std::uint64_t size = 4 + std::uint64_t{length};
+        base_ = base() + size;
+        for (VlsdEntry& e : ring_) e.local -= static_cast<std::int64_t>(size);
+    }
+
     std::vector<PendingRecord> pending;  // in order of their entries
     std::size_t pending_head = 0;        // the ones before it are done
 
