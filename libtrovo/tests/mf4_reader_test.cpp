@@ -191,7 +191,8 @@ TEST_F(Mf4Reader, VlsdEntriesBeforeOrAfterTheirRecordsAcrossRuns) {
         }
         b.first_data_group(b.data_group(0, can, b.add("DT", {}, records), 1));
         // Runs cut the data at other places, before an entry or a record.
-        for (const std::size_t threads : {2, 3, 5, 8}) {
+        for (const std::size_t threads :
+             {std::size_t{2}, std::size_t{3}, std::size_t{5}, std::size_t{8}}) {
             SCOPED_TRACE(threads);
             const auto data = decode(b.bytes, threads);
             ASSERT_TRUE(data.ok()) << data.error();
