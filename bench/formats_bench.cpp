@@ -1,6 +1,7 @@
 // Decoding the same traffic in every log format: MB/s, frames/s, and each format's time per frame
 // as a ratio to the decimal dialect's in the same run, by wall time and by CPU time (on a shared,
-// loaded host the wall time says little alone). Prints figures; never fails on time.
+// loaded host the wall time says little alone), and MF4's (sorted and unsorted, deflated and
+// plain) as a ratio to BLF's. Prints figures; never fails on time.
 //
 // Each format that holds CAN FD is decoded again with the same traffic plus the demo's 64-byte
 // CAN FD message (gen_asc --fd; the classic frames are the same), beside the classic log: time per
@@ -72,12 +73,17 @@ int main() {
         std::fprintf(stderr, "%s\n", db.error().c_str());
         return 1;
     }
-    const std::vector<Format> formats = {{"asc-decimal", "--format asc-decimal", false},
-                                         {"asc", "--format asc", true},
-                                         {"trc", "--format trc", true},
-                                         {"candump", "--format candump", true},
-                                         {"blf", "--format blf --compression 6", true},
-                                         {"blf-plain", "--format blf --compression 0", true}};
+    const std::vector<Format> formats = {
+        {"asc-decimal", "--format asc-decimal", false},
+        {"asc", "--format asc", true},
+        {"trc", "--format trc", true},
+        {"candump", "--format candump", true},
+        {"blf", "--format blf --compression 6", true},
+        {"blf-plain", "--format blf --compression 0", true},
+        {"mf4", "--format mf4 --compression 6", true},
+        {"mf4-plain", "--format mf4 --compression 0", true},
+        {"mf4-unsort", "--format mf4 --unsorted --compression 6", true},
+        {"mf4-unsort-p", "--format mf4 --unsorted --compression 0", true}};
     NoReports reports;
     trovo::DecodeOptions options;
     options.reports = &reports;
@@ -125,9 +131,11 @@ int main() {
         return true;
     };
     std::vector<std::pair<std::string, std::pair<Measured, Measured>>> fd_rows;  // classic, CAN FD
+    std::vector<std::pair<std::string, Measured>> rows;
     for (const Format& f : formats) {
         Measured m;
         if (!measure(f, false, m)) return 1;
+        rows.emplace_back(f.name, m);
         const double per_frame = m.best / static_cast<double>(m.frames);
         const double cpu_per_frame = m.best_cpu / static_cast<double>(m.frames);
         if (decimal_per_frame == 0) {
@@ -161,6 +169,29 @@ int main() {
                     static_cast<double>(classic.frames) / 1e6, static_cast<double>(fd.frames) / 1e6,
                     per(fd, fd.frames) / per(classic, classic.frames));
         std::fflush(stdout);
+    }
+
+    // MF4 against BLF, the other binary format, classic traffic: frames per second and their ratio.
+    const auto row = [&](const std::string& name) -> const Measured* {
+        for (const auto& [n, m] : rows) {
+            if (n == name) return &m;
+        }
+        return nullptr;
+    };
+    std::printf(
+        "\nMF4 against BLF (classic traffic, wall and CPU time per frame, best of 2 runs)\n");
+    std::printf("%-12s %-10s %11s %11s %9s %9s\n", "format", "against", "M frames/s", "theirs",
+                "wall x", "CPU x");
+    for (const auto& [mf4, blf] :
+         {std::pair{"mf4", "blf"}, std::pair{"mf4-plain", "blf-plain"},
+          std::pair{"mf4-unsort", "blf"}, std::pair{"mf4-unsort-p", "blf-plain"}}) {
+        const Measured* a = row(mf4);
+        const Measured* b = row(blf);
+        if (a == nullptr || b == nullptr) continue;
+        const double fa = static_cast<double>(a->frames), fb = static_cast<double>(b->frames);
+        std::printf("%-12s %-10s %11.2f %11.2f %9.2f %9.2f\n", mf4, blf, fa / a->best / 1e6,
+                    fb / b->best / 1e6, (a->best / fa) / (b->best / fb),
+                    (a->best_cpu / fa) / (b->best_cpu / fb));
     }
     return 0;
 }

@@ -20,6 +20,7 @@ std::string_view format_name(LogFormat format) {
         case LogFormat::Blf: return "blf";
         case LogFormat::Trc: return "trc";
         case LogFormat::Candump: return "candump";
+        case LogFormat::Mf4: return "mf4";
     }
     return "unknown";
 }

@@ -16,6 +16,7 @@
 #include "format_detection.hpp"
 #include "frame_merge.hpp"
 #include "j1939/j1939_pass.hpp"
+#include "mf4/mf4_reader.hpp"
 #include "ordered_workers.hpp"
 #include "trc/trc_reader.hpp"
 #include "vector_asc/vector_asc_reader.hpp"
@@ -80,6 +81,7 @@ support::Result<DataSet> decode_text(std::string_view text, int fd, std::size_t 
         case LogFormat::Blf: result = blf::decode(text, threads, dbc, options); break;
         case LogFormat::Trc: result = trc::decode(text, threads, dbc, options, fd); break;
         case LogFormat::Candump: result = candump::decode(text, threads, dbc, options, fd); break;
+        case LogFormat::Mf4: result = mf4::decode(text, threads, dbc, options); break;
     }
     if (result) result->format_reason = detection.reason;
     return result;

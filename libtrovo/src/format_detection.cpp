@@ -1,5 +1,6 @@
 // The detection rules in one place. In order:
 //   "LOGG" at the start                                              BLF
+//   "MDF     " or "UnFinMF " at the start                             MF4
 //   the decimal dialect's header date, and a frame of its grammar     decimal dialect
 //   the same header, and a Vector ASC frame line (no decimal frame)   Vector ASC
 //   the same header, and no frame of either                           decimal dialect
@@ -15,6 +16,7 @@
 #include "blf/blf_reader.hpp"
 #include "candump/candump_reader.hpp"
 #include "first_lines.hpp"
+#include "mf4/mf4_reader.hpp"
 #include "quoted_text.hpp"
 #include "trc/trc_reader.hpp"
 #include "vector_asc/vector_asc_reader.hpp"
@@ -49,8 +51,8 @@ Detection refused(std::string_view text, const FirstLines& first) {
         }
     }
     const std::string reason =
-        "the content is not a log format this program reads (Vector ASC or BLF, PEAK trace, "
-        "candump -l, or the decimal ASC dialect); ";
+        "the content is not a log format this program reads (Vector ASC or BLF, MF4, PEAK "
+        "trace, candump -l, or the decimal ASC dialect); ";
     if (!opening) return {std::nullopt, reason + "it holds nothing but blank lines"};
     const std::string start = quoted_excerpt(first.lines[*opening], 40);
     return {std::nullopt, reason + "its first line starts " + start};
@@ -61,6 +63,11 @@ Detection refused(std::string_view text, const FirstLines& first) {
 Detection detect_format(std::string_view text) {
     if (text.empty()) return {std::nullopt, asc::header_date(text).error()};
     if (blf::looks_like(text)) return taken(LogFormat::Blf, "it starts with \"LOGG\"");
+    if (mf4::looks_like(text)) {
+        return taken(LogFormat::Mf4, text.starts_with("MDF")
+                                         ? "it starts with \"MDF\""
+                                         : "it starts with \"UnFinMF\", not finalized");
+    }
     const FirstLines first = first_lines(text);
     if (!asc::header_date_fails_early(text) && asc::header_date(text)) {
         // The decimal dialect's priority: its header and one frame line of its own in the window

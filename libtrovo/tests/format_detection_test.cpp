@@ -22,6 +22,16 @@ namespace fs = std::filesystem;
 
 using Reports = testing_reports::CollectedReports;
 
+// An MF4 file of an identification block and a header block without data groups.
+std::string mf4_without_data(const std::string& magic) {
+    std::string bytes = magic + "4.10    test    " + std::string(40, '\0');
+    bytes += std::string("##HD\0\0\0\0", 8);
+    const std::uint64_t length = 24 + 6 * 8 + 32, links = 6;
+    bytes.append(reinterpret_cast<const char*>(&length), 8);
+    bytes.append(reinterpret_cast<const char*>(&links), 8);
+    return bytes + std::string(6 * 8 + 32, '\0');
+}
+
 struct Case {
     const char* what;
     std::string content;
@@ -92,6 +102,9 @@ TEST_F(FormatDetection, OtherFormatsFromTheirFirstLines) {
     check({
         {"BLF", std::string("LOGG\x48\0\0\0", 8) + std::string(64, '\0'), LogFormat::Blf, "LOGG",
          0},
+        {"MF4", mf4_without_data("MDF     "), LogFormat::Mf4, "MDF", 0},
+        {"MF4 a logger never finalized", mf4_without_data("UnFinMF "), LogFormat::Mf4, "UnFinMF",
+         0},
         {"Vector ASC, milliseconds, LF",
          "date Tue Mar 14 09:12:40.123 pm 2023\nbase hex  timestamps absolute\n   0.1 1  123  Rx   "
          "d 1 01\n",
@@ -121,8 +134,7 @@ TEST_F(FormatDetection, OtherFormatsFromTheirFirstLines) {
 }
 
 TEST_F(FormatDetection, FilesNoReaderTakesSayWhy) {
-    std::string mdf =
-        std::string("MDF     4.10    amdf4.10") + std::string(8, '\0') + "\x01\x02rest\n";
+    std::string zip = std::string("PK\x03\x04\x14\0\0\0\x08\0", 10) + "rest\n";
     check({
         {"empty", "", std::nullopt, "the file is empty"},
         // Meant to be the decimal dialect: its own reasons.
@@ -137,15 +149,13 @@ TEST_F(FormatDetection, FilesNoReaderTakesSayWhy) {
          std::nullopt, "the header line 'date \\x00\\x1B[2J\\t\\xFF' is not a date"},
         // Anything else: plainly not a log this program reads.
         {"a comment", "; hello\n", std::nullopt,
-         "the content is not a log format this program reads (Vector ASC or BLF, PEAK trace, "
-         "candump -l, or the "
-         "decimal ASC dialect); its first line starts '; hello'"},
+         "the content is not a log format this program reads (Vector ASC or BLF, MF4, PEAK "
+         "trace, candump -l, or the decimal ASC dialect); its first line starts '; hello'"},
         {"another tool's text log", "@ TEXT @ 1 0x7E8 8 02 01 0C\r\n", std::nullopt,
-         "not a log format this program reads (Vector ASC or BLF, PEAK trace, candump -l, or the "
-         "decimal ASC "
-         "dialect); its first line starts '@ TEXT @ 1 0x7E8 8 02 01 0C'"},
-        {"an MDF file", mdf, std::nullopt,
-         "its first line starts 'MDF     4.10    amdf4.10\\x00\\x00\\x00\\x00...'"},
+         "not a log format this program reads (Vector ASC or BLF, MF4, PEAK trace, candump -l, or "
+         "the decimal ASC dialect); its first line starts '@ TEXT @ 1 0x7E8 8 02 01 0C'"},
+        {"a zip file", zip, std::nullopt,
+         "its first line starts 'PK\\x03\\x04\\x14\\x00\\x00\\x00\\x08\\x00rest'"},
         {"comment lines and no candump line", "# nothing logged\n\n", std::nullopt,
          "its first line starts '# nothing logged'"},
         {"a broken candump line", "(1436509052.249713) vcan0 12#11\n", std::nullopt,

@@ -1,5 +1,5 @@
-// The same traffic written in the log formats of other tools: Vector ASC, BLF, PEAK trace and
-// candump -l, for tests and benchmarks of the readers.
+// The same traffic written in the log formats of other tools: Vector ASC, BLF, PEAK trace,
+// candump -l and MF4, for tests and benchmarks of the readers.
 #pragma once
 
 #include "log_generator.hpp"
@@ -12,9 +12,9 @@
 
 namespace gen_asc {
 
-enum class Format { AscDecimal, Asc, Blf, Trc, Candump };
+enum class Format { AscDecimal, Asc, Blf, Trc, Candump, Mf4 };
 
-// "asc-decimal", "asc", "blf", "trc", "candump"
+// "asc-decimal", "asc", "blf", "trc", "candump", "mf4"
 std::optional<Format> format_named(std::string_view name);
 
 // Whether the format has a record for CAN FD frames (the decimal dialect has none).
@@ -35,6 +35,9 @@ std::unique_ptr<FormatWriter> vector_asc_writer(std::FILE* out);
 std::unique_ptr<FormatWriter> trc_writer(std::FILE* out);
 std::unique_ptr<FormatWriter> candump_writer(std::FILE* out);
 std::unique_ptr<FormatWriter> blf_writer(std::FILE* out, int compression);
+// Sorted: a data group per record kind; else one with record ids and the data bytes in a VLSD
+// group.
+std::unique_ptr<FormatWriter> mf4_writer(std::FILE* out, int compression, bool sorted);
 
 // Writes the traffic in any format (the decimal dialect through write_log). A size limit is kept
 // to within one frame. Returns the number of bytes written.

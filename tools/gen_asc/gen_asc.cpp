@@ -13,15 +13,20 @@ namespace {
 
 constexpr const char* usage =
     "usage: gen_asc --dbc FILE.dbc (--size BYTES | --duration SECONDS) [--seed N] [--max-rate HZ]\n"
-    "               [--format asc-decimal|asc|blf|trc|candump] [--compression LEVEL] [--fd]\n"
-    "               [--j1939] -o OUT\n"
+    "               [--format asc-decimal|asc|blf|trc|candump|mf4] [--compression LEVEL] [--fd]\n"
+    "               [--unsorted] [--j1939] -o OUT\n"
     "Writes a log of the DBC's messages, by default in the decimal ASC dialect (CR LF line ends);\n"
-    "--format names another tool's format (BLF containers are zlib-deflated at LEVEL, default 6;\n"
-    "0 stores them plain). Each message is sent at its Frequency attribute (periods kept within\n"
-    "1 ms..1 s), or at most HZ times a second. Messages of more than 8 bytes, or whose "
-    "VFrameFormat\n"
-    "is StandardCAN_FD or ExtendedCAN_FD, are sent as CAN FD frames with --fd (not in the decimal\n"
-    "dialect, which holds 8 data bytes at most), and left out without it.\n"
+    "--format names another tool's format (BLF containers and MF4 data blocks are zlib-deflated "
+    "at\n"
+    "LEVEL, default 6; 0 stores them plain; MF4 is sorted, a data group per record kind, unless\n"
+    "--unsorted puts every record in one with record ids). Each message is sent at its Frequency\n"
+    "attribute (periods kept within 1 ms..1 s), or at most HZ times a second. Messages of more "
+    "than\n"
+    "8 bytes, or whose VFrameFormat is StandardCAN_FD or ExtendedCAN_FD, are sent as CAN FD "
+    "frames\n"
+    "with --fd (not in the decimal dialect, which holds 8 data bytes at most), and left out "
+    "without\n"
+    "it.\n"
     "--j1939 sends every extended message as a J1939 parameter group from three source addresses\n"
     "(one at another priority); those longer than 8 bytes go in transport protocol sessions (BAM\n"
     "and RTS/CTS, about one in eight broken: a lost or repeated packet, an abort, a stall).\n";
@@ -60,6 +65,8 @@ int main(int argc, char** argv) {
         } else if (arg == "--compression" && has_value && parse_number(argv[i + 1], number) && number <= 9) {
             options.compression = static_cast<int>(number);
             ++i;
+        } else if (arg == "--unsorted") {
+            options.unsorted = true;
         } else if (arg == "--fd") {
             options.fd = true;
         } else if (arg == "--j1939") {

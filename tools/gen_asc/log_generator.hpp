@@ -27,7 +27,8 @@ struct Options {
     std::uint64_t max_bytes = 0;  // stop before passing this size (0: no limit)
     double duration = 0.0;        // seconds of traffic (0: no limit)
     double max_rate = 0.0;        // frames per second per message at most (0: as the DBC says)
-    int compression = 6;          // BLF containers: zlib level, 0 stores them plain
+    int compression = 6;    // BLF containers and MF4 data blocks: zlib level, 0 stores them plain
+    bool unsorted = false;  // MF4: one data group with record ids instead of one per kind
     bool fd = false;              // send the messages that need CAN FD (else they are left out)
     // Send every extended message as a J1939 parameter group from several sources, those longer
     // than 8 bytes (and not CAN FD) in transport protocol sessions.

@@ -165,6 +165,7 @@ std::optional<Format> format_named(std::string_view name) {
     if (name == "blf") return Format::Blf;
     if (name == "trc") return Format::Trc;
     if (name == "candump") return Format::Candump;
+    if (name == "mf4") return Format::Mf4;
     return std::nullopt;
 }
 
@@ -178,6 +179,7 @@ std::uint64_t write_log_as(Format format, const dbc::Database& db, const Options
         case Format::Blf: writer = blf_writer(out, options.compression); break;
         case Format::Trc: writer = trc_writer(out); break;
         case Format::Candump: writer = candump_writer(out); break;
+        case Format::Mf4: writer = mf4_writer(out, options.compression, !options.unsorted); break;
     }
     Traffic traffic(db, options);
     Traffic::Event event;

@@ -55,9 +55,10 @@ enum class LogFormat {
     Blf,         // Vector binary logging format
     Trc,         // PEAK PCAN-View trace
     Candump,     // can-utils candump -l
+    Mf4,         // ASAM MDF 4 bus logging
 };
 
-// "asc-decimal", "asc", "blf", "trc", "candump"
+// "asc-decimal", "asc", "blf", "trc", "candump", "mf4"
 std::string_view format_name(LogFormat format);
 
 // What one decode worker produces for its chunk.

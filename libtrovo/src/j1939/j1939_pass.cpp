@@ -79,7 +79,6 @@ std::string counted(std::size_t n, const char* one, const char* many) {
 std::string transport_note(const TransportCounts& c) {
     std::string note = "J1939 transport protocol: " + counted(c.complete, "message", "messages") +
                        " put together, " + counted(c.dropped(), "session", "sessions") + " dropped";
-    if (c.dropped() == 0) return note;
     note += " (";
     bool first = true;
     const auto part = [&](std::size_t n, const char* why) {
@@ -161,13 +160,12 @@ support::Status apply_j1939(DataSet& data, const dbc::Database& dbc, const Decod
     auto touched = file_messages(data, reassembly.messages, dbc, options);
     if (!touched) return support::fail(touched.error());
     for (const std::uint32_t key : *touched) sort_by_time(data.frames.at(key));
-    if (data.transport.complete + data.transport.dropped() > 0) {
+    // Sessions that all completed need no word: their messages are there to see.
+    if (data.transport.dropped() > 0) {
         data.notes.push_back(transport_note(data.transport));
-        if (data.transport.dropped() > 0) {
-            ReportSink& reports =
-                options.reports != nullptr ? *options.reports : standard_error_reports();
-            reports.report(data.notes.back());
-        }
+        ReportSink& reports =
+            options.reports != nullptr ? *options.reports : standard_error_reports();
+        reports.report(data.notes.back());
     }
 
     // The keys each filing key takes its frames from, in key order so the result does not depend

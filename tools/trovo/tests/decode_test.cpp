@@ -88,18 +88,17 @@ TEST(DecodeCommand, Failures) {
         int status;
         std::string message;  // part of stderr
     };
-    // An MDF file: its NUL bytes must not cut the message short where it is printed.
+    // A zip file: its NUL bytes must not cut the message short where it is printed.
     const fs::path mdf_log =
-        fs::temp_directory_path() / ("trovo_mdf_" + std::to_string(::getpid()) + ".log");
-    std::ofstream(mdf_log, std::ios::binary)
-        << std::string("MDF     4.10    \0\0\0\0amdf", 24) + "\n";
+        fs::temp_directory_path() / ("trovo_zip_" + std::to_string(::getpid()) + ".log");
+    std::ofstream(mdf_log, std::ios::binary) << std::string("PK\x03\x04\0\0\0\0zip", 11) + "\n";
     const std::vector<Case> cases = {
         {{"decode", examples + "/demo.dbc", lf_log.string()}, 1, "carriage return"},
         {{"decode", examples + "/demo.dbc", mdf_log.string()},
          1,
-         "is not a log format this program reads (Vector ASC or BLF, PEAK trace, candump -l, or "
-         "the decimal ASC "
-         "dialect); its first line starts 'MDF     4.10    \\x00\\x00\\x00\\x00amdf'\n"},
+         "is not a log format this program reads (Vector ASC or BLF, MF4, PEAK trace, candump -l, "
+         "or the decimal ASC dialect); its first line starts "
+         "'PK\\x03\\x04\\x00\\x00\\x00\\x00zip'\n"},
         {{"decode", examples + "/demo.dbc", "/nonexistent/log.asc"}, 1, "/nonexistent/log.asc"},
         {{"decode", examples + "/demo.asc", examples + "/demo.asc"}, 1, "demo.asc"},  // not a DBC
         {{"decode", examples + "/demo.dbc"}, 2, "usage"},

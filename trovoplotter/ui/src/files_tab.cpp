@@ -65,7 +65,8 @@ void show_file_entry(const PlotterApp& app, std::size_t i, std::vector<FileReque
 std::vector<FileFilter> dbc_file_filters() { return {{"DBC files", {"dbc"}}}; }
 
 std::vector<FileFilter> log_file_filters() {
-    return {{"CAN logs (*.asc *.blf *.trc *.log)", {"asc", "blf", "trc", "log"}}, {"All files", {}}};
+    return {{"CAN logs (*.asc *.blf *.mf4 *.trc *.log)", {"asc", "blf", "mf4", "trc", "log"}},
+            {"All files", {}}};
 }
 
 void show_files_tab(const PlotterApp& app, FileDialog& dialog, std::vector<FileRequest>& requests) {

@@ -35,8 +35,9 @@ void show_central_guide(const PlotterApp& app) {
                     app.dbc_path ? dbc_display_name(*app.dbc_path).c_str() : "loaded");
         ImGui::TextDisabled("Pick or add another log in the Files tab, or drop one on this window.");
     } else {
-        ImGui::Text("Database: %s. Now add a CAN log (Vector ASC or BLF, PEAK trace, candump):",
-                    app.dbc_path ? dbc_display_name(*app.dbc_path).c_str() : "loaded");
+        ImGui::Text(
+            "Database: %s. Now add a CAN log (Vector ASC or BLF, MF4, PEAK trace, candump):",
+            app.dbc_path ? dbc_display_name(*app.dbc_path).c_str() : "loaded");
         bullet("in the Files tab, with \"Add ASC\";");
         bullet("on the command line: trovoplotter FILE.dbc LOG;");
         bullet("or drop the log file on this window.");

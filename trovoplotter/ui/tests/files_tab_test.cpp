@@ -54,8 +54,9 @@ TEST_F(FilesTab, AddAscOffersEveryLogFormatAndAddsOnePerClick) {
     EXPECT_FALSE(ui.app.pending_job) << "nothing decodes without a DBC";
     ASSERT_EQ(ui.dialog.filters.size(), 4u);
     EXPECT_EQ(ui.dialog.filters[0],
-              (std::vector<FileFilter>{{"CAN logs (*.asc *.blf *.trc *.log)", {"asc", "blf", "trc", "log"}},
-                                       {"All files", {}}}));
+              (std::vector<FileFilter>{
+                  {"CAN logs (*.asc *.blf *.mf4 *.trc *.log)", {"asc", "blf", "mf4", "trc", "log"}},
+                  {"All files", {}}}));
 }
 
 TEST_F(FilesTab, ClickingAnEntrySelectsIt) {
