@@ -11,6 +11,8 @@
 // The logs (TROVO_BENCH_BYTES each, default 1 GB) are generated once into the build tree by gen_asc
 // and reused by later runs. Each is read once before measuring, since the machine drops cold file
 // cache.
+#include "bench_support.hpp"
+
 #include <dbc/reader.hpp>
 #include <libtrovo/decode.hpp>
 
@@ -32,27 +34,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using bench_support::cpu_seconds;
+using bench_support::read_all;
+
 double seconds_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// CPU time of the whole process: on a shared, loaded host the wall time says little alone.
-double cpu_seconds() {
-    timespec t{};
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-// Reads the whole file with read() into a reused buffer; returns the bytes read.
-std::size_t read_all(const fs::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY);
-    if (fd < 0) return 0;
-    std::vector<char> buffer(1 << 20);
-    std::size_t total = 0;
-    ssize_t n;
-    while ((n = ::read(fd, buffer.data(), buffer.size())) > 0) total += static_cast<std::size_t>(n);
-    ::close(fd);
-    return total;
 }
 
 // Maps the file and touches one byte of every page, half of the pages on each of two threads:

@@ -10,6 +10,8 @@
 // The logs (TROVO_BENCH_SECONDS of traffic for examples/demo.dbc, default 9500 s, about 1 GB in the
 // decimal dialect) are generated once into the build tree by gen_asc and reused by later runs. Each
 // is read once before it is measured, since the machine drops cold file cache.
+#include "bench_support.hpp"
+
 #include <dbc/reader.hpp>
 #include <libtrovo/decode.hpp>
 
@@ -29,25 +31,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class NoReports final : public trovo::ReportSink {
-public:
-    void report(std::string_view) override {}
-};
-
-void read_all(const fs::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY);
-    if (fd < 0) return;
-    std::vector<char> buffer(1 << 20);
-    while (::read(fd, buffer.data(), buffer.size()) > 0) {}
-    ::close(fd);
-}
-
-// CPU time of the whole process.
-double cpu_seconds() {
-    timespec t{};
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
+using bench_support::cpu_seconds;
+using bench_support::NoReports;
+using bench_support::read_all;
 
 struct Format {
     const char* name;

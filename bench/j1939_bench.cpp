@@ -7,6 +7,8 @@
 //
 // The logs (TROVO_BENCH_FRAMES frames, default 10 M, Vector ASC) are generated once into the
 // build tree by gen_asc and reused by later runs; each is read once before it is measured.
+#include "bench_support.hpp"
+
 #include <dbc/reader.hpp>
 #include <libtrovo/decode.hpp>
 
@@ -28,18 +30,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class NoReports final : public trovo::ReportSink {
-public:
-    void report(std::string_view) override {}
-};
-
-void read_all(const fs::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY);
-    if (fd < 0) return;
-    std::vector<char> buffer(1 << 20);
-    while (::read(fd, buffer.data(), buffer.size()) > 0) {}
-    ::close(fd);
-}
+using bench_support::cpu_seconds;
+using bench_support::NoReports;
+using bench_support::read_all;
 
 std::string file_text(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -58,13 +51,6 @@ std::string without_j1939_marks(const std::string& text) {
         kept += line + "\n";
     }
     return kept;
-}
-
-// CPU time of the whole process: on a shared, loaded host the wall time says little alone.
-double cpu_seconds() {
-    timespec t{};
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 struct Measured {
