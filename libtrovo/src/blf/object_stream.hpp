@@ -1,13 +1,13 @@
 // Reading the object stream of a BLF file at any offset: the containers' content, inflated on
-// demand (one worker's own zlib state and buffers), with reads that run across container ends
+// demand (one worker's own inflater and buffers), with reads that run across container ends
 // joined into a scratch buffer.
 #pragma once
+
+#include "zlib_block.hpp"
 
 #include "blf_layout.hpp"
 
 #include <support/result.hpp>
-
-#include <zlib.h>
 
 #include <cstdint>
 #include <memory>
@@ -43,8 +43,7 @@ private:
     };
 
     const Layout& layout_;
-    z_stream zlib_{};
-    bool zlib_ready_ = false;
+    ZlibBlockInflater inflater_;
     Inflated inflated_[2];  // the two last inflated containers: a read may join neighbours
     std::size_t next_slot_ = 0;
     std::string scratch_;

@@ -144,9 +144,7 @@ std::optional<std::size_t> extend_open_block(const File& file, std::vector<DataS
     return last;
 }
 
-StreamReader::~StreamReader() {
-    if (zlib_ready_) inflateEnd(&zlib_);
-}
+StreamReader::~StreamReader() = default;
 
 std::size_t StreamReader::piece_at(std::uint64_t at) const {
     const auto& p = stream_.pieces;
@@ -163,19 +161,6 @@ support::Result<std::string_view> StreamReader::content(std::size_t i) {
     for (const Inflated& slot : inflated_) {
         if (slot.piece == i)
             return std::string_view(slot.bytes.get(), static_cast<std::size_t>(p.content_size));
-    }
-    // The zlib wrapper is checked here and the deflate stream inflated raw: its Adler-32 sum costs
-    // a tenth of the inflating, and damage shows anyway as an inflate error or another size.
-    const auto* wrapper = reinterpret_cast<const unsigned char*>(p.stored);
-    if (p.stored_size < 2 || (wrapper[0] & 0x0F) != 8 || (wrapper[0] >> 4) > 7 ||
-        (wrapper[0] * 256 + wrapper[1]) % 31 != 0 || (wrapper[1] & 0x20) != 0) {
-        return support::fail(where("DZ", p.file_offset) + " is damaged (no zlib stream header)");
-    }
-    if (!zlib_ready_) {
-        if (inflateInit2(&zlib_, -15) != Z_OK) return support::fail("cannot start zlib");
-        zlib_ready_ = true;
-    } else if (inflateReset(&zlib_) != Z_OK) {
-        return support::fail("cannot restart zlib");
     }
     Inflated& slot = inflated_[next_slot_];
     next_slot_ ^= 1;
@@ -195,19 +180,9 @@ support::Result<std::string_view> StreamReader::content(std::size_t i) {
         }
         target = transposed_.get();
     }
-    zlib_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(p.stored + 2));
-    zlib_.avail_in = static_cast<uInt>(p.stored_size - 2);
-    zlib_.next_out = reinterpret_cast<Bytef*>(target);
-    zlib_.avail_out = static_cast<uInt>(size);
-    const int status = inflate(&zlib_, Z_FINISH);
-    if (status != Z_STREAM_END || zlib_.total_out != size) {
-        return support::fail(
-            where("DZ", p.file_offset) +
-            (status == Z_STREAM_END || status == Z_BUF_ERROR
-                 ? " does not inflate to the " + std::to_string(size) + " bytes it claims"
-                 : " is damaged (zlib: " + std::string(zlib_.msg != nullptr ? zlib_.msg : "error") +
-                       ")"));
-    }
+    const support::Status inflated =
+        inflater_.inflate(p.stored, p.stored_size, target, size, where("DZ", p.file_offset));
+    if (!inflated.ok()) return support::fail(inflated.error());
     if (rows > 0) {
         // Stored column by column: byte c of row r at c * rows + r; the bytes past the last whole
         // row follow as they are. Eight rows at a time: a word of each column, spread over them.

@@ -2,11 +2,11 @@
 // that a link leads to directly or through DL and HL lists, in order, each inflated on demand.
 #pragma once
 
+#include "zlib_block.hpp"
+
 #include "mf4_blocks.hpp"
 
 #include <support/result.hpp>
-
-#include <zlib.h>
 
 #include <cstdint>
 #include <memory>
@@ -64,8 +64,7 @@ private:
         std::size_t capacity = 0;
     };
     const DataStream& stream_;
-    z_stream zlib_{};
-    bool zlib_ready_ = false;
+    ZlibBlockInflater inflater_;
     Inflated inflated_[2];
     std::size_t next_slot_ = 0;
     std::unique_ptr<char[]> transposed_;
