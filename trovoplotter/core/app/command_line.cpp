@@ -36,6 +36,8 @@ support::Result<CommandLine> parse_command_line(std::span<const std::string_view
             line.version = true;
         } else if (argument == "--default-attributes") {
             line.default_attributes = true;
+        } else if (argument == "--j1939") {
+            line.j1939 = true;
         } else {
             return support::fail("unknown option '" + std::string(argument) + "'");
         }
@@ -50,13 +52,16 @@ std::string usage_text() {
            "Plots the signals of a CAN log decoded with a DBC database.\n"
            "\n"
            "  FILE.dbc               the CAN database to load\n"
-           "  LOG                    a log (ASC, BLF, PEAK trace or candump), decoded and shown\n"
+           "  LOG                    a log (ASC, BLF, MF4, PEAK trace or candump), decoded and\n"
+           "                         shown\n"
            "  -c, --can INTERFACE    capture live from a SocketCAN interface (needs FILE.dbc;\n"
            "                         LOG is then ignored)\n"
            "      --default-attributes\n"
            "                         decode with built-in defaults for the attributes the DBC\n"
            "                         lacks (Frequency 0, tv_shift 0, tv_scale 1,\n"
            "                         tv_decimal_places 0)\n"
+           "      --j1939            read every extended message of the DBC as a J1939\n"
+           "                         parameter group (\"Read as J1939\" in the Files tab)\n"
            "  -h, --help             print this help and exit\n"
            "      --version          print the version and exit\n"
            "  --                     every later word is a file name\n";

@@ -17,6 +17,7 @@ struct CommandLine {
     bool help = false;
     bool version = false;
     bool default_attributes = false;  // --default-attributes
+    bool j1939 = false;               // --j1939: the DBC read as J1939
 };
 
 // `arguments` includes the program name, which is skipped. Fails on an argument that is not

@@ -14,6 +14,8 @@ void apply_command_line(PlotterApp& app, const CommandLine& line, const RepaintH
     if (line.default_attributes) app.missing_attributes = trovo::MissingAttributes::UseBuiltIns;
     // A DBC that does not load is reported; the rest goes on without it.
     if (!line.positional.empty()) load_dbc(app, line.positional[0], repaint);
+    // After the load, which forgets the choice made for another database.
+    if (line.j1939) app.read_as_j1939 = true;
 
     if (!line.interface) {
         if (line.positional.size() >= 2) {

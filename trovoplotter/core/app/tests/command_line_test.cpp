@@ -61,10 +61,13 @@ TEST(CommandLine, WordThatLooksLikeAnOptionButIsNoneIsAUsageError) {
     EXPECT_NE(parse({"a.dbc", "--version2"}).error().find("'--version2'"), std::string::npos);
 }
 
-TEST(CommandLine, DefaultAttributesFlag) {
+TEST(CommandLine, DecodeChoiceFlags) {
     EXPECT_FALSE(parse({"a.dbc"})->default_attributes);
     EXPECT_TRUE(parse({"a.dbc", "b.asc", "--default-attributes"})->default_attributes);
     EXPECT_FALSE(parse({"--", "--default-attributes"})->default_attributes);
+    EXPECT_FALSE(parse({"a.dbc"})->j1939);
+    EXPECT_TRUE(parse({"--j1939", "a.dbc", "b.asc"})->j1939);
+    EXPECT_FALSE(parse({"--", "--j1939"})->j1939);
 }
 
 TEST(CommandLine, HelpAndVersionFlags) {

@@ -149,6 +149,17 @@ TEST_F(Startup, DefaultAttributesFromTheCommandLine) {
     EXPECT_EQ(other.missing_attributes, trovo::MissingAttributes::Fail);
 }
 
+// The J1939 choice belongs to the database: it holds for the one given beside it.
+TEST_F(Startup, J1939FromTheCommandLine) {
+    const std::string dbc = testing::demo_dbc.string();
+    PlotterApp app;
+    start(app, {"--j1939", dbc});
+    EXPECT_TRUE(app.read_as_j1939);
+    PlotterApp other;
+    start(other, {dbc});
+    EXPECT_FALSE(other.read_as_j1939);
+}
+
 TEST_F(Startup, LiveStartShowsNoFile) {
     PlotterApp app;
     app.asc_files.push_back("a.asc");
