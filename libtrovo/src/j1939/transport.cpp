@@ -4,6 +4,7 @@
 #include <libtrovo/j1939.hpp>
 
 #include <map>
+#include <memory>
 #include <tuple>
 #include <utility>
 
@@ -43,6 +44,8 @@ struct Session {
 
 // Channel, originator, destination: buses of a log are apart, however alike their addresses.
 using Pair = std::tuple<std::uint8_t, std::uint8_t, std::uint8_t>;
+
+}  // namespace
 
 class Sessions {
 public:
@@ -164,7 +167,18 @@ private:
     std::map<Pair, Session> open_;
 };
 
-}  // namespace
+TransportSessions::TransportSessions() : sessions_(std::make_unique<Sessions>()) {}
+TransportSessions::~TransportSessions() = default;
+
+void TransportSessions::take(const TransportFrame& frame,
+                             std::vector<ReassembledMessage>& completed) {
+    sessions_->take(frame);
+    for (ReassembledMessage& message : sessions_->result.messages)
+        completed.push_back(std::move(message));
+    sessions_->result.messages.clear();
+}
+
+const TransportCounts& TransportSessions::counts() const { return sessions_->result.counts; }
 
 Reassembly reassemble(std::span<const TransportFrame> frames) {
     Sessions sessions;

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -46,5 +47,20 @@ struct Reassembly {
 
 // `frames` in ascending time.
 Reassembly reassemble(std::span<const TransportFrame> frames);
+
+class Sessions;
+
+// The same, one frame at a time (live capture). Sessions still open are simply not counted yet.
+class TransportSessions {
+public:
+    TransportSessions();
+    ~TransportSessions();
+    // `frame` is later than every frame before; the messages it completes go to `completed`.
+    void take(const TransportFrame& frame, std::vector<ReassembledMessage>& completed);
+    const TransportCounts& counts() const;
+
+private:
+    std::unique_ptr<Sessions> sessions_;
+};
 
 }  // namespace trovo::j1939

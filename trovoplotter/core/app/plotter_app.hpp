@@ -6,6 +6,7 @@
 #include <dbc/database.hpp>
 #include <libtrovo/data_set.hpp>
 #include <libtrovo/decode_options.hpp>
+#include <libtrovo/j1939_live.hpp>
 #include <support/channel.hpp>
 #include <support/result.hpp>
 #include <trovoplotter/core/app/app_message.hpp>
@@ -85,6 +86,13 @@ struct PlotterApp {
     std::vector<SeriesBatch> series_batches;
     std::optional<support::Receiver<LiveFrame>> live_receiver;
     std::optional<trovo::DataSet> live_data;
+    // How live frames of J1939 messages are filed, for the database and choice it was made for.
+    struct LiveJ1939 {
+        DbcHandle dbc;
+        bool every_extended = false;
+        std::shared_ptr<trovo::j1939::LiveFiling> filing;
+    };
+    std::optional<LiveJ1939> live_j1939;
     // Why a log failed to decode, by its path's bytes, until it decodes or leaves the list.
     std::map<std::string, std::string> failed_files;
     // Failures and notes the user must see, shown above the plots until dismissed or no longer true.

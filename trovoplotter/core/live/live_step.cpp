@@ -8,6 +8,9 @@
 #include <trovoplotter/core/tree/tree.hpp>
 
 #include <algorithm>
+#include <array>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -32,9 +35,22 @@ void note_reader_ended(PlotterApp& app) {
     report_failure(app.messages, MessageTopic::Live, "Live capture ended: the interface stopped delivering frames.");
 }
 
-void file_new_key(PlotterApp& app, const dbc::Database& dbc, std::uint32_t key) {
+void file_new_key(PlotterApp& app, const dbc::Database& dbc, std::uint32_t key,
+                  const std::optional<trovo::j1939::LiveFiling::Filed>& filed) {
     trovo::DataSet& live = *app.live_data;
     if (live.metadata.contains(key)) return;
+    if (filed) {
+        auto metadata =
+            trovo::build_message_metadata(dbc, *filed->message, key, app.missing_attributes);
+        if (!metadata.ok()) {
+            live.unknown_ids.insert(key);
+            report_metadata_failure(app, key, metadata.error());
+            return;
+        }
+        metadata->j1939 = filed->source;
+        live.metadata.emplace(key, std::move(metadata).value());
+        return;
+    }
     auto metadata = trovo::build_message_metadata(dbc, key, app.missing_attributes);
     if (!metadata.ok()) {
         live.unknown_ids.insert(key);
@@ -44,6 +60,32 @@ void file_new_key(PlotterApp& app, const dbc::Database& dbc, std::uint32_t key) 
     } else {
         live.unknown_ids.insert(key);
     }
+}
+
+// The J1939 filing for the loaded database and choice, made again when either changed; null when
+// the database has no J1939 message.
+trovo::j1939::LiveFiling* live_filing(PlotterApp& app, const DbcHandle& dbc) {
+    auto& j = app.live_j1939;
+    if (!j || j->dbc != dbc || j->every_extended != app.read_as_j1939) {
+        j = PlotterApp::LiveJ1939{
+            dbc, app.read_as_j1939,
+            std::make_shared<trovo::j1939::LiveFiling>(*dbc, app.read_as_j1939)};
+    }
+    return j->filing->active() ? j->filing.get() : nullptr;
+}
+
+// Files one frame (its bytes given when it has more than 8, else none) under its key, or for a
+// J1939 message under its group's key for its source; returns whether the key is new.
+bool file_frame(PlotterApp& app, const dbc::Database& dbc, const trovo::j1939::LiveFiling* filing,
+                trovo::CanFrame frame, std::span<const std::uint8_t> long_bytes) {
+    trovo::DataSet& live = *app.live_data;
+    const auto filed = filing != nullptr ? filing->filed(frame.id) : std::nullopt;
+    const std::uint32_t key = filed ? filed->key : frame.id;
+    auto [entry, is_new] = live.frames.try_emplace(key);
+    if (!long_bytes.empty()) trovo::set_payload(frame, long_bytes, live.payloads[key]);
+    entry->second.push_back(frame);
+    if (is_new) file_new_key(app, dbc, key, filed);
+    return is_new;
 }
 
 }  // namespace
@@ -60,20 +102,27 @@ void live_step(PlotterApp& app, const RepaintHandle& repaint) {
     if (!app.live_data) return;
 
     trovo::DataSet& live = *app.live_data;
+    trovo::j1939::LiveFiling* filing = live_filing(app, dbc);
     bool new_key = false;
+    std::vector<trovo::j1939::LiveFiling::Message> completed;
     for (const LiveFrame& received : batch) {
-        const std::uint32_t key = received.frame.id;
-        auto [entry, is_new] = live.frames.try_emplace(key);
-        if (trovo::long_payload(received.frame)) {
-            trovo::CanFrame frame = received.frame;
-            trovo::set_payload(frame, received.long_bytes(), live.payloads[key]);
-            entry->second.push_back(frame);
-        } else {
-            entry->second.push_back(received.frame);
+        new_key = file_frame(app, *dbc, filing, received.frame, received.long_bytes()) || new_key;
+        if (filing == nullptr) continue;
+        // Transport packets stay under their own identifiers; what they complete is filed too.
+        std::array<std::uint8_t, 8> classic{};
+        for (std::size_t i = 0; i < classic.size(); ++i) {
+            classic[i] = static_cast<std::uint8_t>(received.frame.data >> (8 * i));
         }
-        if (is_new) {
-            file_new_key(app, *dbc, key);
-            new_key = true;
+        const auto bytes = trovo::long_payload(received.frame)
+                               ? received.long_bytes()
+                               : std::span<const std::uint8_t>(
+                                     classic.data(), std::min<std::size_t>(received.frame.dlc, 8));
+        completed.clear();
+        filing->take(received.frame, bytes, completed);
+        for (const auto& message : completed) {
+            const trovo::CanFrame frame{
+                message.time, 0, message.key, message.channel, trovo::FrameFlags::None, 0};
+            new_key = file_frame(app, *dbc, filing, frame, message.bytes) || new_key;
         }
     }
 

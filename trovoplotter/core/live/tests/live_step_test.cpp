@@ -259,6 +259,59 @@ TEST_F(LiveStep, CanFdFramesAreFiledWithTheirBytesAndPlotted) {
     EXPECT_EQ(app.live_data->payloads.at(0x200).size(), 128u);
 }
 
+// Read as J1939, live frames of a group from other sources and priorities are filed per source, and
+// a broadcast session is put together into its 20-byte message as its last packet arrives.
+TEST_F(LiveStep, J1939FramesAreFiledPerSourceAndSessionsPutTogether) {
+    dbc::Database db = demo_dbc();
+    dbc::Message dm1;
+    dm1.name = "DM1";
+    dm1.id = 0x18FECA00;
+    dm1.extended = true;
+    dm1.size = 20;
+    dm1.signals = {little_endian_signal("Last", 152, 8, 1.0, "")};  // its byte 19
+    db.messages.push_back(dm1);
+    use_dbc(db);
+    app.read_as_j1939 = true;
+    const auto bytes = [](std::initializer_list<unsigned> list) {
+        std::uint64_t data = 0;
+        unsigned shift = 0;
+        for (const unsigned b : list) {
+            data |= std::uint64_t{b} << shift;
+            shift += 8;
+        }
+        return data;
+    };
+    // EEC1 (PGN 0xFEF1) from source 0x21 at priority 3 and at the DBC's, and from source 0x00.
+    push({frame(1, 0x8CFEF121), frame(2, 0x98FEF100), frame(3, 0x98FEF121)});
+    // A BAM of DM1 from source 0x00: 20 bytes, 1 to 21 in its packets.
+    push({frame(4.0, 0x9CECFF00, bytes({32, 20, 0, 3, 255, 0xCA, 0xFE, 0})),
+          frame(4.05, 0x9CEBFF00, bytes({1, 1, 2, 3, 4, 5, 6, 7})),
+          frame(4.10, 0x9CEBFF00, bytes({2, 8, 9, 10, 11, 12, 13, 14}))});
+    step();
+    EXPECT_FALSE(app.live_data->frames.contains(0x98FECA00)) << "not before its last packet";
+    push({frame(4.15, 0x9CEBFF00, bytes({3, 15, 16, 17, 18, 19, 20, 21}))});
+    step();
+
+    const auto& live = *app.live_data;
+    EXPECT_THAT(times_of(live.frames.at(0x98FEF121)), ElementsAre(1, 3));
+    EXPECT_THAT(times_of(live.frames.at(0x98FEF100)), ElementsAre(2));
+    EXPECT_FALSE(live.frames.contains(0x8CFEF121));
+    ASSERT_TRUE(live.metadata.at(0x98FEF121).j1939);
+    EXPECT_EQ(live.metadata.at(0x98FEF121).j1939->source, 0x21);
+    EXPECT_EQ(live.metadata.at(0x98FEF121).name, "EEC1");
+    const auto& messages = live.frames.at(0x98FECA00);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_DOUBLE_EQ(messages[0].time, 4.15);
+    EXPECT_EQ(messages[0].dlc, 20);
+    const auto last = compute_signal(live, NodeId::signal(0x98FECA00, 0));
+    ASSERT_TRUE(last);
+    ASSERT_EQ(last->points.size(), 1u);
+    EXPECT_EQ(last->points[0].value, 20.0);
+    EXPECT_EQ(live.frames.at(0x9CEBFF00).size(), 3u)
+        << "the packets stay under their own identifier";
+    EXPECT_THAT(labels_of(app.tree), ::testing::Contains("EEC1 \u00B7 SA 0x21"));
+}
+
 // Batches of random sizes over several keys, with equal times, holes and times running back: after
 // every step each plotted series (a multiplexed one among them), its threshold and its index are what computing it from the whole
 // live data set gives, and so is the tree, also right after a DBC load emptied it.
