@@ -22,39 +22,21 @@ std::size_t ObjectStream::container_at(std::uint64_t at) const {
 support::Result<std::string_view> ObjectStream::content(std::size_t i) {
     const Container& c = layout_.containers[i];
     if (!c.deflated) return std::string_view(c.stored, c.content_size);
-    for (const Inflated& slot : inflated_) {
-        if (slot.container == i) return std::string_view(slot.bytes.get(), c.content_size);
-    }
-    Inflated& slot = inflated_[next_slot_];
-    next_slot_ ^= 1;
-    slot.container = SIZE_MAX;
-    if (slot.capacity < c.content_size) {
-        slot.bytes.reset(new char[c.content_size]);
-        slot.capacity = c.content_size;
-    }
+    if (const char* kept = recent_.find(i)) return std::string_view(kept, c.content_size);
+    char* bytes = recent_.claim(c.content_size);
     const support::Status inflated =
-        inflater_.inflate(c.stored, c.stored_size, slot.bytes.get(), c.content_size,
+        inflater_.inflate(c.stored, c.stored_size, bytes, c.content_size,
                           "the log container at byte " + std::to_string(c.file_offset));
     if (!inflated.ok()) return support::fail(inflated.error());
-    slot.container = i;
-    return std::string_view(slot.bytes.get(), c.content_size);
+    recent_.filled(i);
+    return std::string_view(bytes, c.content_size);
 }
 
 support::Result<std::optional<std::string_view>> ObjectStream::read(std::uint64_t at, std::size_t n) {
     if (at > layout_.stream_size || n > layout_.stream_size - at) return std::optional<std::string_view>();
-    std::size_t i = container_at(at);
-    const Container* c = &layout_.containers[i];
-    std::size_t offset = static_cast<std::size_t>(at - c->stream_offset);
-    auto first = content(i);
-    if (!first) return support::fail(first.error());
-    if (offset + n <= first->size()) return std::optional<std::string_view>(first->substr(offset, n));
-    scratch_.assign(first->substr(offset));
-    while (scratch_.size() < n) {
-        auto more = content(++i);
-        if (!more) return support::fail(more.error());
-        scratch_.append(more->substr(0, std::min(more->size(), n - scratch_.size())));
-    }
-    return std::optional<std::string_view>(std::string_view(scratch_));
+    const std::size_t i = container_at(at);
+    const auto offset = static_cast<std::size_t>(at - layout_.containers[i].stream_offset);
+    return read_across([this](std::size_t j) { return content(j); }, i, offset, n, scratch_);
 }
 
 }  // namespace trovo::blf

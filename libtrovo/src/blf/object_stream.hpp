@@ -3,6 +3,7 @@
 // joined into a scratch buffer.
 #pragma once
 
+#include "block_reads.hpp"
 #include "zlib_block.hpp"
 
 #include "blf_layout.hpp"
@@ -36,16 +37,9 @@ public:
     std::size_t container_at(std::uint64_t at) const;
 
 private:
-    struct Inflated {
-        std::size_t container = SIZE_MAX;
-        std::unique_ptr<char[]> bytes;
-        std::size_t capacity = 0;
-    };
-
     const Layout& layout_;
     ZlibBlockInflater inflater_;
-    Inflated inflated_[2];  // the two last inflated containers: a read may join neighbours
-    std::size_t next_slot_ = 0;
+    RecentBlocks recent_;
     std::string scratch_;
 };
 

@@ -158,19 +158,10 @@ std::size_t StreamReader::piece_at(std::uint64_t at) const {
 support::Result<std::string_view> StreamReader::content(std::size_t i) {
     const DataPiece& p = stream_.pieces[i];
     if (!p.deflated) return std::string_view(p.stored, static_cast<std::size_t>(p.content_size));
-    for (const Inflated& slot : inflated_) {
-        if (slot.piece == i)
-            return std::string_view(slot.bytes.get(), static_cast<std::size_t>(p.content_size));
-    }
-    Inflated& slot = inflated_[next_slot_];
-    next_slot_ ^= 1;
-    slot.piece = SIZE_MAX;
     const auto size = static_cast<std::size_t>(p.content_size);
-    if (slot.capacity < size) {
-        slot.bytes.reset(new char[size]);
-        slot.capacity = size;
-    }
-    char* target = slot.bytes.get();
+    if (const char* kept = recent_.find(i)) return std::string_view(kept, size);
+    char* const bytes = recent_.claim(size);
+    char* target = bytes;
     const std::uint64_t columns = p.transposed_columns;
     const std::uint64_t rows = columns == 0 ? 0 : size / columns;
     if (rows > 0) {
@@ -186,7 +177,7 @@ support::Result<std::string_view> StreamReader::content(std::size_t i) {
     if (rows > 0) {
         // Stored column by column: byte c of row r at c * rows + r; the bytes past the last whole
         // row follow as they are. Eight rows at a time: a word of each column, spread over them.
-        char* out = slot.bytes.get();
+        char* out = bytes;
         std::uint64_t r = 0;
         for (; r + 8 <= rows; r += 8) {
             char* row = out + r * columns;
@@ -204,27 +195,17 @@ support::Result<std::string_view> StreamReader::content(std::size_t i) {
         const std::size_t whole = static_cast<std::size_t>(rows * columns);
         std::memcpy(out + whole, target + whole, size - whole);
     }
-    slot.piece = i;
-    return std::string_view(slot.bytes.get(), size);
+    recent_.filled(i);
+    return std::string_view(bytes, size);
 }
 
 support::Result<std::optional<std::string_view>> StreamReader::read(std::uint64_t at,
                                                                     std::size_t n) {
     if (at > stream_.size || n > stream_.size - at) return std::optional<std::string_view>();
     if (n == 0) return std::optional<std::string_view>(std::string_view());
-    std::size_t i = piece_at(at);
-    auto first = content(i);
-    if (!first) return support::fail(first.error());
+    const std::size_t i = piece_at(at);
     const auto offset = static_cast<std::size_t>(at - stream_.pieces[i].stream_offset);
-    if (offset + n <= first->size())
-        return std::optional<std::string_view>(first->substr(offset, n));
-    scratch_.assign(first->substr(offset));
-    while (scratch_.size() < n) {
-        auto more = content(++i);
-        if (!more) return support::fail(more.error());
-        scratch_.append(more->substr(0, std::min(more->size(), n - scratch_.size())));
-    }
-    return std::optional<std::string_view>(std::string_view(scratch_));
+    return read_across([this](std::size_t j) { return content(j); }, i, offset, n, scratch_);
 }
 
 }  // namespace trovo::mf4

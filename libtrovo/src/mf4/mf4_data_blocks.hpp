@@ -2,6 +2,7 @@
 // that a link leads to directly or through DL and HL lists, in order, each inflated on demand.
 #pragma once
 
+#include "block_reads.hpp"
 #include "zlib_block.hpp"
 
 #include "mf4_blocks.hpp"
@@ -58,15 +59,9 @@ public:
     std::size_t piece_at(std::uint64_t at) const;
 
 private:
-    struct Inflated {
-        std::size_t piece = SIZE_MAX;
-        std::unique_ptr<char[]> bytes;
-        std::size_t capacity = 0;
-    };
     const DataStream& stream_;
     ZlibBlockInflater inflater_;
-    Inflated inflated_[2];
-    std::size_t next_slot_ = 0;
+    RecentBlocks recent_;  // the two pieces inflated last
     std::unique_ptr<char[]> transposed_;
     std::size_t transposed_capacity_ = 0;
     std::string scratch_;
