@@ -110,10 +110,14 @@ void set_bits(Payload& data, std::uint64_t bits, const dbc::Signal& s, std::uint
     }
 }
 
-bool needs_fd(const dbc::Database& db, const dbc::Message& m) {
-    if (m.size > 8) return true;
+// A VFrameFormat of StandardCAN_FD or ExtendedCAN_FD.
+bool marked_fd(const dbc::Database& db, const dbc::Message& m) {
     const auto format = dbc::message_enum_label(db, "VFrameFormat", m.key());
     return format == "StandardCAN_FD" || format == "ExtendedCAN_FD";
+}
+
+bool needs_fd(const dbc::Database& db, const dbc::Message& m) {
+    return m.size > 8 || marked_fd(db, m);
 }
 
 // Vector's CANFD_BRS attribute ("0" or "1") where the DBC sets it; otherwise most frames switch,
@@ -178,13 +182,8 @@ MessageModel message_model(const dbc::Database& db, const dbc::Message& m, bool 
     return model;
 }
 
-bool explicitly_fd(const dbc::Database& db, const dbc::Message& m) {
-    const auto format = dbc::message_enum_label(db, "VFrameFormat", m.key());
-    return format == "StandardCAN_FD" || format == "ExtendedCAN_FD";
-}
-
 bool j1939_message(const dbc::Database& db, const dbc::Message& m, const Options& options) {
-    return options.j1939 && m.extended && !explicitly_fd(db, m);
+    return options.j1939 && m.extended && !marked_fd(db, m);
 }
 
 // One model per sender of a J1939 group; a long group becomes transport sessions.

@@ -5,6 +5,7 @@
 
 #include <dbc/reader.hpp>
 #include <libtrovo/decode.hpp>
+#include <libtrovo/j1939.hpp>
 #include <trovoplotter/core/series/series_csv.hpp>
 #include <trovoplotter/core/series/signal.hpp>
 #include <trovoplotter/core/tree/node_id.hpp>
@@ -42,12 +43,6 @@ std::optional<std::uint8_t> take_source(std::string& message_name) {
     return static_cast<std::uint8_t>(value);
 }
 
-std::string hex_source(std::uint8_t source) {
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%02X", source);
-    return text;
-}
-
 // The key the frames of `message` are filed under: its own, or for a J1939 message the one of
 // the source named (or of its only source). Prints why not and gives none otherwise.
 std::optional<std::uint32_t> filed_key(const std::string& argument, const dbc::Message& message,
@@ -71,11 +66,13 @@ std::optional<std::uint32_t> filed_key(const std::string& argument, const dbc::M
         if (source ? address == *source : sources.size() == 1) return key;
     }
     std::string names;
-    for (const auto& entry : sources) names += " " + message.name + "@" + hex_source(entry.first);
+    for (const auto& entry : sources)
+        names += " " + message.name + "@" + trovo::j1939::address_text(entry.first);
     if (source) {
-        std::fprintf(
-            stderr, "trovo export: '%s': no frames of '%s' from source %s; its sources:%s\n",
-            argument.c_str(), message.name.c_str(), hex_source(*source).c_str(), names.c_str());
+        std::fprintf(stderr,
+                     "trovo export: '%s': no frames of '%s' from source %s; its sources:%s\n",
+                     argument.c_str(), message.name.c_str(),
+                     trovo::j1939::address_text(*source).c_str(), names.c_str());
     } else {
         std::fprintf(stderr, "trovo export: '%s': '%s' comes from %zu sources; name one:%s\n",
                      argument.c_str(), message.name.c_str(), sources.size(), names.c_str());

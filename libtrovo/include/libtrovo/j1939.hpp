@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <string>
 
 namespace trovo::j1939 {
 
@@ -40,6 +42,13 @@ constexpr std::uint32_t key_of(std::uint8_t priority, std::uint32_t pgn, std::ui
     const bool pdu1 = ((pgn >> 8) & 0xFF) < 240;
     const std::uint32_t group = pdu1 ? (pgn & 0x3FF00u) | destination : pgn & 0x3FFFFu;
     return extended_flag | std::uint32_t{priority & 7u} << 26 | group << 8 | source;
+}
+
+// A source address as it is written: "0x21".
+inline std::string address_text(std::uint8_t address) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02X", address);
+    return text;
 }
 
 // The parameter groups of the transport protocol: connection management and data transfer.

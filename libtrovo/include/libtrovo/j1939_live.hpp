@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <span>
 #include <vector>
 
 namespace trovo::j1939 {
@@ -42,10 +41,9 @@ public:
         std::uint8_t channel = 0;
         std::vector<std::uint8_t> bytes;
     };
-    // Hands a frame to the transport sessions (frames of other groups are ignored); the messages
-    // it completes go to `completed`.
-    void take(const CanFrame& frame, std::span<const std::uint8_t> bytes,
-              std::vector<Message>& completed);
+    // Hands a frame as received (its bytes in `data`) to the transport sessions; frames of other
+    // groups are ignored. The messages it completes go to `completed`.
+    void take(const CanFrame& frame, std::vector<Message>& completed);
 
 private:
     struct State;

@@ -9,7 +9,6 @@
 #include <libtrovo/message_metadata.hpp>
 
 #include <algorithm>
-#include <cstring>
 #include <map>
 #include <set>
 #include <string>
@@ -17,12 +16,6 @@
 
 namespace trovo::j1939 {
 namespace {
-
-bool transport_key(std::uint32_t key) {
-    if ((key & extended_flag) == 0) return false;
-    const Identifier id = split(key);
-    return id.pgn == tp_cm_pgn || id.pgn == tp_dt_pgn;
-}
 
 // Every TP.CM and TP.DT frame of the log, in time order.
 std::vector<TransportFrame> transport_frames(const DataSet& data) {
@@ -39,14 +32,7 @@ std::vector<TransportFrame> transport_frames(const DataSet& data) {
     frames.reserve(total);
     std::vector<std::size_t> run_ends;
     for (const std::uint32_t key : keys) {
-        for (const CanFrame& frame : data.frames.at(key)) {
-            TransportFrame t;
-            t.time = frame.time;
-            t.key = key;
-            t.channel = frame.channel;
-            if (!long_payload(frame)) std::memcpy(t.bytes.data(), &frame.data, t.bytes.size());
-            frames.push_back(t);
-        }
+        for (const CanFrame& frame : data.frames.at(key)) frames.push_back(transport_frame(frame));
         run_ends.push_back(frames.size());
     }
     const auto earlier = [](const TransportFrame& a, const TransportFrame& b) {

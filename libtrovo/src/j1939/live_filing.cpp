@@ -6,8 +6,6 @@
 
 #include <libtrovo/j1939.hpp>
 
-#include <algorithm>
-
 namespace trovo::j1939 {
 
 struct LiveFiling::State {
@@ -32,18 +30,10 @@ std::optional<LiveFiling::Filed> LiveFiling::filed(std::uint32_t key) const {
                                               state_->matcher.node_of(match->source)}};
 }
 
-void LiveFiling::take(const CanFrame& frame, std::span<const std::uint8_t> bytes,
-                      std::vector<Message>& completed) {
-    if (!active() || (frame.id & extended_flag) == 0 || bytes.size() > 8) return;
-    const Identifier id = split(frame.id);
-    if (id.pgn != tp_cm_pgn && id.pgn != tp_dt_pgn) return;
-    TransportFrame t;
-    t.time = frame.time;
-    t.key = frame.id;
-    t.channel = frame.channel;
-    std::copy(bytes.begin(), bytes.end(), t.bytes.begin());
+void LiveFiling::take(const CanFrame& frame, std::vector<Message>& completed) {
+    if (!active() || !transport_key(frame.id)) return;
     state_->completed.clear();
-    state_->sessions.take(t, state_->completed);
+    state_->sessions.take(transport_frame(frame), state_->completed);
     for (ReassembledMessage& m : state_->completed) {
         completed.push_back(Message{m.time, m.key, m.channel, std::move(m.bytes)});
     }

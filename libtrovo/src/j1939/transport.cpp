@@ -167,6 +167,24 @@ private:
     std::map<Pair, Session> open_;
 };
 
+bool transport_key(std::uint32_t key) {
+    if ((key & extended_flag) == 0) return false;
+    const Identifier id = split(key);
+    return id.pgn == tp_cm_pgn || id.pgn == tp_dt_pgn;
+}
+
+TransportFrame transport_frame(const CanFrame& frame) {
+    TransportFrame t;
+    t.time = frame.time;
+    t.key = frame.id;
+    t.channel = frame.channel;
+    if (!long_payload(frame)) {
+        for (std::size_t i = 0; i < t.bytes.size(); ++i)
+            t.bytes[i] = static_cast<std::uint8_t>(frame.data >> (8 * i));
+    }
+    return t;
+}
+
 TransportSessions::TransportSessions() : sessions_(std::make_unique<Sessions>()) {}
 TransportSessions::~TransportSessions() = default;
 

@@ -31,6 +31,13 @@ struct TransportFrame {
     std::array<std::uint8_t, 8> bytes{};  // unused ones zero
 };
 
+// Whether frames of this key are TP.CM or TP.DT packets.
+bool transport_key(std::uint32_t key);
+
+// A frame as the sessions take it; a frame of more than 8 bytes (no transport packet has them)
+// gives zeros.
+TransportFrame transport_frame(const CanFrame& frame);
+
 // A parameter group put together: filed as a frame of `key` (its group from its originator to its
 // destination, at the priority of its TP.CM), stamped with its last packet's time.
 struct ReassembledMessage {

@@ -8,7 +8,6 @@
 #include <trovoplotter/core/tree/tree.hpp>
 
 #include <algorithm>
-#include <array>
 #include <optional>
 #include <span>
 #include <string>
@@ -109,16 +108,8 @@ void live_step(PlotterApp& app, const RepaintHandle& repaint) {
         new_key = file_frame(app, *dbc, filing, received.frame, received.long_bytes()) || new_key;
         if (filing == nullptr) continue;
         // Transport packets stay under their own identifiers; what they complete is filed too.
-        std::array<std::uint8_t, 8> classic{};
-        for (std::size_t i = 0; i < classic.size(); ++i) {
-            classic[i] = static_cast<std::uint8_t>(received.frame.data >> (8 * i));
-        }
-        const auto bytes = trovo::long_payload(received.frame)
-                               ? received.long_bytes()
-                               : std::span<const std::uint8_t>(
-                                     classic.data(), std::min<std::size_t>(received.frame.dlc, 8));
         completed.clear();
-        filing->take(received.frame, bytes, completed);
+        filing->take(received.frame, completed);
         for (const auto& message : completed) {
             const trovo::CanFrame frame{
                 message.time, 0, message.key, message.channel, trovo::FrameFlags::None, 0};

@@ -1,6 +1,8 @@
 // Signal value and frame delay series: where payload bits become physical values.
 #include <trovoplotter/core/series/signal.hpp>
 
+#include <libtrovo/j1939.hpp>
+
 #include <trovoplotter/core/series/gap_threshold.hpp>
 #include <trovoplotter/core/series/signal_bits.hpp>
 #include <trovoplotter/core/series/state_like.hpp>
@@ -226,10 +228,8 @@ namespace {
 // A J1939 message's series say which source they come from.
 void name_source(SignalSeries& series, const trovo::MessageMetadata& message) {
     if (!message.j1939) return;
-    char address[8];
-    std::snprintf(address, sizeof address, "0x%02X", message.j1939->source);
-    series.source = address;
-    series.name += std::string(source_name_infix) + address;
+    series.source = trovo::j1939::address_text(message.j1939->source);
+    series.name += std::string(source_name_infix) + series.source;
 }
 
 }  // namespace

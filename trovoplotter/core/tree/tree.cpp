@@ -4,6 +4,8 @@
 #include <trovoplotter/core/tree/node_description.hpp>
 #include <trovoplotter/core/tree/node_id.hpp>
 
+#include <libtrovo/j1939.hpp>
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -30,10 +32,8 @@ std::string message_label(std::uint32_t key, std::string_view name) {
 
 // "SA 0x00 (Engine)", or "SA 0x21" without a node of that address.
 std::string source_text(const trovo::MessageMetadata::J1939Source& j1939) {
-    char text[16];
-    std::snprintf(text, sizeof text, "SA 0x%02X", j1939.source);
-    return j1939.source_name.empty() ? std::string(text)
-                                     : std::string(text) + " (" + j1939.source_name + ")";
+    const std::string text = "SA " + trovo::j1939::address_text(j1939.source);
+    return j1939.source_name.empty() ? text : text + " (" + j1939.source_name + ")";
 }
 
 // "PGN 61444 (0xF004)".
