@@ -88,7 +88,8 @@ struct Capture {
         sender.emplace(std::move(tx));
         app.live_receiver.emplace(std::move(rx));
         app.live_data.emplace();
-        app.dbc = std::make_shared<const dbc::Database>(capture_dbc());
+        app.databases.push_back(
+            {"capture.dbc", std::make_shared<const dbc::Database>(capture_dbc())});
     }
 
     // What the reader would have sent between displayed frames `step` and `step + 1`.
@@ -185,7 +186,7 @@ bool run_capture(double minutes) {
                 mean(end_costs));
     std::printf("ratio last/first (median): %.1f\n", median(end_costs) / median(start_costs));
     // What a step would cost if it rebuilt the tree and recomputed every series in full.
-    const double tree_ms = cost_of([&] { capture.app.tree = build_tree(*capture.app.dbc, live); });
+    const double tree_ms = cost_of([&] { capture.app.tree = build_tree(live); });
     const double series_ms = cost_of([&] { refresh_series(capture.app.plots, live); });
     std::printf("at the end: build_tree %.3f ms, refresh_series %.3f ms (%.1f ns per plotted point)\n", tree_ms,
                 series_ms, series_ms * 1e6 / static_cast<double>(points));

@@ -37,7 +37,7 @@ std::span<const std::uint8_t> frame_bytes(const CanFrame& frame, const PayloadBy
     return {store->data() + frame.data, frame.dlc};
 }
 
-const PayloadBytes* payload_store(const DataSet& data, std::uint32_t key) {
+const PayloadBytes* payload_store(const DataSet& data, MessageKey key) {
     const auto found = data.payloads.find(key);
     return found != data.payloads.end() ? &found->second : nullptr;
 }

@@ -12,10 +12,12 @@
 #include "blf/blf_reader.hpp"
 #include "candump/candump_reader.hpp"
 #include "chunk_worker.hpp"
+#include "describe_messages.hpp"
 #include "file_mapping.hpp"
 #include "format_detection.hpp"
 #include "frame_merge.hpp"
 #include "j1939/j1939_pass.hpp"
+#include "j1939/matcher.hpp"
 #include "mf4/mf4_reader.hpp"
 #include "ordered_workers.hpp"
 #include "trc/trc_reader.hpp"
@@ -104,7 +106,21 @@ private:
     const FileMapping& mapping_;
 };
 
-support::Result<DataSet> decode_file(const std::filesystem::path& path, const dbc::Database& dbc,
+// J1939 filing follows the first database with J1939 parameter groups; the groups of later ones are
+// matched by identifier like any message.
+support::Status apply_j1939(DataSet& data, const Databases& databases,
+                            const DecodeOptions& options) {
+    for (const LoadedDatabase& database : databases) {
+        if (j1939::Matcher(*database.dbc, database.j1939).empty()) continue;
+        DecodeOptions own = options;
+        own.missing_attributes = database.missing_attributes;
+        own.j1939 = database.j1939;
+        return j1939::apply_j1939(data, *database.dbc, own);
+    }
+    return support::success();
+}
+
+support::Result<DataSet> decode_file(const std::filesystem::path& path, const Databases& databases,
                                      const DecodeOptions& options) {
     using support::fail;
     const std::size_t threads = support::usable_processors();
@@ -117,15 +133,24 @@ support::Result<DataSet> decode_file(const std::filesystem::path& path, const db
     if (options.progress != nullptr) options.progress->bytes_total.store(text.size());
 
     ReportsWhileUnchanged reports(options.reports != nullptr ? *options.reports : standard_error_reports(), *mapping);
-    DecodeOptions guarded = options;
-    guarded.reports = &reports;
-    support::Result<DataSet> result = decode_text(text, mapping->fd(), threads, dbc, guarded);
+    // The readers file every frame under its own identifier; the databases name them afterwards,
+    // once it is known which channels each identifier comes from.
+    DecodeOptions reading = options;
+    reading.reports = &reports;
+    reading.missing_attributes = MissingAttributes::UseBuiltIns;
+    reading.j1939 = false;
+    const dbc::Database no_database;
+    support::Result<DataSet> result =
+        decode_text(text, mapping->fd(), threads, no_database, reading);
     // Whatever the reader made of a file that changed under it, success or failure, is not the log.
     if (mapping->changed()) return fail(std::string(changed_file_reason));
-    if (result) {
-        const support::Status j1939 = j1939::apply_j1939(*result, dbc, guarded);
-        if (!j1939.ok()) return fail(j1939.error());
-    }
+    if (!result) return result;
+    result->unknown_ids.clear();  // every identifier, as the readers saw no database
+    if (const support::Status j1939 = apply_j1939(*result, databases, reading); !j1939.ok())
+        return fail(j1939.error());
+    if (const support::Status described = describe_messages(*result, databases, reports);
+        !described.ok())
+        return fail(described.error());
     return result;
 }
 
@@ -133,10 +158,20 @@ support::Result<DataSet> decode_file(const std::filesystem::path& path, const db
 
 support::Result<DataSet> decode(const std::filesystem::path& path, const dbc::Database& dbc,
                                 const DecodeOptions& options) {
+    // Borrowed for the call, not owned.
+    const std::shared_ptr<const dbc::Database> borrowed(std::shared_ptr<const void>(), &dbc);
+    return decode(path,
+                  Databases{LoadedDatabase{
+                      borrowed, {}, std::nullopt, options.missing_attributes, options.j1939}},
+                  options);
+}
+
+support::Result<DataSet> decode(const std::filesystem::path& path, const Databases& databases,
+                                const DecodeOptions& options) {
     support::Result<DataSet> result = support::fail("");
     const auto start = std::chrono::steady_clock::now();
     try {
-        result = decode_file(path, dbc, options);
+        result = decode_file(path, databases, options);
     } catch (const std::bad_alloc&) {
         result = support::fail("out of memory");
     } catch (const std::exception& e) {

@@ -3,6 +3,8 @@
 
 #include <dbc/attributes.hpp>
 
+#include <libtrovo/message_key.hpp>
+
 #include <array>
 #include <vector>
 #include <string_view>
@@ -142,6 +144,29 @@ support::Result<MessageMetadata> build_message_metadata(const dbc::Database& dbc
         }
     }
     metadata.frequency = static_cast<std::uint16_t>(frequency);
+    return metadata;
+}
+
+MessageMetadata raw_metadata(std::uint32_t identifier, std::optional<std::uint8_t> channel,
+                             std::uint64_t longest) {
+    MessageMetadata metadata;
+    metadata.name = key_in_hex(identifier);
+    metadata.id = identifier;
+    metadata.size = longest;
+    metadata.channel = channel;
+    metadata.raw = true;
+    metadata.signals.reserve(longest);
+    for (std::uint64_t i = 0; i < longest; ++i) {
+        SignalMetadata byte;
+        byte.name = 'B';
+        byte.name += std::to_string(i);
+        byte.signal.name = byte.name;
+        byte.signal.start_bit = 8 * i;
+        byte.signal.size = 8;
+        byte.signal.maximum = 255.0;
+        byte.scale = 1;
+        metadata.signals.push_back(std::move(byte));
+    }
     return metadata;
 }
 

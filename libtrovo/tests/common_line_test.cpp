@@ -293,7 +293,7 @@ ChunkResult describe(const FrameOutput& output, std::string reports) {
             ParsedLine line;
             line.kind = LineKind::Frame;
             line.frame = frame;
-            result.frames[key].push_back(describe(line));
+            result.frames[trovo::identifier_of(key)].push_back(describe(line));
         }
     }
     for (const ErrorFrameRecord& record : output.error_frames) {

@@ -93,7 +93,7 @@ inline std::vector<Seen> frames_of(const DataSet& data) {
     for (const auto& [key, frames] : data.frames) {
         for (const CanFrame& f : frames) {
             Seen s;
-            s.key = key;
+            s.key = identifier_of(key);
             s.ns = std::llround(f.time * 1e9);
             s.channel = f.channel;
             s.fd = has_flag(f.flags, FrameFlags::Fd);

@@ -120,7 +120,11 @@ TEST_F(DecodeFile, SmallLogEveryLineItsOwnChunk) {
     EXPECT_EQ(d.frames.at(0x80001234u).size(), 1u);
     EXPECT_EQ(d.frames.at(4660).size(), 1u);  // the extended id written without bit 31
     EXPECT_EQ(d.unknown_ids, KeySet{4660});
-    EXPECT_EQ(d.metadata.size(), 2u);
+    EXPECT_EQ(d.metadata.size(), 3u);
+    // The unknown identifier is described by its bytes: none, as its one frame has none.
+    EXPECT_TRUE(d.metadata.at(4660).raw);
+    EXPECT_TRUE(d.metadata.at(4660).signals.empty());
+    EXPECT_FALSE(d.metadata.at(291).raw);
     EXPECT_EQ(d.metadata.at(0x80001234u).signals.at(0).name, "Door");
     ASSERT_EQ(d.error_frames.size(), 2u);  // file order, not sorted
     EXPECT_EQ(d.error_frames[0].ecc, 3);
@@ -154,8 +158,10 @@ TEST_F(DecodeFile, BigLogAcrossChunksKeepsFileOrderAndSorts) {
     }
     EXPECT_EQ(total, frames);
     EXPECT_EQ(d.frames.at(291).size(), frames / 3 + 1);
-    EXPECT_EQ(d.metadata.size(), 1u);
+    EXPECT_EQ(d.metadata.size(), 2u);
     EXPECT_EQ(d.unknown_ids, KeySet{77});
+    ASSERT_EQ(d.metadata.at(77).signals.size(), 2u);
+    EXPECT_EQ(d.metadata.at(77).signals[1].name, "B1");
 }
 
 TEST_F(DecodeFile, MessagesSpanningChunksStayInFileOrder) {

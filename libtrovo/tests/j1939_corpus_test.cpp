@@ -88,7 +88,7 @@ TEST(J1939Corpus, LoggerFileDecodesByParameterGroupAndPutsItsSessionsTogether) {
             if (id.pgn == g.pgn && id.source == g.source) want_times.push_back(s.ns);
         }
         for (const auto& [key, metadata] : data->metadata) {
-            if (metadata.name == g.name) filed = key;
+            if (metadata.name == g.name) filed = identifier_of(key);
         }
         ASSERT_NE(filed, 0u);
         const MessageMetadata& metadata = data->metadata.at(filed);

@@ -124,11 +124,11 @@ TEST_F(ReaderFiles, AsToolsWriteThem) {
 
 // Everything a data set holds, as text that compares whole.
 std::string describe(const DataSet& data, std::vector<std::string> reports) {
-    std::vector<std::uint32_t> keys;
+    std::vector<MessageKey> keys;
     for (const auto& [key, frames] : data.frames) keys.push_back(key);
     std::sort(keys.begin(), keys.end());
     std::string text;
-    for (const std::uint32_t key : keys) {
+    for (const MessageKey key : keys) {
         text += "key " + std::to_string(key) + ":";
         for (const CanFrame& f : data.frames.at(key)) {
             char frame[96];

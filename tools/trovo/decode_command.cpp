@@ -1,5 +1,7 @@
-// trovo decode FILE.dbc FILE.asc: decodes a log and prints a JSON summary of the data set.
+// trovo decode [FILE.dbc[@CHANNEL]...] LOG: decodes a log and prints a JSON summary of the data
+// set.
 #include "commands.hpp"
+#include "decode_inputs.hpp"
 
 #include <dbc/reader.hpp>
 #include <libtrovo/decode.hpp>
@@ -50,36 +52,43 @@ std::optional<nlohmann::ordered_json> j1939_summary(const trovo::DataSet& data) 
 
 int run_decode(Arguments args) {
     const trovo::DecodeOptions options = take_decode_options(args);
-    if (args.size() != 2) return usage_error();
-    const auto db = dbc::read_file(args[0]);
-    if (!db) {
-        std::fprintf(stderr, "%s\n", db.error().c_str());
+    const auto inputs = take_inputs(args, options);
+    if (!inputs) {
+        if (inputs.error().empty()) return usage_error();
+        std::fprintf(stderr, "trovo: %s\n", inputs.error().c_str());
         return 1;
     }
-    const auto decoded = trovo::decode(args[1], *db, options);
-    if (!decoded) {
-        std::fprintf(stderr, "%s\n", decoded.error().c_str());
-        return 1;
-    }
+    if (!inputs->rest.empty()) return usage_error();
+    int status = 0;
+    const auto decoded = decode_inputs(*inputs, options, status);
+    if (!decoded) return status;
     const trovo::DataSet& data = *decoded;
 
-    std::vector<std::uint32_t> keys;
+    std::vector<trovo::MessageKey> keys;
     keys.reserve(data.frames.size());
     for (const auto& entry : data.frames) keys.push_back(entry.first);
-    std::sort(keys.begin(), keys.end());
+    // By identifier, then channel.
+    std::sort(keys.begin(), keys.end(), [](trovo::MessageKey a, trovo::MessageKey b) {
+        return std::pair(trovo::identifier_of(a), a) < std::pair(trovo::identifier_of(b), b);
+    });
     nlohmann::json messages = nlohmann::json::array();
-    for (std::uint32_t key : keys) {
+    for (const trovo::MessageKey key : keys) {
         const trovo::FrameSequence& frames = data.frames.at(key);
         const auto fd =
             std::count_if(frames.begin(), frames.end(), [](const trovo::CanFrame& frame) {
                 return trovo::has_flag(frame.flags, trovo::FrameFlags::Fd);
             });
-        messages.push_back({{"key", key},
-                            {"frames", frames.size()},
-                            {"fd_frames", fd},
-                            {"known", data.metadata.count(key) != 0}});
+        const auto metadata = data.metadata.find(key);
+        nlohmann::json message = {
+            {"key", trovo::identifier_of(key)},
+            {"frames", frames.size()},
+            {"fd_frames", fd},
+            {"known", metadata != data.metadata.end() && !metadata->second.raw}};
+        // Filed apart from the same identifier on other channels.
+        if (const auto channel = trovo::channel_of(key)) message["channel"] = *channel;
+        messages.push_back(std::move(message));
     }
-    std::vector<std::uint32_t> unknown(data.unknown_ids.begin(), data.unknown_ids.end());
+    std::vector<trovo::MessageKey> unknown(data.unknown_ids.begin(), data.unknown_ids.end());
     std::sort(unknown.begin(), unknown.end());
     nlohmann::json error_frames = nlohmann::json::array();
     for (const trovo::ErrorFrameRecord& e : data.error_frames) {

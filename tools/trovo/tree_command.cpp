@@ -1,6 +1,8 @@
-// `trovo tree FILE.dbc FILE.asc [FILTER]`: what the Signals tab shows for a filter, one node per
-// line with its node id: messages as label TAB id, their shown signals indented by two blanks.
+// `trovo tree [FILE.dbc[@CHANNEL]...] LOG [FILTER]`: what the Signals tab shows for a filter, one
+// node per line with its node id: messages as label TAB id, their shown signals indented by two
+// blanks; identifiers no database describes follow the line "Unknown identifiers".
 #include "commands.hpp"
+#include "decode_inputs.hpp"
 
 #include <dbc/reader.hpp>
 #include <libtrovo/decode.hpp>
@@ -15,24 +17,32 @@ namespace trovo_cli {
 
 int run_tree(Arguments args) {
     const trovo::DecodeOptions options = take_decode_options(args);
-    if (args.size() < 2 || args.size() > 3) return usage_error();
-    const auto dbc = dbc::read_file(args[0]);
-    if (!dbc) {
-        std::fprintf(stderr, "trovo: %s\n", dbc.error().c_str());
+    const auto inputs = take_inputs(args, options);
+    if (!inputs) {
+        if (inputs.error().empty()) return usage_error();
+        std::fprintf(stderr, "trovo: %s\n", inputs.error().c_str());
         return 1;
     }
-    const auto data = trovo::decode(args[1], *dbc, options);
-    if (!data) {
-        std::fprintf(stderr, "trovo: %s\n", data.error().c_str());
-        return 1;
-    }
-    const std::string filter = args.size() == 3 ? args[2] : std::string();
+    if (inputs->rest.size() > 1) return usage_error();
+    int status = 0;
+    const auto data = decode_inputs(*inputs, options, status);
+    if (!data) return status;
+    const std::string filter = inputs->rest.empty() ? std::string() : inputs->rest[0];
 
-    const auto tree = trovoplotter::build_tree(*dbc, *data);
-    for (const trovoplotter::VisibleMessage& message : trovoplotter::visible_tree(tree, filter)) {
-        std::printf("%s\t0x%" PRIX64 "\n", message.message->label.c_str(), message.message->id.raw());
-        for (const trovoplotter::SignalNode* signal : message.signals) {
-            std::printf("  %s\t0x%" PRIX64 "\n", signal->name.c_str(), signal->id.raw());
+    const auto tree = trovoplotter::build_tree(*data);
+    const auto visible = trovoplotter::visible_tree(tree, filter);
+    // As the Signals tab shows them: described messages, then the unknown identifiers.
+    for (const bool raw : {false, true}) {
+        bool heading = raw;
+        for (const trovoplotter::VisibleMessage& message : visible) {
+            if (message.message->raw != raw) continue;
+            if (heading) std::printf("Unknown identifiers\n");
+            heading = false;
+            std::printf("%s\t0x%" PRIX64 "\n", message.message->label.c_str(),
+                        message.message->id.raw());
+            for (const trovoplotter::SignalNode* signal : message.signals) {
+                std::printf("  %s\t0x%" PRIX64 "\n", signal->name.c_str(), signal->id.raw());
+            }
         }
     }
     if (std::fflush(stdout) != 0) {

@@ -87,7 +87,8 @@ start "$examples/demo.dbc" "$log"
 stop_with INT
 
 start -c vcan0
-grep -qx 'Cannot start live CAN: no DBC loaded.' "$work/stderr" || fail "missing the no-DBC message for -c"
+# Without a database live capture starts all the same; this machine has no such interface.
+grep -q "^Failed to open CAN interface 'vcan0': " "$work/stderr" || fail "missing the open failure for -c"
 expect_drawn
 stop_with TERM
 

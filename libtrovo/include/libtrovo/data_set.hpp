@@ -4,6 +4,7 @@
 
 #include <libtrovo/can_frame.hpp>
 #include <libtrovo/huge_page_allocator.hpp>
+#include <libtrovo/message_key.hpp>
 #include <libtrovo/message_metadata.hpp>
 
 #include <cstddef>
@@ -25,13 +26,13 @@ struct ErrorFrameRecord {
 
 // One message's frames, contiguous. Large arrays live on huge pages (see the allocator).
 using FrameSequence = std::vector<CanFrame, HugePageAllocator<CanFrame>>;
-using FrameTable = std::unordered_map<std::uint32_t, FrameSequence>;
+using FrameTable = std::unordered_map<MessageKey, FrameSequence>;
 // The bytes of one message's frames longer than 8 bytes, one after the other; each such frame
 // holds the offset of its own. A message without long frames has no store.
 using PayloadBytes = std::vector<std::uint8_t, HugePageAllocator<std::uint8_t>>;
-using PayloadTable = std::unordered_map<std::uint32_t, PayloadBytes>;
-using MetadataTable = std::unordered_map<std::uint32_t, MessageMetadata>;
-using KeySet = std::unordered_set<std::uint32_t>;
+using PayloadTable = std::unordered_map<MessageKey, PayloadBytes>;
+using MetadataTable = std::unordered_map<MessageKey, MessageMetadata>;
+using KeySet = std::unordered_set<MessageKey>;
 
 // A calendar date and time of day without time zone, whole seconds.
 struct DateTime {
@@ -115,7 +116,7 @@ std::span<const std::uint8_t> frame_bytes(const CanFrame& frame, const PayloadBy
                                           std::uint8_t (&scratch)[in_frame_bytes]);
 
 // The payload store of the message `key` in `data`, or null when none of its frames is long.
-const PayloadBytes* payload_store(const DataSet& data, std::uint32_t key);
+const PayloadBytes* payload_store(const DataSet& data, MessageKey key);
 
 // Gives the frame its data bytes (at most 65,535): up to 8 in the frame itself, more appended to
 // `store`, its message's payload store, with the frame pointing at them.

@@ -40,6 +40,13 @@ struct MessageMetadata {
         bool operator==(const J1939Source&) const = default;
     };
     std::optional<J1939Source> j1939;
+    // The one channel its frames come from (it is filed under message_key(id, channel)), or none
+    // when they come from every channel.
+    std::optional<std::uint8_t> channel = std::nullopt;
+    // No database describes the identifier: its signals are its data bytes, B0, B1, ...
+    bool raw = false;
+    // The file name of the database that describes it, when several are loaded; else empty.
+    std::string database = {};
 };
 
 // None when no DBC message matches the key; a failure when the DBC mistypes one of the four
@@ -53,5 +60,10 @@ support::Result<std::optional<MessageMetadata>> build_message_metadata(
 support::Result<MessageMetadata> build_message_metadata(
     const dbc::Database& dbc, const dbc::Message& message, std::uint32_t key,
     MissingAttributes missing = MissingAttributes::Fail);
+
+// The description of an identifier no database describes: its data bytes B0 .. B(longest - 1),
+// each unsigned, named by the identifier ("0x1A0").
+MessageMetadata raw_metadata(std::uint32_t identifier, std::optional<std::uint8_t> channel,
+                             std::uint64_t longest);
 
 }  // namespace trovo

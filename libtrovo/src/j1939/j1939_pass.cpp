@@ -23,7 +23,8 @@ std::vector<TransportFrame> transport_frames(const DataSet& data) {
     // taking the keys in order makes frames of equal time come out the same way every run.
     std::vector<std::uint32_t> keys;
     for (const auto& entry : data.frames) {
-        if (transport_key(entry.first)) keys.push_back(entry.first);
+        if (channel_of(entry.first)) continue;  // filed per channel: not a frame of the log as read
+        if (transport_key(identifier_of(entry.first))) keys.push_back(identifier_of(entry.first));
     }
     std::sort(keys.begin(), keys.end());
     std::size_t total = 0;
@@ -159,8 +160,9 @@ support::Status apply_j1939(DataSet& data, const dbc::Database& dbc, const Decod
     std::map<std::uint32_t, std::vector<std::uint32_t>> groups;
     std::map<std::uint32_t, Matcher::Match> matches;
     for (const auto& entry : data.frames) {
-        if (const auto match = matcher.match(entry.first)) {
-            groups[match->key].push_back(entry.first);
+        if (channel_of(entry.first)) continue;
+        if (const auto match = matcher.match(identifier_of(entry.first))) {
+            groups[match->key].push_back(identifier_of(entry.first));
             matches.emplace(match->key, *match);
         }
     }

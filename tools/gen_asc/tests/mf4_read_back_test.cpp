@@ -74,7 +74,7 @@ TEST(Mf4ReadBack, EveryFrameComesBackAsWritten) {
             for (const trovo::CanFrame& f : frames) {
                 std::uint8_t scratch[trovo::in_frame_bytes];
                 const auto bytes = trovo::frame_bytes(f, trovo::payload_store(*data, key), scratch);
-                got.push_back({key, std::llround(f.time * 1e9), f.channel,
+                got.push_back({trovo::identifier_of(key), std::llround(f.time * 1e9), f.channel,
                                has_flag(f.flags, trovo::FrameFlags::Fd),
                                has_flag(f.flags, trovo::FrameFlags::BitRateSwitch),
                                std::vector<std::uint8_t>(bytes.begin(), bytes.end())});

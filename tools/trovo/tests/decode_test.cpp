@@ -50,15 +50,19 @@ TEST(DecodeCommand, SummarisesTheDemoLog) {
     EXPECT_EQ(json["chunk_size"].get<std::size_t>(),
               json["pages_per_thread"].get<std::size_t>() * json["page_size"].get<std::size_t>());
 
-    std::uint64_t previous = 0, frames = 0;
+    std::pair<std::uint64_t, int> previous{0, -1};
+    std::uint64_t frames = 0;
     bool first = true, unknown_listed = false;
     for (const auto& m : json["messages"]) {
         const std::uint64_t key = m["key"];
+        // By identifier, then by channel for one filed per channel.
+        const std::pair<std::uint64_t, int> position{
+            key, m.contains("channel") ? m["channel"].get<int>() : -1};
         if (!first) {
-            EXPECT_LT(previous, key);
+            EXPECT_LT(previous, position);
         }
         first = false;
-        previous = key;
+        previous = position;
         EXPECT_GT(m["frames"].get<std::uint64_t>(), 0u);
         frames += m["frames"].get<std::uint64_t>();
         if (!m["known"].get<bool>()) {
@@ -100,7 +104,8 @@ TEST(DecodeCommand, Failures) {
          "or the decimal ASC dialect); its first line starts "
          "'PK\\x03\\x04\\x00\\x00\\x00\\x00zip'\n"},
         {{"decode", examples + "/demo.dbc", "/nonexistent/log.asc"}, 1, "/nonexistent/log.asc"},
-        {{"decode", examples + "/demo.asc", examples + "/demo.asc"}, 1, "demo.asc"},  // not a DBC
+        {{"decode", examples + "/demo.asc", examples + "/demo.asc"}, 2, "usage"},  // two logs
+        {{"decode", "/nonexistent/bus.dbc", examples + "/demo.asc"}, 1, "/nonexistent/bus.dbc"},
         {{"decode", examples + "/demo.dbc"}, 2, "usage"},
         {{"decode", "a", "b", "c"}, 2, "usage"},
     };

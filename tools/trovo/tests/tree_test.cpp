@@ -48,7 +48,7 @@ TEST(Tree, BadUsageAndBadFiles) {
         {"missing log", {f.dbc}, 2},
         {"too many arguments", {f.dbc, f.asc, "a", "b"}, 2},
         {"missing file", {f.dbc, f.asc + ".missing"}, 1},
-        {"database that does not parse", {f.asc, f.asc}, 1},
+        {"database that cannot be read", {f.dbc + ".missing.dbc", f.asc}, 1},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {"tree"};
@@ -71,7 +71,13 @@ TEST(Tree, DemoLogSignalIdsBelongToTheirMessage) {
     std::uint64_t previous_message = 0;
     std::uint64_t next_index = 0;
     bool first = true;
+    bool unknown_listed = false;
     for (const std::string& line : lines) {
+        // Identifiers no database describes come last, under a heading of their own.
+        if (line == "Unknown identifiers") {
+            unknown_listed = true;
+            break;
+        }
         const std::size_t tab = line.rfind('\t');
         ASSERT_NE(tab, std::string::npos) << line;
         ASSERT_EQ(line.compare(tab + 1, 2, "0x"), 0) << line;
@@ -89,6 +95,7 @@ TEST(Tree, DemoLogSignalIdsBelongToTheirMessage) {
             EXPECT_EQ(line.rfind(line.substr(tab + 1) + "  ", 0), 0u) << "label starts with the key: " << line;
         }
     }
+    EXPECT_TRUE(unknown_listed) << "the demo log has identifiers the DBC does not describe";
 }
 
 }  // namespace

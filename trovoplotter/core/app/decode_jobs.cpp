@@ -7,6 +7,7 @@
 #include <support/utf8.hpp>
 #include <trovoplotter/core/app/detached_thread.hpp>
 #include <trovoplotter/core/app/display_name.hpp>
+#include <trovoplotter/core/app/load_dbc.hpp>
 #include <trovoplotter/core/app/report.hpp>
 #include <trovoplotter/core/app/shown_series.hpp>
 #include <trovoplotter/core/tree/tree.hpp>
@@ -26,14 +27,14 @@ namespace {
 // The job's thread: everything it uses is its own (the DBC by shared reference), and it touches
 // nothing of the record. Exactly one result is sent unless the job was cancelled; if nobody
 // listens any more, it is dropped.
-void run_decode_job(support::Sender<DecodeResult> sender, std::filesystem::path path, DbcHandle dbc,
-                    trovo::DecodeOptions options, std::shared_ptr<trovo::DecodeProgress> progress,
-                    RepaintHandle repaint) {
+void run_decode_job(support::Sender<DecodeResult> sender, std::filesystem::path path,
+                    trovo::Databases databases, trovo::DecodeOptions options,
+                    std::shared_ptr<trovo::DecodeProgress> progress, RepaintHandle repaint) {
     std::optional<DecodeResult> result;
     try {
         options.reports = &report_sink();
         options.progress = progress.get();
-        auto decoded = trovo::decode(path, *dbc, options);
+        auto decoded = trovo::decode(path, databases, options);
         if (decoded) {
             result.emplace(DataSetHandle(std::make_shared<const trovo::DataSet>(std::move(decoded).value())));
         } else {
@@ -64,28 +65,11 @@ std::optional<std::string> missing_attributes_failure(const dbc::Database& dbc) 
     return strict.error();
 }
 
-// Everything decoded so far, and every failure, came from another choice of how to decode: the
-// shown data set goes too, and the selected file is decoded again.
-void decode_again(PlotterApp& app, const RepaintHandle& repaint) {
-    app.decode_cache.clear();
-    app.failed_files.clear();
-    abandon_pending_job(app);
-    clear_messages(app.messages, MessageTopic::Log);
-    if (app.shown_file) {
-        app.active_data.reset();
-        app.shown_file.reset();
-        if (!app.live_data) app.tree.clear();
-        follow_shown_data(app, repaint);
-    }
-    if (app.selected_file) start_or_use_cached(app, *app.selected_file, repaint);
-}
-
 }  // namespace
 
 void start_or_use_cached(PlotterApp& app, std::size_t position, const RepaintHandle& repaint) {
-    if (!app.dbc) return;  // without a DBC nothing is decoded; the file stays listed and selected
     if (position >= app.asc_files.size()) invalid_position("start_or_use_cached", position, app.asc_files.size());
-    DbcHandle job_dbc = app.dbc;
+    trovo::Databases databases = decoder_databases(app);
     std::filesystem::path path = app.asc_files[position];
     if (app.decode_cache.contains(path.native())) {
         activate_decoded(app, position);
@@ -93,13 +77,13 @@ void start_or_use_cached(PlotterApp& app, std::size_t position, const RepaintHan
     }
     auto [sender, receiver] = support::make_channel<DecodeResult>();
     auto progress = std::make_shared<trovo::DecodeProgress>();
-    const trovo::DecodeOptions options{.missing_attributes = app.missing_attributes,
-                                       .j1939 = app.read_as_j1939};
-    start_detached("decode job", [sender = std::move(sender), path, job_dbc = std::move(job_dbc),
-                                  options, progress, repaint]() mutable {
-        run_decode_job(std::move(sender), std::move(path), std::move(job_dbc), options,
-                       std::move(progress), std::move(repaint));
-    });
+    const trovo::DecodeOptions options{};
+    start_detached("decode job",
+                   [sender = std::move(sender), path, databases = std::move(databases), options,
+                    progress, repaint]() mutable {
+                       run_decode_job(std::move(sender), std::move(path), std::move(databases),
+                                      options, std::move(progress), std::move(repaint));
+                   });
     // Replacing an earlier job closes its channel; its workers are told to stop.
     abandon_pending_job(app);
     app.pending_job = PendingJob{std::move(receiver), std::move(path), position, std::move(progress),
@@ -107,13 +91,12 @@ void start_or_use_cached(PlotterApp& app, std::size_t position, const RepaintHan
 }
 
 void activate_decoded(PlotterApp& app, std::size_t position) {
-    if (!app.dbc) return;
     if (position >= app.asc_files.size()) invalid_position("activate_decoded", position, app.asc_files.size());
     const auto cached = app.decode_cache.find(app.asc_files[position].native());
     if (cached == app.decode_cache.end()) return;
     DataSetHandle data = cached->second;
     // Tree, series and active_data all come from the same data set before the next frame draws.
-    app.tree = build_tree(*app.dbc, *data);
+    app.tree = build_tree(*data);
     app.active_data = std::move(data);
     app.shown_file = position;
     follow_shown_data(app, RepaintHandle{});
@@ -143,9 +126,13 @@ void take_decode_result(PlotterApp& app) {
         // The job has written the reason to standard error already.
         const std::string reason = support::utf8::to_lossy(result.error());
         app.failed_files.insert_or_assign(path.native(), reason);
-        const auto missing = app.dbc ? missing_attributes_failure(*app.dbc) : std::nullopt;
-        const bool defaults_help = app.missing_attributes == trovo::MissingAttributes::Fail && missing &&
-                                   reason.find(*missing) != std::string::npos;
+        bool defaults_help = false;
+        for (const LoadedDbc& database : app.databases) {
+            const auto missing = missing_attributes_failure(*database.dbc);
+            defaults_help =
+                defaults_help || (app.missing_attributes == trovo::MissingAttributes::Fail &&
+                                  missing && reason.find(*missing) != std::string::npos);
+        }
         post_message(app.messages,
                      AppMessage{MessageTopic::Log, reason, false,
                                 defaults_help ? MessageAction::DecodeWithDefaultAttributes
@@ -175,14 +162,25 @@ void cancel_decode(PlotterApp& app) {
 void use_default_attributes(PlotterApp& app, bool on, const RepaintHandle& repaint) {
     if (app.missing_attributes == choice(on)) return;
     app.missing_attributes = choice(on);
-    if (!app.dbc || !missing_attributes_failure(*app.dbc)) return;  // decodes the same either way
-    decode_again(app, repaint);
+    for (const LoadedDbc& database : app.databases) {
+        // A database with all its defaults decodes the same either way.
+        if (missing_attributes_failure(*database.dbc)) return decode_everything_again(app, repaint);
+    }
 }
 
-void read_as_j1939(PlotterApp& app, bool on, const RepaintHandle& repaint) {
-    if (app.read_as_j1939 == on) return;
-    app.read_as_j1939 = on;
-    if (app.dbc) decode_again(app, repaint);
+void decode_everything_again(PlotterApp& app, const RepaintHandle& repaint) {
+    app.decode_cache.clear();
+    app.failed_files.clear();
+    abandon_pending_job(app);
+    clear_messages(app.messages, MessageTopic::Log);
+    if (app.shown_file) {
+        app.active_data.reset();
+        app.shown_file.reset();
+        if (!app.live_data) app.tree.clear();
+        // The plotted series came from a data set decoded with the previous databases.
+        follow_shown_data(app, repaint);
+    }
+    if (app.selected_file) start_or_use_cached(app, *app.selected_file, repaint);
 }
 
 }  // namespace trovoplotter

@@ -9,14 +9,14 @@
 
 namespace trovoplotter {
 
-// Shows the file at `position` from the cache, or starts a decode job for it (a job already
-// pending is told to stop, and its result is lost). Does nothing without a DBC. `position` must
-// lie inside asc_files.
+// Shows the file at `position` from the cache, or starts a decode job for it with the loaded
+// databases, or none (a job already pending is told to stop, and its result is lost). `position`
+// must lie inside asc_files.
 void start_or_use_cached(PlotterApp& app, std::size_t position, const RepaintHandle& repaint);
 
 // Makes the cached data set of the file at `position` the shown one: tree, plotted series and
 // active_data all follow it, and the message line shows the data set's notes. Does nothing
-// without a DBC or a cached data set. `position` must lie inside asc_files.
+// without a cached data set. `position` must lie inside asc_files.
 void activate_decoded(PlotterApp& app, std::size_t position);
 
 // Looks at the pending job's channel without waiting. A data set is cached under the job's
@@ -36,9 +36,9 @@ void abandon_pending_job(PlotterApp& app);
 // shown data set too) and the selected file is decoded again.
 void use_default_attributes(PlotterApp& app, bool on, const RepaintHandle& repaint);
 
-// Whether every extended message of the loaded DBC is read as a J1939 parameter group, also where
-// the DBC does not mark it so. Everything decoded under the other choice is dropped and the
-// selected file is decoded again.
-void read_as_j1939(PlotterApp& app, bool on, const RepaintHandle& repaint);
+// Everything decoded so far, and every failure, came from another choice of how to decode (other
+// databases, or other choices for them): the shown data set goes too, and the selected file is
+// decoded again.
+void decode_everything_again(PlotterApp& app, const RepaintHandle& repaint);
 
 }  // namespace trovoplotter

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <variant>
 
 namespace trovoplotter {
@@ -23,10 +25,19 @@ struct RemoveFile {
 struct UseDefaultAttributes {
     bool on = false;
 };
+// The requests about one loaded database name it by its position in the list.
+struct RemoveDbc {
+    std::size_t position = 0;
+};
+struct BindDbc {
+    std::size_t position = 0;
+    std::optional<std::uint8_t> channel;  // none: every channel
+};
 struct ReadAsJ1939 {
+    std::size_t position = 0;
     bool on = false;
 };
-using FileRequest =
-    std::variant<LoadDbc, AddAsc, SelectFile, RemoveFile, UseDefaultAttributes, ReadAsJ1939>;
+using FileRequest = std::variant<LoadDbc, AddAsc, SelectFile, RemoveFile, UseDefaultAttributes,
+                                 RemoveDbc, BindDbc, ReadAsJ1939>;
 
 }  // namespace trovoplotter

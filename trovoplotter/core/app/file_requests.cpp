@@ -10,14 +10,6 @@
 namespace trovoplotter {
 namespace {
 
-bool has_dbc_extension(const std::filesystem::path& path) {
-    std::string extension = path.extension().native();
-    for (char& c : extension) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return extension == ".dbc";
-}
-
 void select_file(PlotterApp& app, std::size_t position, const RepaintHandle& repaint) {
     // Clicking the selected file again reinstalls it, or restarts its job.
     if (position >= app.asc_files.size()) return;
@@ -93,12 +85,24 @@ void execute_file_requests(PlotterApp& app, const std::vector<FileRequest>& requ
                     remove_file(app, r.position);
                 } else if constexpr (std::is_same_v<R, UseDefaultAttributes>) {
                     use_default_attributes(app, r.on, repaint);
+                } else if constexpr (std::is_same_v<R, RemoveDbc>) {
+                    remove_dbc(app, r.position, repaint);
+                } else if constexpr (std::is_same_v<R, BindDbc>) {
+                    bind_dbc(app, r.position, r.channel, repaint);
                 } else {
-                    read_as_j1939(app, r.on, repaint);
+                    read_as_j1939(app, r.position, r.on, repaint);
                 }
             },
             request);
     }
+}
+
+bool names_dbc(const std::filesystem::path& path) {
+    std::string extension = path.extension().native();
+    for (char& c : extension) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return extension == ".dbc";
 }
 
 std::optional<std::size_t> listed_position(const PlotterApp& app, const std::filesystem::path& path) {
@@ -117,7 +121,7 @@ std::vector<FileRequest> requests_for_dropped_files(const std::vector<std::files
     std::vector<FileRequest> requests;
     requests.reserve(paths.size());
     for (const auto& path : paths) {
-        if (has_dbc_extension(path)) {
+        if (names_dbc(path)) {
             requests.emplace_back(LoadDbc{path});
         } else {
             requests.emplace_back(AddAsc{path});

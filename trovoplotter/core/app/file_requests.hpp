@@ -17,7 +17,10 @@ void execute_file_requests(PlotterApp& app, const std::vector<FileRequest>& requ
 // The position of `path` in asc_files: the same text, or another name of the same file.
 std::optional<std::size_t> listed_position(const PlotterApp& app, const std::filesystem::path& path);
 
-// A file ending in ".dbc" (any case) is loaded as the DBC; any other is added as a log, whose
+// Whether a file is a database by its name: it ends in ".dbc" (any case).
+bool names_dbc(const std::filesystem::path& path);
+
+// A file ending in ".dbc" (any case) is loaded as a database; any other is added as a log, whose
 // reader the log library picks from the content.
 std::vector<FileRequest> requests_for_dropped_files(const std::vector<std::filesystem::path>& paths);
 

@@ -1,8 +1,8 @@
-// Loading a DBC database into the record: all or nothing.
+// The databases the logs are decoded with.
 #include <trovoplotter/core/app/load_dbc.hpp>
 
 #include <trovoplotter/core/app/decode_jobs.hpp>
-#include <trovoplotter/core/app/shown_series.hpp>
+#include <trovoplotter/core/app/display_name.hpp>
 
 #include <dbc/reader.hpp>
 #include <support/utf8.hpp>
@@ -13,29 +13,57 @@ namespace trovoplotter {
 
 void load_dbc(PlotterApp& app, const std::filesystem::path& path, const RepaintHandle& repaint) {
     // A file that cannot be read or parsed leaves everything as it was: the Files tab keeps
-    // showing the DBC still in use, and the message line says what went wrong.
+    // showing the databases still in use, and the message line says what went wrong.
     auto parsed = dbc::read_file(path);
     if (!parsed) {
         report_failure(app.messages, MessageTopic::Dbc, "Cannot load the DBC " + support::utf8::to_lossy(parsed.error()));
         return;
     }
     clear_messages(app.messages, MessageTopic::Dbc);
+    // Jobs still decoding with the previous databases keep their own references to them.
+    DbcHandle loaded = std::make_shared<const dbc::Database>(std::move(parsed).value());
+    bool reloaded = false;
+    for (LoadedDbc& database : app.databases) {
+        if (database.path == path) {
+            database.dbc = loaded;
+            reloaded = true;
+        }
+    }
+    if (!reloaded) app.databases.push_back(LoadedDbc{path, std::move(loaded)});
+    decode_everything_again(app, repaint);
+}
 
-    // Jobs still decoding with the previous database keep their own reference to it.
-    app.dbc = std::make_shared<const dbc::Database>(std::move(parsed).value());
-    if (app.dbc_path != path) app.read_as_j1939 = false;
-    app.dbc_path = path;
-    // Everything decoded so far, and every failure, came from the previous database.
-    app.decode_cache.clear();
-    app.failed_files.clear();
-    clear_messages(app.messages, MessageTopic::Log);
-    abandon_pending_job(app);
-    app.active_data.reset();
-    app.shown_file.reset();
-    app.tree.clear();
-    // The plotted series came from a data set decoded with the previous database.
-    follow_shown_data(app, repaint);
-    if (app.selected_file) start_or_use_cached(app, *app.selected_file, repaint);
+void remove_dbc(PlotterApp& app, std::size_t position, const RepaintHandle& repaint) {
+    if (position >= app.databases.size()) return;
+    app.databases.erase(app.databases.begin() + static_cast<std::ptrdiff_t>(position));
+    decode_everything_again(app, repaint);
+}
+
+void bind_dbc(PlotterApp& app, std::size_t position, std::optional<std::uint8_t> channel,
+              const RepaintHandle& repaint) {
+    if (position >= app.databases.size() || app.databases[position].channel == channel) return;
+    app.databases[position].channel = channel;
+    decode_everything_again(app, repaint);
+}
+
+void read_as_j1939(PlotterApp& app, std::size_t position, bool on, const RepaintHandle& repaint) {
+    if (position >= app.databases.size() || app.databases[position].read_as_j1939 == on) return;
+    app.databases[position].read_as_j1939 = on;
+    decode_everything_again(app, repaint);
+}
+
+trovo::Databases decoder_databases(const PlotterApp& app) {
+    trovo::Databases databases;
+    databases.reserve(app.databases.size());
+    for (const LoadedDbc& loaded : app.databases) {
+        databases.push_back({loaded.dbc, dbc_display_name(loaded.path), loaded.channel,
+                             app.missing_attributes, loaded.read_as_j1939});
+    }
+    return databases;
+}
+
+std::string database_display_name(const LoadedDbc& database) {
+    return trovo::database_label({database.dbc, dbc_display_name(database.path), database.channel});
 }
 
 }  // namespace trovoplotter

@@ -67,6 +67,17 @@ struct SeriesBatch {
     std::shared_ptr<std::atomic<bool>> cancel;  // set when its results are no longer wanted
 };
 
+// A database loaded from a file, as the Files tab lists it.
+struct LoadedDbc {
+    std::filesystem::path path;
+    DbcHandle dbc;
+    // Bound to a channel, its messages match frames of that channel only.
+    std::optional<std::uint8_t> channel = std::nullopt;
+    // Every extended message read as a J1939 parameter group, also where the database does not
+    // mark it so.
+    bool read_as_j1939 = false;
+};
+
 // The live capture the command line asked for, whether or not it could start.
 struct LiveStatus {
     std::string interface = {};
@@ -75,8 +86,8 @@ struct LiveStatus {
 
 struct PlotterApp {
     // Fields that own memory or other resources, released in this order.
-    DbcHandle dbc;
-    std::optional<std::filesystem::path> dbc_path;
+    // In load order: where two describe one identifier on one channel, the first wins.
+    std::vector<LoadedDbc> databases;
     std::vector<std::filesystem::path> asc_files;  // no path twice
     DataSetHandle active_data;
     std::map<std::string, DataSetHandle> decode_cache;  // key: the path's bytes
@@ -88,7 +99,7 @@ struct PlotterApp {
     std::optional<trovo::DataSet> live_data;
     // How live frames of J1939 messages are filed, for the database and choice it was made for.
     struct LiveJ1939 {
-        DbcHandle dbc;
+        DbcHandle dbc;  // the first database with J1939 parameter groups
         bool every_extended = false;
         std::shared_ptr<trovo::j1939::LiveFiling> filing;
     };
@@ -108,9 +119,6 @@ struct PlotterApp {
     std::uint64_t shown_generation = 0;
     // Whether a DBC without the attribute defaults decoding needs falls back to built-ins.
     trovo::MissingAttributes missing_attributes = trovo::MissingAttributes::Fail;
-    // Whether every extended message of the loaded DBC is read as a J1939 parameter group; a
-    // choice for that database, forgotten when another is loaded.
-    bool read_as_j1939 = false;
     // Metadata failures already reported during live capture, so each text is reported once.
     std::vector<std::string> live_reported_failures;
 };

@@ -2,6 +2,7 @@
 #include <trovoplotter/core/app/startup.hpp>
 
 #include <trovoplotter/core/app/decode_jobs.hpp>
+#include <trovoplotter/core/app/file_requests.hpp>
 #include <trovoplotter/core/app/load_dbc.hpp>
 #include <trovoplotter/core/app/shown_series.hpp>
 
@@ -12,27 +13,34 @@ namespace trovoplotter {
 void apply_command_line(PlotterApp& app, const CommandLine& line, const RepaintHandle& repaint,
                         const OpenLiveCapture& open_live) {
     if (line.default_attributes) app.missing_attributes = trovo::MissingAttributes::UseBuiltIns;
-    // A DBC that does not load is reported; the rest goes on without it.
-    if (!line.positional.empty()) load_dbc(app, line.positional[0], repaint);
-    // After the load, which forgets the choice made for another database.
-    if (line.j1939) app.read_as_j1939 = true;
+    // Databases first, in the order given, so that the log is decoded once, with all of them. One
+    // that does not load is reported; the rest goes on without it.
+    std::vector<std::filesystem::path> logs;
+    for (const std::string& argument : line.positional) {
+        if (names_dbc(argument)) {
+            load_dbc(app, argument, repaint);
+            if (line.j1939 && !app.databases.empty()) app.databases.back().read_as_j1939 = true;
+        } else {
+            logs.emplace_back(argument);
+        }
+    }
 
     if (!line.interface) {
-        if (line.positional.size() >= 2) {
-            app.asc_files.emplace_back(line.positional[1]);
-            app.selected_file = app.asc_files.size() - 1;
-            start_or_use_cached(app, *app.selected_file, repaint);
+        // Every log is listed; the first is shown.
+        for (const std::filesystem::path& log : logs) {
+            if (listed_position(app, log)) continue;
+            app.asc_files.push_back(log);
+        }
+        if (!app.asc_files.empty()) {
+            app.selected_file = 0;
+            start_or_use_cached(app, 0, repaint);
         }
         return;
     }
 
-    // With an interface the log argument is ignored.
+    // With an interface the log arguments are ignored; without a database every identifier is
+    // shown by its bytes.
     app.live_status = LiveStatus{*line.interface, std::nullopt};
-    if (!app.dbc) {
-        app.live_status->failure = "no DBC loaded";
-        report_failure(app.messages, MessageTopic::Live, "Cannot start live CAN: no DBC loaded.");
-        return;
-    }
     auto opened = open_live(*line.interface);
     if (!opened) {
         app.live_status->failure = opened.error();

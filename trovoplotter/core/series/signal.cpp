@@ -7,6 +7,7 @@
 #include <trovoplotter/core/series/signal_bits.hpp>
 #include <trovoplotter/core/series/state_like.hpp>
 #include <trovoplotter/core/series/step_median.hpp>
+#include <trovoplotter/core/tree/tree.hpp>
 
 #include <algorithm>
 #include <cstdio>
@@ -160,15 +161,21 @@ SignalSeries assemble(std::string name, std::string unit, SeriesKey key, std::sp
 
 }  // namespace
 
-std::optional<SignalFrames> find_signal_frames(const trovo::DataSet& data, NodeId signal_node) {
-    const auto message = data.metadata.find(signal_node.message_key());
+std::optional<MessageFrames> find_message_frames(const trovo::DataSet& data,
+                                                 trovo::MessageKey key) {
+    const auto message = data.metadata.find(key);
     if (message == data.metadata.end()) return std::nullopt;
-    if (signal_node.signal_index() >= message->second.signals.size()) return std::nullopt;
-    const auto frames = data.frames.find(signal_node.message_key());
+    const auto frames = data.frames.find(key);
     if (frames == data.frames.end()) return std::nullopt;
-    return SignalFrames{message->second, signal_node.signal_index(),
-                        message->second.signals[signal_node.signal_index()], frames->second,
-                        trovo::payload_store(data, signal_node.message_key())};
+    return MessageFrames{message->second, frames->second, trovo::payload_store(data, key)};
+}
+
+std::optional<SignalFrames> find_signal_frames(const trovo::DataSet& data, NodeId signal_node) {
+    const std::optional<MessageFrames> found = find_message_frames(data, signal_node.message_key());
+    if (!found || signal_node.signal_index() >= found->message.signals.size()) return std::nullopt;
+    return SignalFrames{found->message, signal_node.signal_index(),
+                        found->message.signals[signal_node.signal_index()], found->frames,
+                        found->payloads};
 }
 
 namespace {
@@ -225,11 +232,32 @@ void append_delays(std::span<const trovo::CanFrame> frames, std::size_t first, S
 
 namespace {
 
-// A J1939 message's series say which source they come from.
+// The name of a series of `message`: an unknown identifier's bytes say which identifier they are
+// of ("0x1A0.B3"), a message filed per channel says which channel (" · ch 2"), and a J1939
+// message's series which source they come from (" · SA 0x21").
+std::string series_name(const trovo::MessageMetadata& message, std::string_view signal) {
+    std::string name;
+    if (message.raw) {
+        name = message.name;
+        name += '.';
+    }
+    name += signal;
+    name += channel_suffix(message.channel);
+    return name;
+}
+
 void name_source(SignalSeries& series, const trovo::MessageMetadata& message) {
     if (!message.j1939) return;
     series.source = trovo::j1939::address_text(message.j1939->source);
     series.name += std::string(source_name_infix) + series.source;
+}
+
+// "EngineSpeed Δt", or for an unknown identifier, whose delay is its own, "0x1A0 Δt".
+std::string delay_name(const trovo::MessageMetadata& message, const trovo::SignalMetadata* signal) {
+    std::string name = message.raw || signal == nullptr ? message.name : signal->name;
+    name += delay_name_suffix;
+    name += channel_suffix(message.channel);
+    return name;
 }
 
 }  // namespace
@@ -241,8 +269,9 @@ std::optional<SignalSeries> compute_signal(const trovo::DataSet& data, NodeId si
     const std::span<const trovo::SignalMetadata> signals = found->message.signals;
     // A multiplexed signal has fewer points than frames; the frames bound them.
     SignalSeries series = assemble(
-        found->signal.name, found->signal.unit, SeriesKey::values_of(signal_node), frames,
-        frames.size(), [&](std::size_t first, std::size_t end, SeriesArray<SeriesPoint>& points) {
+        series_name(found->message, found->signal.name), found->signal.unit,
+        SeriesKey::values_of(signal_node), frames, frames.size(),
+        [&](std::size_t first, std::size_t end, SeriesArray<SeriesPoint>& points) {
             append_values(frames.subspan(first, end - first), found->payloads, signals,
                           found->index, points);
         });
@@ -253,16 +282,27 @@ std::optional<SignalSeries> compute_signal(const trovo::DataSet& data, NodeId si
     return series;
 }
 
+// The signal a delay key names, if its message has it: an unknown identifier without data bytes
+// has a delay all the same.
+const trovo::SignalMetadata* delay_signal(const MessageFrames& found, NodeId signal_node) {
+    const auto& signals = found.message.signals;
+    return signal_node.signal_index() < signals.size() ? &signals[signal_node.signal_index()]
+                                                       : nullptr;
+}
+
 std::optional<SignalSeries> compute_delay_signal(const trovo::DataSet& data, NodeId signal_node) {
-    const std::optional<SignalFrames> found = find_signal_frames(data, signal_node);
+    const std::optional<MessageFrames> found = find_message_frames(data, signal_node.message_key());
     if (!found) return std::nullopt;
+    const trovo::SignalMetadata* signal = delay_signal(*found, signal_node);
+    if (signal == nullptr && !found->message.raw) return std::nullopt;
     const std::span<const trovo::CanFrame> frames = found->frames;
     // The unit is constructed, not a literal: GCC 12 reports a false overlap for assigning one.
-    SignalSeries series = assemble(found->signal.name + std::string(delay_name_suffix), std::string("s"),
-                                   SeriesKey::delay_of(signal_node), frames, frames.empty() ? 0 : frames.size() - 1,
-                                   [&](std::size_t first, std::size_t end, SeriesArray<SeriesPoint>& points) {
-                                       append_delays(frames.first(end), first, points);
-                                   });
+    SignalSeries series =
+        assemble(delay_name(found->message, signal), std::string("s"),
+                 SeriesKey::delay_of(signal_node), frames, frames.empty() ? 0 : frames.size() - 1,
+                 [&](std::size_t first, std::size_t end, SeriesArray<SeriesPoint>& points) {
+                     append_delays(frames.first(end), first, points);
+                 });
     series.message = found->message.name;
     name_source(series, found->message);
     return series;
@@ -276,20 +316,22 @@ std::optional<SignalSeries> compute_series(const trovo::DataSet& data, SeriesKey
 
 std::optional<SeriesOutline> outline_series(const trovo::DataSet& data, SeriesKey key) {
     if (!key.names_signal()) return std::nullopt;
-    const std::optional<SignalFrames> found =
-        find_signal_frames(data, NodeId::signal(key.message_key(), key.signal_index()));
+    const NodeId signal_node = NodeId::signal(key.message_key(), key.signal_index());
+    const std::optional<MessageFrames> found = find_message_frames(data, key.message_key());
     if (!found) return std::nullopt;
+    const trovo::SignalMetadata* signal = delay_signal(*found, signal_node);
+    if (signal == nullptr && !(key.is_delay() && found->message.raw)) return std::nullopt;
     SeriesOutline outline;
     SignalSeries& series = outline.series;
     series.key = key;
     series.message = found->message.name;
     if (key.is_delay()) {
-        series.name = found->signal.name + std::string(delay_name_suffix);
+        series.name = delay_name(found->message, signal);
         series.unit = std::string("s");
     } else {
-        series.name = found->signal.name;
-        series.unit = found->signal.unit;
-        series.value_names = value_names_of(found->signal.signal, found->signal.value_descriptions);
+        series.name = series_name(found->message, signal->name);
+        series.unit = signal->unit;
+        series.value_names = value_names_of(signal->signal, signal->value_descriptions);
     }
     name_source(series, found->message);
     outline.frames = found->frames.size();

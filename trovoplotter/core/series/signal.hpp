@@ -21,6 +21,8 @@ std::optional<SignalSeries> compute_signal(const trovo::DataSet& data, NodeId si
 
 // What a frame delay series' name adds to its signal's name: a blank, the Greek capital delta, t.
 inline constexpr std::string_view delay_name_suffix = " \u0394t";
+// The frame delay node of an unknown identifier, whose series is named "0x1A0 Δt".
+inline constexpr std::string_view raw_delay_name = "\u0394t";
 // Between a J1939 series' name and its source's address: "EngineSpeed · SA 0x21".
 inline constexpr std::string_view source_name_infix = " \u00B7 SA ";
 
@@ -48,6 +50,14 @@ struct SignalFrames {
     const trovo::PayloadBytes* payloads;  // of its frames longer than 8 bytes; null when none is
 };
 std::optional<SignalFrames> find_signal_frames(const trovo::DataSet& data, NodeId signal_node);
+
+// A message's definition and frames, both in the data set.
+struct MessageFrames {
+    const trovo::MessageMetadata& message;
+    const trovo::FrameSequence& frames;
+    const trovo::PayloadBytes* payloads;
+};
+std::optional<MessageFrames> find_message_frames(const trovo::DataSet& data, trovo::MessageKey key);
 
 // Appends the physical values of `signal` in `frames`, one point per frame, multiplexing left
 // aside: the per-frame loop of compute_signal, for callers that bring their own (reused) memory.

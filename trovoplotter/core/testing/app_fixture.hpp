@@ -62,7 +62,7 @@ protected:
     PlotterApp app_with_files(std::initializer_list<std::filesystem::path> logs) const {
         PlotterApp app;
         load_dbc(app, demo_dbc);
-        EXPECT_TRUE(app.dbc) << "the example DBC does not load";
+        EXPECT_FALSE(app.databases.empty()) << "the example DBC does not load";
         for (const auto& log : logs) app.asc_files.push_back(log);
         return app;
     }

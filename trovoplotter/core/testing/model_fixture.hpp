@@ -48,9 +48,10 @@ inline std::uint64_t payload(std::initializer_list<std::uint8_t> bytes) {
     return data;
 }
 
-inline void add_metadata(trovo::DataSet& data, std::uint32_t key, const std::vector<SignalDef>& signals) {
+inline void add_metadata(trovo::DataSet& data, trovo::MessageKey key,
+                         const std::vector<SignalDef>& signals) {
     trovo::MessageMetadata& metadata = data.metadata[key];
-    metadata.id = key;
+    metadata.id = trovo::identifier_of(key);
     for (const SignalDef& def : signals) metadata.signals.push_back(signal_metadata(def));
 }
 

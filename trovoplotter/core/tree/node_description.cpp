@@ -10,16 +10,6 @@ constexpr std::uint32_t extended_flag = 0x80000000u;
 
 }  // namespace
 
-std::string key_in_hex(std::uint32_t key) {
-    char digits[8];
-    const auto end = std::to_chars(digits, digits + sizeof digits, key, 16).ptr;
-    std::string text = "0x";
-    for (const char* c = digits; c != end; ++c) {
-        text += (*c >= 'a' && *c <= 'f') ? static_cast<char>(*c - 'a' + 'A') : *c;
-    }
-    return text;
-}
-
 std::string identifier_description(std::uint32_t key) {
     std::string text = "Identifier: " + key_in_hex(key);
     if (key & extended_flag) text += " (extended, 29-bit " + key_in_hex(key & ~extended_flag) + ")";

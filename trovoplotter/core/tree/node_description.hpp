@@ -2,6 +2,7 @@
 // and the identifier both as the tree files it and, for an extended one, as the bus carries it.
 #pragma once
 
+#include <libtrovo/message_key.hpp>
 #include <trovoplotter/core/tree/tree_node.hpp>
 
 #include <cstdint>
@@ -10,7 +11,7 @@
 namespace trovoplotter {
 
 // "0x" and the key in upper-case hexadecimal, as the tree labels write it ("0x98FEF100").
-std::string key_in_hex(std::uint32_t key);
+using trovo::key_in_hex;
 
 // "Identifier: 0x123", or for an extended identifier (bit 31 set in the key)
 // "Identifier: 0x98FEF100 (extended, 29-bit 0x18FEF100)".

@@ -2,14 +2,18 @@
 // 64-bit space, because the plot list view shows plots and series (by key) in one tree view, and
 // the tree view widget knows nothing but 64-bit ids:
 //
-//   message node     the message key, zero-extended
-//   signal node      bit 63, the message key in bits 16..47, the signal's index in bits 0..15
+//   message node     the message key: the identifier in bits 0..31 and, for a message filed per
+//                    channel, the channel plus one in bits 32..40 (see libtrovo/message_key.hpp)
+//   signal node      bit 63, the message key in bits 16..56, the signal's index in bits 0..15
 //   series key       a signal node id; bit 61 added for the frame delay series of its message
 //   plot node        bit 62 and the plot's id
 //   plot list root   1
+//   unknown group    2: the Signals tab's group of identifiers no database describes
 //
 // This file is the only one that knows these bits.
 #pragma once
+
+#include <libtrovo/message_key.hpp>
 
 #include <compare>
 #include <cstddef>
@@ -22,6 +26,7 @@ inline constexpr std::uint64_t signal = 0x8000000000000000ull;  // bit 63
 inline constexpr std::uint64_t plot = 0x4000000000000000ull;    // bit 62
 inline constexpr std::uint64_t delay = 0x2000000000000000ull;   // bit 61
 inline constexpr std::uint64_t kind = signal | plot;
+inline constexpr std::uint64_t message_key = 0x1FFFFFFFFFFull;  // 41 bits: identifier and channel
 }  // namespace detail::node_bits
 
 // The identity of one plot: taken from a counter when the plot is made, never reused.
@@ -42,12 +47,16 @@ public:
     // A signal node has room for the indices of this many signals of its message.
     static constexpr std::size_t signal_index_count = std::size_t{1} << 16;
 
-    static constexpr NodeId message(std::uint32_t key) { return NodeId(key); }
-    static constexpr NodeId signal(std::uint32_t key, std::uint16_t signal_index) {
-        return NodeId(detail::node_bits::signal | (std::uint64_t{key} << 16) | signal_index);
+    static constexpr NodeId message(trovo::MessageKey key) {
+        return NodeId(key & detail::node_bits::message_key);
+    }
+    static constexpr NodeId signal(trovo::MessageKey key, std::uint16_t signal_index) {
+        return NodeId(detail::node_bits::signal | ((key & detail::node_bits::message_key) << 16) |
+                      signal_index);
     }
     static constexpr NodeId plot(PlotId plot) { return NodeId(detail::node_bits::plot | plot.value); }
     static constexpr NodeId plot_list_root() { return NodeId(1); }
+    static constexpr NodeId unknown_identifiers() { return NodeId(2); }
     static constexpr NodeId series(SeriesKey key);
     // An id as the tree view widget hands it back.
     static constexpr NodeId from_raw(std::uint64_t raw) { return NodeId(raw); }
@@ -59,9 +68,16 @@ public:
     // A plot of the plot list: bit 62 without bit 63.
     constexpr bool is_plot() const { return (raw_ & detail::node_bits::kind) == detail::node_bits::plot; }
 
-    // For signal nodes.
-    constexpr std::uint32_t message_key() const { return static_cast<std::uint32_t>(raw_ >> 16); }
+    // For signal nodes: the message key the data set files it under, and its identifier.
+    constexpr trovo::MessageKey message_key() const {
+        return (raw_ >> 16) & detail::node_bits::message_key;
+    }
+    constexpr std::uint32_t identifier() const { return trovo::identifier_of(message_key()); }
     constexpr std::uint16_t signal_index() const { return static_cast<std::uint16_t>(raw_); }
+    // For message nodes.
+    constexpr trovo::MessageKey message_node_key() const {
+        return raw_ & detail::node_bits::message_key;
+    }
     // For plot nodes: the id without the kind bits.
     constexpr PlotId plot_id() const { return PlotId{raw_ & ~detail::node_bits::kind}; }
 
@@ -87,7 +103,9 @@ public:
     constexpr std::uint64_t raw() const { return raw_; }
     constexpr bool names_signal() const { return (raw_ & detail::node_bits::signal) != 0; }
     constexpr bool is_delay() const { return (raw_ & detail::node_bits::delay) != 0; }
-    constexpr std::uint32_t message_key() const { return static_cast<std::uint32_t>(raw_ >> 16); }
+    constexpr trovo::MessageKey message_key() const {
+        return (raw_ >> 16) & detail::node_bits::message_key;
+    }
     constexpr std::uint16_t signal_index() const { return static_cast<std::uint16_t>(raw_); }
 
     friend constexpr auto operator<=>(const SeriesKey&, const SeriesKey&) = default;

@@ -5,6 +5,7 @@
 #include <trovoplotter/core/tree/node_id.hpp>
 
 #include <libtrovo/j1939.hpp>
+#include <trovoplotter/core/series/signal.hpp>
 
 #include <algorithm>
 #include <cstdio>
@@ -13,15 +14,6 @@
 namespace trovoplotter {
 
 namespace {
-
-// The first DBC message in file order filed under `key`; "?" when there is none (a live data
-// set may hold metadata built with a DBC loaded earlier).
-std::string_view dbc_name_of(const dbc::Database& dbc, std::uint32_t key) {
-    for (const dbc::Message& message : dbc.messages) {
-        if (message.key() == key) return message.name;
-    }
-    return "?";
-}
 
 std::string message_label(std::uint32_t key, std::string_view name) {
     std::string label = key_in_hex(key);
@@ -45,18 +37,39 @@ std::string parameter_group_text(std::uint32_t pgn) {
 
 }  // namespace
 
-std::vector<MessageNode> build_tree(const dbc::Database& dbc, const trovo::DataSet& data) {
-    std::vector<const trovo::MessageMetadata*> entries;
+bool tree_order(trovo::MessageKey a, trovo::MessageKey b) {
+    const auto ia = trovo::identifier_of(a), ib = trovo::identifier_of(b);
+    return ia != ib ? ia < ib : a < b;
+}
+
+const MessageNode* find_message(const std::vector<MessageNode>& tree, trovo::MessageKey key) {
+    const auto found = std::lower_bound(tree.begin(), tree.end(), key,
+                                        [](const MessageNode& node, trovo::MessageKey k) {
+                                            return tree_order(node.id.message_node_key(), k);
+                                        });
+    return found != tree.end() && found->id.message_node_key() == key ? &*found : nullptr;
+}
+
+std::string channel_suffix(std::optional<std::uint8_t> channel) {
+    if (!channel) return {};
+    std::string suffix = " \u00B7 ch ";
+    suffix += std::to_string(*channel);
+    return suffix;
+}
+
+std::vector<MessageNode> build_tree(const trovo::DataSet& data) {
+    std::vector<std::pair<trovo::MessageKey, const trovo::MessageMetadata*>> entries;
     entries.reserve(data.metadata.size());
-    for (const auto& entry : data.metadata) entries.push_back(&entry.second);
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const trovo::MessageMetadata* a, const trovo::MessageMetadata* b) { return a->id < b->id; });
+    for (const auto& [key, metadata] : data.metadata) entries.emplace_back(key, &metadata);
+    std::sort(entries.begin(), entries.end(),
+              [](const auto& a, const auto& b) { return tree_order(a.first, b.first); });
 
     std::vector<MessageNode> tree;
     tree.reserve(entries.size());
-    for (const trovo::MessageMetadata* entry : entries) {
+    for (const auto& [key, entry] : entries) {
         MessageNode& node = tree.emplace_back();
-        node.id = NodeId::message(entry->id);
+        node.id = NodeId::message(key);
+        node.raw = entry->raw;
         node.details = std::to_string(entry->size) + (entry->size == 1 ? " byte" : " bytes");
         if (!entry->frame_format.empty()) node.details += ", " + entry->frame_format;
         if (entry->j1939) {
@@ -65,12 +78,23 @@ std::vector<MessageNode> build_tree(const dbc::Database& dbc, const trovo::DataS
             // tooltip and the filter still know the identifier.
             node.name = entry->name;
             node.label = node.name + " \u00B7 " + source_text(*entry->j1939);
-            node.details += "\n" + parameter_group_text(entry->j1939->pgn);
+            node.details += '\n';
+            node.details += parameter_group_text(entry->j1939->pgn);
             node.also_matches =
                 parameter_group_text(entry->j1939->pgn) + " " + key_in_hex(entry->id);
+        } else if (entry->raw) {
+            node.name = entry->name;
+            node.label = entry->name + channel_suffix(entry->channel);
+            node.details.insert(
+                0, "No database describes it; its data bytes, up to the longest frame (");
+            node.details += ')';
         } else {
-            node.name = dbc_name_of(dbc, entry->id);
-            node.label = message_label(entry->id, node.name);
+            node.name = entry->name;
+            node.label = message_label(entry->id, node.name) + channel_suffix(entry->channel);
+        }
+        if (!entry->database.empty()) {
+            node.details += "\nFrom ";
+            node.details += entry->database;
         }
         // Signals beyond what a node id can index (no real message has that many) get no node,
         // rather than one that names another signal.
@@ -79,7 +103,13 @@ std::vector<MessageNode> build_tree(const dbc::Database& dbc, const trovo::DataS
         for (std::size_t i = 0; i < count; ++i) {
             const trovo::SignalMetadata& signal = entry->signals[i];
             node.children.push_back(
-                {signal.name, NodeId::signal(entry->id, static_cast<std::uint16_t>(i)), signal.unit});
+                {signal.name, NodeId::signal(key, static_cast<std::uint16_t>(i)), signal.unit});
+        }
+        // An unknown identifier's frame delay is one of its raw series, not a signal's menu entry.
+        if (entry->raw) {
+            node.children.push_back({std::string(raw_delay_name),
+                                     NodeId::series(SeriesKey::delay_of(NodeId::signal(key, 0))),
+                                     "s"});
         }
     }
     return tree;

@@ -1,15 +1,26 @@
 // The signal tree: one node per message of a data set, built with the DBC's names.
 #pragma once
 
-#include <dbc/database.hpp>
 #include <libtrovo/data_set.hpp>
 #include <trovoplotter/core/tree/tree_node.hpp>
 
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace trovoplotter {
 
-// One message node per metadata entry, ascending by key, with its signals as children.
-std::vector<MessageNode> build_tree(const dbc::Database& dbc, const trovo::DataSet& data);
+// One message node per metadata entry, ascending by identifier and then channel, with its signals
+// as children; an unknown identifier's children are its data bytes and its frame delay.
+std::vector<MessageNode> build_tree(const trovo::DataSet& data);
+
+// Whether `a` comes before `b` in the tree: by identifier, then channel (every channel first).
+bool tree_order(trovo::MessageKey a, trovo::MessageKey b);
+
+// The message node of `key` in a tree built above; null when it has none.
+const MessageNode* find_message(const std::vector<MessageNode>& tree, trovo::MessageKey key);
+
+// What a label adds for a message filed per channel: " · ch 2".
+std::string channel_suffix(std::optional<std::uint8_t> channel);
 
 }  // namespace trovoplotter

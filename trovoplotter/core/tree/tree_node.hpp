@@ -15,12 +15,14 @@ struct SignalNode {
 };
 
 struct MessageNode {
-    std::string label;  // "0x" + upper-case hex key + two blanks + DBC message name
+    std::string label;  // "0x" + upper-case hex key + two blanks + DBC message name, " · ch 2" when
+                        // filed per channel; the identifier alone for an unknown one
     std::vector<SignalNode> children;
     NodeId id;
     std::string name = {};  // the DBC message name, "?" when the DBC has none for the key
     std::string details = {};  // what the DBC says of its frames: "64 bytes, StandardCAN_FD"
     std::string also_matches = {};  // what the filter finds it by beside its label ("PGN 61444")
+    bool raw = false;               // no database describes it: shown among the unknown identifiers
 };
 
 }  // namespace trovoplotter

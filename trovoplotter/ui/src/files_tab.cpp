@@ -9,6 +9,8 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 
 namespace trovoplotter {
@@ -69,14 +71,57 @@ std::vector<FileFilter> log_file_filters() {
             {"All files", {}}};
 }
 
+// One loaded database: its name, the channel it is bound to, J1939, and remove.
+void show_database_entry(const PlotterApp& app, std::size_t position,
+                         std::vector<FileRequest>& requests) {
+    const LoadedDbc& database = app.databases[position];
+    ImGui::PushID(static_cast<int>(position));
+    if (ImGui::SmallButton("x")) requests.emplace_back(RemoveDbc{position});
+    if (ImGui::IsItemHovered()) ImGui::SetTooltip("Remove this database");
+    ImGui::SameLine();
+    ImGui::TextUnformatted(dbc_display_name(database.path).c_str());
+    path_tooltip(database.path, nullptr);
+
+    ImGui::Indent();
+    // 0 in the field means every channel.
+    int channel = database.channel ? *database.channel : 0;
+    ImGui::SetNextItemWidth(ImGui::GetFontSize() * 5.0f);
+    if (ImGui::InputInt("Channel", &channel, 1, 1)) {
+        channel = std::clamp(channel, 0, 255);
+        requests.emplace_back(BindDbc{
+            position, channel == 0
+                          ? std::nullopt
+                          : std::optional<std::uint8_t>(static_cast<std::uint8_t>(channel))});
+    }
+    if (ImGui::IsItemHovered()) {
+        ImGui::SetTooltip(
+            "The bus channel whose frames this database describes; 0: every channel.\n"
+            "Bound to a channel, one identifier on two buses can be two messages.");
+    }
+    ImGui::SameLine();
+    bool j1939 = database.read_as_j1939;
+    if (ImGui::Checkbox("J1939", &j1939)) requests.emplace_back(ReadAsJ1939{position, j1939});
+    if (ImGui::IsItemHovered()) {
+        ImGui::SetTooltip(
+            "Read as J1939: match every extended message of this DBC by parameter group and "
+            "source\n"
+            "address, also where the DBC does not mark it J1939PG.");
+    }
+    ImGui::Unindent();
+    ImGui::PopID();
+}
+
 void show_files_tab(const PlotterApp& app, FileDialog& dialog, std::vector<FileRequest>& requests) {
     if (ImGui::Button("Load DBC")) {
         if (auto path = dialog.open(dbc_file_filters())) requests.emplace_back(LoadDbc{std::move(*path)});
     }
+    if (ImGui::IsItemHovered())
+        ImGui::SetTooltip(
+            "Adds a database to those loaded; the first loaded wins where two describe one "
+            "identifier.");
     ImGui::SameLine();
-    const std::string dbc_label = app.dbc_path ? dbc_display_name(*app.dbc_path) : "(none)";
-    ImGui::TextUnformatted(dbc_label.c_str());
-    if (app.dbc_path) path_tooltip(*app.dbc_path, nullptr);
+    if (app.databases.empty()) ImGui::TextDisabled("(none: identifiers show their bytes)");
+    for (std::size_t i = 0; i < app.databases.size(); ++i) show_database_entry(app, i, requests);
 
     bool default_attributes = app.missing_attributes == trovo::MissingAttributes::UseBuiltIns;
     if (ImGui::Checkbox("Default attributes", &default_attributes)) {
@@ -86,13 +131,6 @@ void show_files_tab(const PlotterApp& app, FileDialog& dialog, std::vector<FileR
         ImGui::SetTooltip(
             "Decode with built-in defaults for the attributes the DBC lacks:\n"
             "Frequency 0, tv_shift 0, tv_scale 1, tv_decimal_places 0.");
-    }
-    bool j1939 = app.read_as_j1939;
-    if (ImGui::Checkbox("Read as J1939", &j1939)) requests.emplace_back(ReadAsJ1939{j1939});
-    if (ImGui::IsItemHovered()) {
-        ImGui::SetTooltip(
-            "Match every extended message of this DBC by parameter group and source address,\n"
-            "also where the DBC does not mark it J1939PG.");
     }
 
     ImGui::Separator();

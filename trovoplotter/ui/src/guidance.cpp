@@ -24,25 +24,22 @@ void show_central_guide(const PlotterApp& app) {
     if (app.pending_job) return;  // the decoding modal covers the area and says what happens
     ImGui::Dummy(ImVec2(0.0f, ImGui::GetFontSize()));
     ImGui::Indent(ImGui::GetFontSize());
-    if (!app.dbc) {
-        ImGui::TextUnformatted("To begin, load a CAN database (DBC):");
-        bullet("in the Files tab, with \"Load DBC\";");
-        bullet("on the command line: trovoplotter FILE.dbc [LOG];");
-        bullet("or drop a .dbc file on this window.");
-    } else if (app.selected_file) {
+    if (app.selected_file) {
         // Listed but not shown: its decode failed, and the message line says why.
-        ImGui::Text("Database: %s. The selected log could not be shown; the message above says why.",
-                    app.dbc_path ? dbc_display_name(*app.dbc_path).c_str() : "loaded");
+        ImGui::TextUnformatted("The selected log could not be shown; the message above says why.");
         ImGui::TextDisabled("Pick or add another log in the Files tab, or drop one on this window.");
     } else {
-        ImGui::Text(
-            "Database: %s. Now add a CAN log (Vector ASC or BLF, MF4, PEAK trace, candump):",
-            app.dbc_path ? dbc_display_name(*app.dbc_path).c_str() : "loaded");
+        ImGui::TextUnformatted(
+            "To begin, open a CAN log (Vector ASC or BLF, MF4, PEAK trace, candump):");
         bullet("in the Files tab, with \"Add ASC\";");
-        bullet("on the command line: trovoplotter FILE.dbc LOG;");
+        bullet("on the command line: trovoplotter [FILE.dbc...] LOG;");
         bullet("or drop the log file on this window.");
         ImGui::Spacing();
-        ImGui::TextDisabled("Its signals then appear in the Signals tab; a click plots one.");
+        ImGui::TextDisabled(
+            app.databases.empty()
+                ? "Without a database every identifier shows its data bytes; load DBC files to "
+                  "name them."
+                : "Its messages then appear in the Signals tab; a click plots a signal.");
     }
     ImGui::Unindent(ImGui::GetFontSize());
 }
@@ -51,12 +48,11 @@ std::string empty_tree_reason(const PlotterApp& app, std::string_view filter_tex
     if (!app.tree.empty()) {
         return "Nothing matches \"" + std::string(filter_pattern(filter_text)) + "\".";
     }
-    if (!app.dbc) return "No DBC loaded yet: load one in the Files tab.";
-    if (app.live_data) return "Waiting for frames of messages that the DBC knows.";
+    if (app.live_data) return "Waiting for frames.";
     if (app.pending_job) return "Decoding...";
     if (!app.active_data && app.selected_file) return "The selected log could not be decoded.";
     if (!app.active_data) return "No log shown yet: add one in the Files tab.";
-    return "None of the log's messages is in the DBC.";
+    return "The log holds no frames.";
 }
 
 void show_empty_tree_guide(const PlotterApp& app, std::string_view filter_text) {

@@ -4,6 +4,7 @@
 #include <trovoplotter/core/plot/series_colour.hpp>
 #include <trovoplotter/core/tree/node_description.hpp>
 #include <trovoplotter/core/tree/node_id.hpp>
+#include <trovoplotter/core/tree/tree.hpp>
 #include <trovoplotter/core/tree/tree_filter.hpp>
 #include <trovoplotter/ui/guidance.hpp>
 #include <widgets/tree_view.hpp>
@@ -32,13 +33,6 @@ std::unordered_map<std::uint64_t, ImU32> plotted_colours(const std::vector<PlotG
     return colours;
 }
 
-// The tree is sorted by key.
-const MessageNode* find_message(const std::vector<MessageNode>& tree, std::uint32_t key) {
-    const auto found = std::lower_bound(tree.begin(), tree.end(), key,
-                                        [](const MessageNode& node, std::uint32_t k) { return node.id.raw() < k; });
-    return found != tree.end() && found->id.raw() == key ? &*found : nullptr;
-}
-
 void wrapped_tooltip(const std::string& text) {
     ImGui::PushTextWrapPos(ImGui::GetFontSize() * 30.0f);
     ImGui::TextUnformatted(text.c_str());
@@ -62,7 +56,7 @@ void show_signals_tab(const PlotterApp& app, std::string& filter_text, widgets::
     // Looked up only for the row under the pointer: a large database has tens of thousands of rows.
     const widgets::TreeTooltip tooltip = [&app](std::uint64_t node_id) {
         const NodeId id = NodeId::from_raw(node_id);
-        const std::uint32_t key = id.is_signal() ? id.message_key() : static_cast<std::uint32_t>(id.raw());
+        const trovo::MessageKey key = id.is_signal() ? id.message_key() : id.message_node_key();
         const MessageNode* message = find_message(app.tree, key);
         if (!message) return;
         if (!id.is_signal()) return wrapped_tooltip(message_description(*message));
@@ -73,7 +67,7 @@ void show_signals_tab(const PlotterApp& app, std::string& filter_text, widgets::
     const std::vector<VisibleMessage> visible = visible_tree(app.tree, filter_text);
 
     view.clear();
-    for (const VisibleMessage& shown : visible) {
+    const auto show_message = [&](const VisibleMessage& shown) {
         const MessageNode& message = *shown.message;
         view.begin_directory(message.id.raw(), message.label, {.tooltip = &tooltip});
         for (const SignalNode* signal : shown.signals) {
@@ -85,6 +79,22 @@ void show_signals_tab(const PlotterApp& app, std::string& filter_text, widgets::
             view.leaf(signal->id.raw(), signal->name,
                       {.activatable = true, .context_menu = &delay_menu, .tooltip = &tooltip, .detail = signal->unit,
                        .swatch = swatch});
+        }
+        view.end_directory();
+    };
+    std::size_t unknown = 0;
+    for (const VisibleMessage& shown : visible) {
+        if (shown.message->raw)
+            ++unknown;
+        else
+            show_message(shown);
+    }
+    // Identifiers no database describes, by their bytes, below the described ones.
+    if (unknown > 0) {
+        const std::string label = "Unknown identifiers (" + std::to_string(unknown) + ")";
+        view.begin_directory(NodeId::unknown_identifiers().raw(), label);
+        for (const VisibleMessage& shown : visible) {
+            if (shown.message->raw) show_message(shown);
         }
         view.end_directory();
     }

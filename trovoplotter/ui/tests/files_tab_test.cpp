@@ -35,10 +35,10 @@ protected:
 TEST_F(FilesTab, LoadDbcAsksForDbcFilesAndLoadsTheChoice) {
     ui.dialog.answers = {std::nullopt, demo_dbc};
     ui.click_label("tab_area", "Load DBC");  // cancelled
-    EXPECT_FALSE(ui.app.dbc);
+    EXPECT_TRUE(ui.app.databases.empty());
     ui.click_label("tab_area", "Load DBC");
-    EXPECT_TRUE(ui.app.dbc);
-    EXPECT_EQ(ui.app.dbc_path, demo_dbc);
+    ASSERT_EQ(ui.app.databases.size(), 1u);
+    EXPECT_EQ(ui.app.databases[0].path, demo_dbc);
     ASSERT_EQ(ui.dialog.filters.size(), 2u);
     EXPECT_EQ(ui.dialog.filters[0], (std::vector<FileFilter>{{"DBC files", {"dbc"}}}));
 }
@@ -47,11 +47,15 @@ TEST_F(FilesTab, AddAscOffersEveryLogFormatAndAddsOnePerClick) {
     const auto other = dir_ / "other.blf";
     std::ofstream(other) << "";
     ui.dialog.answers = {log_, std::nullopt, other, log_};
-    for (int i = 0; i < 4; ++i) ui.click_label("tab_area", "Add ASC");
+    for (int i = 0; i < 4; ++i) {
+        ui.click_label("tab_area", "Add ASC");
+        // A log decodes without a DBC too; the decoding modal holds the window meanwhile.
+        if (ui.app.pending_job) ui.frames_until_job_done();
+    }
     EXPECT_EQ(ui.app.asc_files, (std::vector<std::filesystem::path>{log_, other}))
         << "a file listed already is not listed twice";
     EXPECT_EQ(ui.app.selected_file, 0u) << "the first file added is selected, and again when added again";
-    EXPECT_FALSE(ui.app.pending_job) << "nothing decodes without a DBC";
+    EXPECT_TRUE(ui.app.active_data);
     ASSERT_EQ(ui.dialog.filters.size(), 4u);
     EXPECT_EQ(ui.dialog.filters[0],
               (std::vector<FileFilter>{
@@ -65,6 +69,7 @@ TEST_F(FilesTab, ClickingAnEntrySelectsIt) {
     ui.frame();
     ui.click_item("file_list", FrameDriver::file_entry_id(1));
     EXPECT_EQ(ui.app.selected_file, 1u);
+    ui.frames_until_job_done();  // a log decodes without a DBC: this one fails, it is missing
     ui.click_item("file_list", FrameDriver::file_entry_id(0));
     EXPECT_EQ(ui.app.selected_file, 0u);
 }

@@ -118,7 +118,7 @@ TEST_F(FrameLoop, DbcThatDoesNotLoadIsReportedWithItsPlaceAndChangesNothingElse)
     ui.frame({LoadDbc{bad}});
     ui.frame({LoadDbc{missing}});
     const std::string errors = ::testing::internal::GetCapturedStderr();
-    EXPECT_FALSE(ui.app.dbc);
+    EXPECT_TRUE(ui.app.databases.empty());
     ASSERT_EQ(ui.app.messages.size(), 2u);
     EXPECT_THAT(ui.app.messages[0].text, HasSubstr("notes.dbc"));
     EXPECT_THAT(ui.app.messages[0].text, HasSubstr("line 1, column 1"));
@@ -127,12 +127,12 @@ TEST_F(FrameLoop, DbcThatDoesNotLoadIsReportedWithItsPlaceAndChangesNothingElse)
 
     const std::string drawn = ui.frame_text();
     EXPECT_THAT(drawn, HasSubstr(on_screen(ui.app.messages[0].text))) << "the message line shows it";
-    EXPECT_THAT(drawn, HasSubstr(on_screen("load a CAN database"))) << "the guide still says what is missing";
+    EXPECT_THAT(drawn, HasSubstr(on_screen("open a CAN log"))) << "the guide still says what to do";
 
     ui.frame({LoadDbc{demo_dbc}});
-    EXPECT_TRUE(ui.app.dbc);
+    EXPECT_EQ(ui.app.databases.size(), 1u);
     EXPECT_TRUE(ui.app.messages.empty()) << "a DBC that loads ends what was said about the others";
-    EXPECT_THAT(ui.frame_text(), HasSubstr(on_screen("Now add a CAN log")));
+    EXPECT_THAT(ui.frame_text(), HasSubstr(on_screen("Its messages then appear")));
 }
 
 TEST_F(FrameLoop, MissingAttributeDefaultsOfferAButtonThatDecodesAgainWithBuiltIns) {
@@ -199,9 +199,11 @@ TEST_F(FrameLoop, DecodingModalShowsProgressAndCancelKeepsTheShownLog) {
 }
 
 TEST_F(FrameLoop, GuideAsksForWhatIsMissingAndKeepsQuietWhileALogDecodes) {
-    EXPECT_THAT(ui.frame_text(), HasSubstr(on_screen("To begin, load a CAN database (DBC):")));
+    EXPECT_THAT(ui.frame_text(), HasSubstr(on_screen("To begin, open a CAN log")));
+    EXPECT_THAT(ui.frame_text(),
+                HasSubstr(on_screen("Without a database every identifier shows its data bytes")));
     load_dbc(ui.app, demo_dbc);
-    EXPECT_THAT(ui.frame_text(), HasSubstr(on_screen("Now add a CAN log")));
+    EXPECT_THAT(ui.frame_text(), HasSubstr(on_screen("Its messages then appear")));
     ui.app.asc_files = {good_log()};
     auto job = hold_pending_job(ui.app, 0);
     EXPECT_THAT(ui.frame_text(), Not(HasSubstr(on_screen("Now add a CAN log"))));
@@ -311,7 +313,7 @@ TEST_F(FrameLoop, ResultForAnotherFileIsCachedWithoutTouchingTheShownData) {
 TEST_F(FrameLoop, DroppedFilesRunAsFileRequests) {
     const auto log = good_log();
     ui.frame({LoadDbc{demo_dbc}, AddAsc{log}});
-    EXPECT_TRUE(ui.app.dbc);
+    EXPECT_EQ(ui.app.databases.size(), 1u);
     ASSERT_EQ(ui.app.asc_files.size(), 1u);
     EXPECT_TRUE(ui.app.pending_job);
     EXPECT_TRUE(FrameDriver::modal_open());

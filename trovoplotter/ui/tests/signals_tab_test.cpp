@@ -52,6 +52,7 @@ void add_message(dbc::Database& dbc, trovo::DataSet& data, std::uint32_t key, co
 
     trovo::MessageMetadata& metadata = data.metadata[key];
     metadata.id = key;
+    metadata.name = name;
     for (const dbc::Signal& signal : signals) {
         trovo::SignalMetadata signal_metadata;
         signal_metadata.signal = signal;
@@ -72,7 +73,7 @@ protected:
         trovo::DataSet data;
         add_message(dbc, data, engine_key, "Engine", {byte_signal("EngineRpm", "rpm", 0), byte_signal("CoolantTemp", "degC", 8)}, 5);
         add_message(dbc, data, brake_key, "Brake", {byte_signal("Pressure", "bar", 0)}, 1);
-        app.tree = build_tree(dbc, data);
+        app.tree = build_tree(data);
         app.active_data = std::make_shared<const trovo::DataSet>(std::move(data));
 
         imgui.set_content([this] {

@@ -168,16 +168,19 @@ TEST_F(DecodeJobs, AFailedLogIsNotHighlightedWhileAnotherLogIsShown) {
     EXPECT_TRUE(app.failed_files.contains(broken.native())) << "the failed one keeps its mark";
 }
 
-TEST_F(DecodeJobs, WithoutADbcNothingStarts) {
+TEST_F(DecodeJobs, WithoutADbcTheLogShowsItsIdentifiersByTheirBytes) {
     PlotterApp app;
     app.asc_files.push_back(write("run.asc", tiny_log));
     app.selected_file = 0;
     start_or_use_cached(app, 0, RepaintHandle{});
-    EXPECT_FALSE(app.pending_job);
-    EXPECT_FALSE(app.active_data);
+    ASSERT_TRUE(app.pending_job);
+    finish_job(app);
+    ASSERT_TRUE(app.active_data);
+    ASSERT_FALSE(app.tree.empty());
+    for (const MessageNode& node : app.tree) EXPECT_TRUE(node.raw) << node.label;
 }
 
-TEST_F(DecodeJobs, ActivateDecodedNeedsADbcAndACacheEntry) {
+TEST_F(DecodeJobs, ActivateDecodedNeedsACacheEntry) {
     const auto log = write("run.asc", tiny_log);
     PlotterApp app = app_with_files({log});
     activate_decoded(app, 0);  // not cached
@@ -185,12 +188,6 @@ TEST_F(DecodeJobs, ActivateDecodedNeedsADbcAndACacheEntry) {
 
     auto data = std::make_shared<const trovo::DataSet>();
     app.decode_cache[log.native()] = data;
-    PlotterApp no_dbc;
-    no_dbc.asc_files.push_back(log);
-    no_dbc.decode_cache[log.native()] = data;
-    activate_decoded(no_dbc, 0);
-    EXPECT_FALSE(no_dbc.active_data);
-
     activate_decoded(app, 0);
     EXPECT_EQ(app.active_data, data);
 }
@@ -254,7 +251,7 @@ TEST_F(DecodeChoices, MissingAttributeDefaultsOfferTheBuiltInsAndTheChoiceDecode
     ::testing::internal::CaptureStderr();
     load_dbc(app, write_dbc_without_defaults());
     ::testing::internal::GetCapturedStderr();
-    ASSERT_TRUE(app.dbc);
+    ASSERT_EQ(app.databases.size(), 1u);
     app.asc_files = {log};
     app.selected_file = 0;
     decode_selected(app);
@@ -284,8 +281,8 @@ TEST_F(DecodeChoices, MissingAttributeDefaultsOfferTheBuiltInsAndTheChoiceDecode
 }
 
 // A J1939 database that does not mark its message so: the choice decodes the shown log again with
-// the frames of another source matched, and another database forgets it.
-TEST_F(DecodeChoices, ReadAsJ1939DecodesAgainAndIsForgottenWithAnotherDbc) {
+// the frames of another source matched; loading the database again keeps it.
+TEST_F(DecodeChoices, ReadAsJ1939DecodesAgainAndStaysWithTheDatabase) {
     std::ifstream demo(testing::demo_dbc);
     std::string dbc_text((std::istreambuf_iterator<char>(demo)), std::istreambuf_iterator<char>());
     dbc_text.insert(
@@ -298,14 +295,15 @@ TEST_F(DecodeChoices, ReadAsJ1939DecodesAgainAndIsForgottenWithAnotherDbc) {
     const std::uint32_t filed = 0x98FEEE21;
     PlotterApp app;
     load_dbc(app, j1939_dbc);
-    ASSERT_TRUE(app.dbc);
+    ASSERT_EQ(app.databases.size(), 1u);
     app.asc_files = {log};
     app.selected_file = 0;
     decode_selected(app);
     ASSERT_TRUE(app.active_data);
-    EXPECT_FALSE(app.active_data->metadata.contains(filed)) << "not J1939 unless asked";
+    EXPECT_TRUE(app.active_data->metadata.at(filed).raw)
+        << "not J1939 unless asked: its bytes only";
 
-    read_as_j1939(app, true, RepaintHandle{});
+    read_as_j1939(app, 0, true, RepaintHandle{});
     EXPECT_FALSE(app.active_data) << "decoded the other way";
     finish_job(app);
     ASSERT_TRUE(app.active_data);
@@ -314,10 +312,13 @@ TEST_F(DecodeChoices, ReadAsJ1939DecodesAgainAndIsForgottenWithAnotherDbc) {
     EXPECT_EQ(app.active_data->frames.at(291).size(), 2u) << "other messages as before";
 
     load_dbc(app, j1939_dbc);
-    EXPECT_TRUE(app.read_as_j1939) << "the same database again";
+    ASSERT_EQ(app.databases.size(), 1u);
+    EXPECT_TRUE(app.databases[0].read_as_j1939) << "the same database again";
     finish_job(app);
     load_dbc(app, testing::demo_dbc);
-    EXPECT_FALSE(app.read_as_j1939);
+    ASSERT_EQ(app.databases.size(), 2u);
+    EXPECT_FALSE(app.databases[1].read_as_j1939);
+    finish_job(app);
 }
 
 TEST_F(DecodeChoices, TheChoiceChangesNothingForADbcWithItsDefaults) {

@@ -164,19 +164,23 @@ TEST_F(FileRequests, SelectingOutsideTheListIsIgnored) {
     EXPECT_FALSE(app.pending_job);
 }
 
-TEST_F(FileRequests, WithoutADbcFilesAreListedAndTheNextDbcDecodesTheSelectedOne) {
+TEST_F(FileRequests, WithoutADbcLogsDecodeAndTheNextDbcDecodesTheSelectedOneAgain) {
     PlotterApp app;
     const auto a = write("a.asc", tiny_log);
     execute_file_requests(app, {AddAsc{a}}, RepaintHandle{});
     EXPECT_EQ(app.selected_file, 0u);
-    EXPECT_FALSE(app.pending_job);
+    ASSERT_TRUE(app.pending_job);
+    finish_job(app);
+    ASSERT_TRUE(app.active_data);
 
     execute_file_requests(app, {LoadDbc{write("bad.dbc", "nonsense")}}, RepaintHandle{});
-    EXPECT_FALSE(app.dbc);
+    EXPECT_TRUE(app.databases.empty());
+    EXPECT_TRUE(app.active_data) << "a database that does not load changes nothing";
     execute_file_requests(app, {LoadDbc{testing::demo_dbc}}, RepaintHandle{});
-    EXPECT_TRUE(app.dbc);
+    EXPECT_EQ(app.databases.size(), 1u);
     ASSERT_TRUE(app.pending_job);
     EXPECT_EQ(app.pending_job->index, 0u);
+    finish_job(app);
 }
 
 TEST_F(FileRequests, RequestsRunInQueueOrder) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace trovoplotter {
@@ -45,8 +46,8 @@ TEST_F(LoadDbc, FailureChangesNothingButSaysWhyAndWhere) {
     };
     for (const auto& [path, reason] : cases) {
         PlotterApp app = busy_app();
-        const DbcHandle dbc = app.dbc;
-        const auto dbc_path = app.dbc_path;
+        ASSERT_EQ(app.databases.size(), 1u);
+        const DbcHandle dbc = app.databases[0].dbc;
         const DataSetHandle shown = app.active_data;
         ::testing::internal::CaptureStderr();
         load_dbc(app, path);
@@ -56,8 +57,8 @@ TEST_F(LoadDbc, FailureChangesNothingButSaysWhyAndWhere) {
         EXPECT_EQ(message.topic, MessageTopic::Dbc);
         EXPECT_TRUE(message.text.starts_with("Cannot load the DBC " + path.string() + reason)) << message.text;
         EXPECT_EQ(printed, message.text + "\n") << "standard error says the same";
-        EXPECT_EQ(app.dbc, dbc) << path;
-        EXPECT_EQ(app.dbc_path, dbc_path) << path;
+        ASSERT_EQ(app.databases.size(), 1u) << path;
+        EXPECT_EQ(app.databases[0].dbc, dbc) << path;
         EXPECT_EQ(app.decode_cache.size(), 1u) << path;
         EXPECT_EQ(app.active_data, shown) << path;
         EXPECT_EQ(app.tree.size(), 1u) << path;
@@ -68,7 +69,7 @@ TEST_F(LoadDbc, FailureChangesNothingButSaysWhyAndWhere) {
 
 TEST_F(LoadDbc, SuccessInvalidatesEverythingDecodedAndRestartsTheSelectedFile) {
     PlotterApp app = busy_app();
-    const DbcHandle previous = app.dbc;
+    const DbcHandle previous = app.databases.at(0).dbc;
     app.messages = {{MessageTopic::Dbc, "Cannot load the DBC x.dbc: line 1"},
                     {MessageTopic::Log, "Cannot decode other.asc"},
                     {MessageTopic::Live, "Cannot start live CAN: no DBC loaded."}};
@@ -83,9 +84,10 @@ TEST_F(LoadDbc, SuccessInvalidatesEverythingDecodedAndRestartsTheSelectedFile) {
     EXPECT_TRUE(job_progress->cancel.load()) << "the old job is told to stop";
     EXPECT_FALSE(app.shown_file);
 
-    EXPECT_TRUE(app.dbc);
-    EXPECT_NE(app.dbc, previous);
-    EXPECT_EQ(app.dbc_path, testing::demo_dbc);
+    // The same file again is loaded in its place, not beside it.
+    ASSERT_EQ(app.databases.size(), 1u);
+    EXPECT_NE(app.databases[0].dbc, previous);
+    EXPECT_EQ(app.databases[0].path, testing::demo_dbc);
     EXPECT_FALSE(app.active_data);
     EXPECT_TRUE(app.tree.empty());
     EXPECT_FALSE(app.decode_cache.contains(shown_.native()));
@@ -105,7 +107,7 @@ TEST_F(LoadDbc, WithoutASelectedFileNothingIsDecoded) {
     PlotterApp app;
     app.asc_files.push_back(write("listed.asc", tiny_log));
     load_dbc(app, testing::demo_dbc);
-    EXPECT_TRUE(app.dbc);
+    EXPECT_EQ(app.databases.size(), 1u);
     EXPECT_FALSE(app.pending_job);
 }
 
@@ -117,8 +119,50 @@ TEST_F(LoadDbc, WindowsCodePageDbcIsReadAsWell) {
                             " SG_ EngineTemp : 16|8@1- (1,0) [-40|127] \"\xB0" "C\" Dashboard\n");
     PlotterApp app;
     load_dbc(app, path);
-    ASSERT_TRUE(app.dbc);
-    EXPECT_EQ(app.dbc_path, path);
+    ASSERT_EQ(app.databases.size(), 1u);
+    EXPECT_EQ(app.databases[0].path, path);
+}
+
+TEST_F(LoadDbc, DatabasesAddUpAndEachChangeDecodesTheShownLogAgain) {
+    const auto other =
+        write("other.dbc",
+              "VERSION \"\"\n\nBO_ 1 Other: 8 ECU\n SG_ X : 0|8@1+ (1,0) [0|255] \"\" ECU\n");
+    PlotterApp app = app_with_files({write("shown.asc", tiny_log)});
+    app.selected_file = 0;
+    start_or_use_cached(app, 0, {});
+    finish_job(app);
+    ASSERT_TRUE(app.active_data);
+    load_dbc(app, other);
+    ASSERT_EQ(app.databases.size(), 2u);
+    EXPECT_EQ(app.databases[0].path, testing::demo_dbc) << "loaded first, it still wins";
+    EXPECT_EQ(app.databases[1].path, other);
+    EXPECT_TRUE(app.pending_job) << "the shown log is decoded with both";
+    finish_job(app);
+
+    struct Step {
+        const char* what;
+        std::function<void(PlotterApp&)> change;
+        std::size_t databases;
+    } const steps[] = {
+        {"bound to channel 2", [](PlotterApp& a) { bind_dbc(a, 1, 2); }, 2},
+        {"read as J1939", [](PlotterApp& a) { read_as_j1939(a, 1, true); }, 2},
+        {"removed", [](PlotterApp& a) { remove_dbc(a, 0); }, 1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change(app);
+        EXPECT_EQ(app.databases.size(), step.databases);
+        EXPECT_FALSE(app.active_data) << "what was decoded with the old choice is not shown";
+        ASSERT_TRUE(app.pending_job);
+        finish_job(app);
+        EXPECT_TRUE(app.active_data);
+    }
+    EXPECT_EQ(app.databases[0].path, other);
+    EXPECT_EQ(app.databases[0].channel, std::optional<std::uint8_t>(2));
+    EXPECT_TRUE(app.databases[0].read_as_j1939);
+    // The same choice again changes nothing.
+    bind_dbc(app, 0, 2);
+    EXPECT_FALSE(app.pending_job);
 }
 
 }  // namespace

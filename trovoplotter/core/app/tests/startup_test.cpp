@@ -59,41 +59,59 @@ TEST_F(Startup, NoArgumentsLeavesTheRecordEmpty) {
     PlotterApp app;
     const auto outcome = start(app, {});
     EXPECT_EQ(outcome.errors, "");
-    EXPECT_FALSE(app.dbc);
+    EXPECT_TRUE(app.databases.empty());
     EXPECT_TRUE(app.asc_files.empty());
     EXPECT_FALSE(app.live_receiver);
 }
 
-TEST_F(Startup, DbcAndLogsListOnlyTheFirstLogAndDecodeIt) {
+// Databases by their name, in any number and place; every log is listed and the first is shown.
+TEST_F(Startup, DatabasesAndLogsInAnyOrder) {
     const std::string dbc = testing::demo_dbc.string();
+    const std::string other = write("other.DBC", "VERSION \"\"\n\nBO_ 1 Other: 8 ECU\n").string();
     const std::string a = write("a.asc", tiny_log).string();
     const std::string b = write("b.asc", tiny_log).string();
+    struct Case {
+        std::vector<std::string_view> arguments;
+        std::size_t databases;
+        std::vector<std::string> logs;
+    } const cases[] = {
+        {{dbc, a, b}, 1, {a, b}},
+        {{a, dbc, other, b}, 2, {a, b}},
+        {{a}, 0, {a}},  // a log alone opens without a database
+        {{dbc}, 1, {}},
+    };
+    for (const Case& c : cases) {
+        PlotterApp app;
+        const auto outcome = start(app, c.arguments);
+        EXPECT_EQ(outcome.errors, "");
+        EXPECT_EQ(app.databases.size(), c.databases);
+        ASSERT_EQ(app.asc_files.size(), c.logs.size());
+        for (std::size_t i = 0; i < c.logs.size(); ++i) EXPECT_EQ(app.asc_files[i], c.logs[i]);
+        if (c.logs.empty()) continue;
+        EXPECT_EQ(app.selected_file, 0u);
+        ASSERT_TRUE(app.pending_job);
+        finish_job(app);
+        ASSERT_TRUE(app.active_data);
+        EXPECT_FALSE(app.tree.empty());
+        EXPECT_EQ(app.tree.front().raw, c.databases == 0) << "without a database, the bytes";
+    }
+}
+
+TEST_F(Startup, UnparsableDbcStillOpensTheLog) {
+    const std::string a = write("a.asc", tiny_log).string();
+    const std::string dbc = write("bad.dbc", "nonsense").string();
     PlotterApp app;
-    const auto outcome = start(app, {dbc, a, b});
-    EXPECT_EQ(outcome.errors, "");
-    EXPECT_TRUE(app.dbc);
-    ASSERT_EQ(app.asc_files.size(), 1u);
-    EXPECT_EQ(app.asc_files[0], a);
+    const auto outcome = start(app, {dbc, a});
+    // Said in the window and on standard error, naming the file.
+    ASSERT_GE(app.messages.size(), 1u);
+    EXPECT_TRUE(app.messages[0].text.starts_with("Cannot load the DBC " + dbc + ": "))
+        << app.messages[0].text;
+    EXPECT_EQ(outcome.errors, app.messages[0].text + "\n");
+    EXPECT_TRUE(app.databases.empty());
+    EXPECT_EQ(app.asc_files.size(), 1u);
     EXPECT_EQ(app.selected_file, 0u);
     EXPECT_TRUE(app.pending_job);
     finish_job(app);
-    EXPECT_TRUE(app.active_data);
-}
-
-TEST_F(Startup, UnparsableDbcStillListsAndSelectsTheLog) {
-    const std::string a = write("a.asc", tiny_log).string();
-    for (const std::string& dbc : {a, write("bad.dbc", "nonsense").string()}) {
-        PlotterApp app;
-        const auto outcome = start(app, {dbc, a});
-        // Said in the window and on standard error, naming the file.
-        ASSERT_EQ(app.messages.size(), 1u);
-        EXPECT_TRUE(app.messages[0].text.starts_with("Cannot load the DBC " + dbc + ": ")) << app.messages[0].text;
-        EXPECT_EQ(outcome.errors, app.messages[0].text + "\n");
-        EXPECT_FALSE(app.dbc);
-        EXPECT_EQ(app.asc_files.size(), 1u);
-        EXPECT_EQ(app.selected_file, 0u);
-        EXPECT_FALSE(app.pending_job);
-    }
 }
 
 TEST_F(Startup, LiveCaptureRules) {
@@ -108,10 +126,14 @@ TEST_F(Startup, LiveCaptureRules) {
         std::optional<std::string> failure;  // what the status bar says after "failed: "
     };
     const Case cases[] = {
-        {{"-c", "vcan0"}, "", "Cannot start live CAN: no DBC loaded.\n", std::nullopt, false, "no DBC loaded"},
+        {{"-c", "vcan0"}, "", "", "vcan0", true, std::nullopt},  // without a database: the bytes
         {{"-c", "vcan0", dbc, a}, "", "", "vcan0", true, std::nullopt},
-        {{dbc, "--can", "nope0"}, "No such device",
-         "Failed to open CAN interface 'nope0': No such device\n", "nope0", false, "No such device"},
+        {{dbc, "--can", "nope0"},
+         "No such device",
+         "Failed to open CAN interface 'nope0': No such device\n",
+         "nope0",
+         false,
+         "No such device"},
         {{dbc, "-c"}, "", "", std::nullopt, false, std::nullopt},
         {{"-c", "vcan0", dbc, "-c"}, "", "", std::nullopt, false, std::nullopt},
     };
@@ -154,10 +176,12 @@ TEST_F(Startup, J1939FromTheCommandLine) {
     const std::string dbc = testing::demo_dbc.string();
     PlotterApp app;
     start(app, {"--j1939", dbc});
-    EXPECT_TRUE(app.read_as_j1939);
+    ASSERT_EQ(app.databases.size(), 1u);
+    EXPECT_TRUE(app.databases[0].read_as_j1939);
     PlotterApp other;
     start(other, {dbc});
-    EXPECT_FALSE(other.read_as_j1939);
+    ASSERT_EQ(other.databases.size(), 1u);
+    EXPECT_FALSE(other.databases[0].read_as_j1939);
 }
 
 TEST_F(Startup, LiveStartShowsNoFile) {

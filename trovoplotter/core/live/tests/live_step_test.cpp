@@ -95,7 +95,9 @@ class LiveStep : public ::testing::Test {
 protected:
     LiveStep() : LiveStep(support::make_channel<LiveFrame>()) {}
 
-    void use_dbc(dbc::Database db) { app.dbc = std::make_shared<const dbc::Database>(std::move(db)); }
+    void use_dbc(dbc::Database db) {
+        app.databases = {{"live.dbc", std::make_shared<const dbc::Database>(std::move(db))}};
+    }
     void push(const std::vector<trovo::CanFrame>& frames) {
         for (const auto& f : frames) ASSERT_TRUE(sender->send(f));
     }
@@ -184,7 +186,8 @@ TEST_F(LiveStep, FilesEachFrameUnderItsKeyInArrivalOrderAcrossBatches) {
     EXPECT_THAT(times_of(live.frames.at(engine_key)), ElementsAre(1, 3, 5));
     EXPECT_THAT(times_of(live.frames.at(unknown_key)), ElementsAre(2, 6));
     EXPECT_THAT(times_of(live.frames.at(eec1_key)), ElementsAre(4));
-    EXPECT_EQ(live.frames.size(), live.metadata.size() + live.unknown_ids.size());
+    EXPECT_EQ(live.frames.size(), live.metadata.size()) << "unknown ones too, by their bytes";
+    EXPECT_TRUE(live.metadata.at(unknown_key).raw);
     EXPECT_THAT(live.unknown_ids, UnorderedElementsAre(unknown_key));
     EXPECT_THAT(live.error_frames, IsEmpty());
 }
@@ -192,7 +195,8 @@ TEST_F(LiveStep, FilesEachFrameUnderItsKeyInArrivalOrderAcrossBatches) {
 TEST_F(LiveStep, UnknownMessageIsKeptButNeverLookedUpAgain) {
     push({frame(1, unknown_key), frame(2, unknown_key)});
     step();
-    EXPECT_THAT(app.tree, IsEmpty());
+    ASSERT_EQ(app.tree.size(), 1u);
+    EXPECT_TRUE(app.tree[0].raw);
     EXPECT_THAT(app.live_data->unknown_ids, UnorderedElementsAre(unknown_key));
     EXPECT_EQ(app.live_data->frames.at(unknown_key).size(), 2u);
 
@@ -271,7 +275,7 @@ TEST_F(LiveStep, J1939FramesAreFiledPerSourceAndSessionsPutTogether) {
     dm1.signals = {little_endian_signal("Last", 152, 8, 1.0, "")};  // its byte 19
     db.messages.push_back(dm1);
     use_dbc(db);
-    app.read_as_j1939 = true;
+    app.databases[0].read_as_j1939 = true;
     const auto bytes = [](std::initializer_list<unsigned> list) {
         std::uint64_t data = 0;
         unsigned shift = 0;
@@ -354,7 +358,8 @@ TEST_F(LiveStep, GrownSeriesEqualAFullComputationAfterEveryStep) {
                 << "step " << step_number;
             ASSERT_TRUE(testing::same_thinning_index(series.thinning, expected->thinning)) << "step " << step_number;
         }
-        ASSERT_EQ(labels_of(app.tree), labels_of(build_tree(*app.dbc, *app.live_data))) << "step " << step_number;
+        ASSERT_EQ(labels_of(app.tree), labels_of(build_tree(*app.live_data)))
+            << "step " << step_number;
     }
 }
 
@@ -413,17 +418,23 @@ TEST_F(LiveStep, OneBadMessageDoesNotHideTheOthers) {
     EXPECT_EQ(printed, app.messages[0].text + "\n");
 }
 
-TEST_F(LiveStep, WithoutDbcFramesWaitInTheChannel) {
-    const DbcHandle dbc = app.dbc;
-    app.dbc.reset();
+// Without a database every identifier shows its bytes, as many as its longest frame so far.
+TEST_F(LiveStep, WithoutDbcIdentifiersShowTheirBytes) {
+    app.databases.clear();
     push({frame(1, engine_key)});
     step();
     EXPECT_EQ(repaints, 1);
-    EXPECT_THAT(app.live_data->frames, IsEmpty());
+    ASSERT_EQ(app.live_data->frames.at(engine_key).size(), 1u);
+    ASSERT_EQ(app.tree.size(), 1u);
+    EXPECT_TRUE(app.tree[0].raw);
+    EXPECT_EQ(app.tree[0].children.size(), 9u) << "8 bytes and the frame delay";
 
-    app.dbc = dbc;
+    trovo::CanFrame longer = frame(2, engine_key);
+    longer.dlc = 12;  // a CAN FD frame: its bytes go to the payload store
+    push({longer});
     step();
-    EXPECT_EQ(app.live_data->frames.at(engine_key).size(), 1u);
+    EXPECT_EQ(app.live_data->metadata.at(engine_key).signals.size(), 12u);
+    EXPECT_EQ(app.tree[0].children.size(), 13u);
 }
 
 }  // namespace

@@ -1,54 +1,61 @@
-// The signal tree: ordering by key, labels with DBC names, node ids.
+// The signal tree: ordering by key, labels with the metadata's names, node ids, unknown
+// identifiers.
 #include <trovoplotter/core/testing/model_fixture.hpp>
 
 #include <trovoplotter/core/tree/tree.hpp>
 #include <trovoplotter/core/tree/tree_filter.hpp>
 
+#include <libtrovo/message_metadata.hpp>
+#include <trovoplotter/core/series/signal.hpp>
+
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace trovoplotter {
 namespace {
 
 using testing::add_metadata;
 
-dbc::Message dbc_message(std::string name, std::uint32_t id, bool extended) {
-    dbc::Message message;
-    message.name = std::move(name);
-    message.id = id;
-    message.extended = extended;
-    return message;
+void name(trovo::DataSet& set, trovo::MessageKey key, std::string name) {
+    set.metadata[key].name = std::move(name);
 }
 
 TEST(BuildTree, EmptyMetadataGivesEmptyTree) {
-    dbc::Database database;
-    database.messages.push_back(dbc_message("Engine", 0x100, false));
     trovo::DataSet set;
     set.unknown_ids.insert(0x100);
-    EXPECT_TRUE(build_tree(database, set).empty());
+    EXPECT_TRUE(build_tree(set).empty());
 }
 
-TEST(BuildTree, OrdersByUnsignedKeyAndLabelsWithDbcNames) {
-    dbc::Database database;
-    database.messages = {
-        dbc_message("Std100", 0x100, false),        dbc_message("Ext100", 0x100, true),
-        dbc_message("EEC1", 0x18FEF100, true),      dbc_message("Body", 0x300, false),
-        dbc_message("BodyDuplicate", 0x300, false), dbc_message("EngineData", 0x123, false),
-    };
+// By identifier as an unsigned number, then by channel; a message filed per channel says which.
+TEST(BuildTree, OrdersByUnsignedKeyThenChannel) {
     trovo::DataSet set;
-    for (std::uint32_t key : {0x300u, 0x98FEF100u, 0x100u, 0x80000100u, 0x123u, 0x7FFu}) {
+    const std::pair<trovo::MessageKey, const char*> messages[] = {
+        {0x300, "Body"},
+        {0x98FEF100, "EEC1"},
+        {0x100, "Std100"},
+        {0x80000100, "Ext100"},
+        {trovo::message_key(0x123, 2), "Brakes"},
+        {trovo::message_key(0x123, 1), "EngineData"},
+        {0x7FF, "Empty"}};
+    for (const auto& [key, message] : messages) {
         add_metadata(set, key, {{"A", ""}, {"B", ""}, {"C", ""}});
+        name(set, key, message);
+        set.metadata[key].channel = trovo::channel_of(key);
     }
     set.metadata[0x7FF].signals.clear();
 
-    const auto tree = build_tree(database, set);
+    const auto tree = build_tree(set);
     struct Expected {
         std::uint64_t id;
         const char* label;
     } const expected[] = {
         {0x100, "0x100  Std100"},
-        {0x123, "0x123  EngineData"},
-        {0x300, "0x300  Body"},  // the first of two messages with this identifier
-        {0x7FF, "0x7FF  ?"},     // metadata from a DBC loaded earlier
+        {trovo::message_key(0x123, 1), "0x123  EngineData \u00B7 ch 1"},
+        {trovo::message_key(0x123, 2), "0x123  Brakes \u00B7 ch 2"},
+        {0x300, "0x300  Body"},
+        {0x7FF, "0x7FF  Empty"},
         {0x80000100, "0x80000100  Ext100"},
         {0x98FEF100, "0x98FEF100  EEC1"},
     };
@@ -56,17 +63,43 @@ TEST(BuildTree, OrdersByUnsignedKeyAndLabelsWithDbcNames) {
     for (std::size_t i = 0; i < tree.size(); ++i) {
         EXPECT_EQ(tree[i].id.raw(), expected[i].id) << i;
         EXPECT_EQ(tree[i].label, expected[i].label) << i;
-        EXPECT_TRUE(tree[i].label.ends_with("  " + tree[i].name)) << i;
+        EXPECT_EQ(find_message(tree, tree[i].id.message_node_key()), &tree[i]) << i;
     }
-    EXPECT_TRUE(tree[3].children.empty());
+    EXPECT_TRUE(tree[4].children.empty());
+    EXPECT_EQ(tree[2].children[1].id, NodeId::signal(trovo::message_key(0x123, 2), 1));
+    EXPECT_EQ(find_message(tree, 0x123), nullptr);
+}
+
+// An identifier no database describes: its bytes, then its frame delay, found by the filter as
+// the identifier is written.
+TEST(BuildTree, UnknownIdentifiersShowTheirBytesAndDelay) {
+    trovo::DataSet set;
+    set.metadata[0x1A0] = trovo::raw_metadata(0x1A0, std::nullopt, 2);
+    set.metadata[trovo::message_key(0x1A1, 3)] = trovo::raw_metadata(0x1A1, 3, 0);
+    const auto tree = build_tree(set);
+    ASSERT_EQ(tree.size(), 2u);
+    EXPECT_TRUE(tree[0].raw);
+    EXPECT_EQ(tree[0].label, "0x1A0");
+    EXPECT_EQ(tree[1].label, "0x1A1 \u00B7 ch 3");
+    std::vector<std::string> children;
+    for (const SignalNode& child : tree[0].children) children.push_back(child.name);
+    EXPECT_EQ(children, (std::vector<std::string>{"B0", "B1", "\u0394t"}));
+    EXPECT_EQ(SeriesKey::from_node(tree[0].children[2].id),
+              SeriesKey::delay_of(NodeId::signal(0x1A0, 0)));
+    ASSERT_EQ(tree[1].children.size(), 1u) << "no bytes, a delay all the same";
+    for (const char* filter : {"1a0", "0x1A0", "1A0"}) {
+        const auto shown = visible_tree(tree, filter);
+        ASSERT_EQ(shown.size(), 1u) << filter;
+        EXPECT_EQ(shown[0].message, &tree[0]);
+    }
 }
 
 TEST(BuildTree, SignalNodesCarryNamesUnitsAndIds) {
-    dbc::Database database;
     trovo::DataSet set;
     add_metadata(set, 0x123, {{"First", "rpm"}, {"Second", ""}, {"Third", "\xC2\xB0""C"}});
     add_metadata(set, 0x98FEF100, {{"Only", ""}});
-    const auto tree = build_tree(database, set);
+    name(set, 0x98FEF100, "Ext");
+    const auto tree = build_tree(set);
     ASSERT_EQ(tree.size(), 2u);
     ASSERT_EQ(tree[0].children.size(), 3u);
     EXPECT_EQ(tree[0].id.raw(), 0x123u);
@@ -78,15 +111,13 @@ TEST(BuildTree, SignalNodesCarryNamesUnitsAndIds) {
     EXPECT_EQ(tree[0].children[2].unit, "\xC2\xB0""C");
     ASSERT_EQ(tree[1].children.size(), 1u);
     EXPECT_EQ(tree[1].children[0].id.raw(), 0x800098FEF1000000u);
-    EXPECT_EQ(tree[1].label, "0x98FEF100  ?");
-    EXPECT_EQ(tree[1].name, "?");
+    EXPECT_EQ(tree[1].label, "0x98FEF100  Ext");
+    EXPECT_EQ(tree[1].name, "Ext");
 }
 
 // A J1939 group filed once per source: labelled with its name and source (and the node at that
 // address), found by its parameter group number in decimal or hex and by its identifier.
 TEST(BuildTree, J1939MessagesPerSourceFoundByParameterGroup) {
-    dbc::Database database;
-    database.messages = {dbc_message("EEC1", 0x0CF00400, true), dbc_message("Body", 0x300, false)};
     trovo::DataSet set;
     for (std::uint32_t key : {0x8CF00400u, 0x8CF00421u, 0x300u})
         add_metadata(set, key, {{"EngineSpeed", "rpm"}});
@@ -95,7 +126,8 @@ TEST(BuildTree, J1939MessagesPerSourceFoundByParameterGroup) {
     set.metadata[0x8CF00421].name = "EEC1";
     set.metadata[0x8CF00421].j1939 = trovo::MessageMetadata::J1939Source{61444, 0x21, ""};
 
-    const auto tree = build_tree(database, set);
+    name(set, 0x300, "Body");
+    const auto tree = build_tree(set);
     ASSERT_EQ(tree.size(), 3u);
     EXPECT_EQ(tree[1].label, "EEC1 \u00B7 SA 0x00 (Engine)");
     EXPECT_EQ(tree[2].label, "EEC1 \u00B7 SA 0x21");
