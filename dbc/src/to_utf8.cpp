@@ -1,9 +1,11 @@
 // Text encoding of DBC files: UTF-8 is kept, anything else is read as Windows-1252, the encoding
-// most DBC editors write.
+// most DBC editors write; and the way back to Windows-1252 for the writer.
 #include <dbc/reader.hpp>
+#include <dbc/writer.hpp>
 #include <support/utf8.hpp>
 
 #include <cstdint>
+#include <optional>
 
 namespace dbc {
 
@@ -30,7 +32,31 @@ void append_utf8(std::string& out, std::uint32_t code_point) {
     }
 }
 
+// The Windows-1252 byte of a code point, or none.
+std::optional<char> windows_1252_byte(char32_t code_point) {
+    if (code_point < 0x80 || (code_point >= 0xA0 && code_point <= 0xFF))
+        return static_cast<char>(code_point);
+    for (std::uint32_t i = 0; i < 32; ++i) {
+        if (cp1252_high[i] != 0 && cp1252_high[i] == code_point) return static_cast<char>(0x80 + i);
+    }
+    return std::nullopt;
+}
+
 }  // namespace
+
+std::optional<std::string> to_windows_1252(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (std::size_t pos = 0; pos < utf8.size();) {
+        const support::utf8::CodePoint c = support::utf8::next(utf8, pos);
+        if (!c.well_formed) return std::nullopt;
+        const std::optional<char> byte = windows_1252_byte(c.value);
+        if (!byte) return std::nullopt;
+        out += *byte;
+        pos += c.length;
+    }
+    return out;
+}
 
 std::string to_utf8(std::string_view bytes) {
     if (support::utf8::is_valid(bytes)) return std::string(bytes);

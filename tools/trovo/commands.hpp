@@ -27,6 +27,7 @@ int run_dump(const Arguments& args);
 int run_decode(Arguments args);
 int run_export(Arguments args);
 int run_tree(Arguments args);
+int run_frames(const Arguments& args);
 
 // Prints the usage text on standard error (bad usage) and returns 2.
 int usage_error();

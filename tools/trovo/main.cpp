@@ -18,6 +18,14 @@ constexpr std::string_view usage_text =
     "                                      or Message.Signal:dt for its frame delay; a J1939\n"
     "                                      message from several sources: Message@0x21.Signal)\n"
     "  tree FILE.dbc FILE.asc [FILTER]     print the signal tree for a filter\n"
+    "  frames LOG [ID...]                  print every frame of a log as CSV in time order, no\n"
+    "                                      DBC needed: time,channel,id,flags,length,data with\n"
+    "                                      the time in seconds as stored, id in hex (3 digits,\n"
+    "                                      extended 8 and a trailing x: 18FEF100x), flags FD,\n"
+    "                                      BRS and ESI, length in bytes, data in hex; an error\n"
+    "                                      frame is a line of its own with id 'error'. IDs (hex,\n"
+    "                                      0x optional; extended: a trailing x or above 7FF)\n"
+    "                                      keep only their frames, without error frames\n"
     "\n"
     "options:\n"
     "  --default-attributes                decode, export, tree: where the DBC has no default\n"
@@ -52,5 +60,6 @@ int main(int argc, char** argv) {
     if (command == "decode") return run_decode(rest);
     if (command == "export") return run_export(rest);
     if (command == "tree") return run_tree(rest);
+    if (command == "frames") return run_frames(rest);
     return usage_error();
 }

@@ -17,6 +17,8 @@ struct Multiplexer {
     enum class Kind { None, Multiplexor, Multiplexed, MultiplexedMultiplexor };
     Kind kind = Kind::None;
     std::uint64_t switch_value = 0;  // N for the two multiplexed kinds
+
+    bool operator==(const Multiplexer&) const = default;
 };
 
 // Raw multiplexor values from `low` to `high`, both included ("a-b" in SG_MUL_VAL_).
@@ -60,6 +62,8 @@ struct Signal {
     // Worked out once the whole file is read, from the "mN" indicator and the message's
     // SG_MUL_VAL_ entries (see resolve rules in the reader). None: present in every frame.
     std::optional<MultiplexSelection> selected_by;
+
+    bool operator==(const Signal&) const = default;
 };
 
 inline constexpr std::uint32_t extended_flag = 0x80000000u;
@@ -80,6 +84,8 @@ struct Message {
     std::vector<Signal> signals;
 
     std::uint32_t key() const { return extended ? ((id & 0x1FFFFFFFu) | extended_flag) : id; }
+
+    bool operator==(const Message&) const = default;
 };
 
 // An attribute value keeps the kind of its literal: digits only, a leading minus, a fraction or
@@ -107,12 +113,16 @@ struct AttributeDefinition {
     double maximum = 0.0;
     std::vector<std::string> enum_values;
     bool relation = false;  // declared with BA_DEF_REL_
+
+    bool operator==(const AttributeDefinition&) const = default;
 };
 
 struct AttributeDefault {
     std::string name;
     AttributeValue value;
     bool relation = false;  // BA_DEF_DEF_REL_
+
+    bool operator==(const AttributeDefault&) const = default;
 };
 
 // A value given to one object (BA_) or to a node relation (BA_REL_).
@@ -124,16 +134,22 @@ struct AttributeAssignment {
     std::string signal;                // Signal, NodeSignal
     std::string environment_variable;  // EnvironmentVariable, NodeEnvironmentVariable
     AttributeValue value;
+
+    bool operator==(const AttributeAssignment&) const = default;
 };
 
 struct ValueDescription {
     std::int64_t value = 0;
     std::string text;
+
+    bool operator==(const ValueDescription&) const = default;
 };
 
 struct ValueTable {  // VAL_TABLE_
     std::string name;
     std::vector<ValueDescription> descriptions;
+
+    bool operator==(const ValueTable&) const = default;
 };
 
 // VAL_ for a signal (message_id as written) or for an environment variable.
@@ -143,6 +159,8 @@ struct ValueDescriptions {
     std::string signal;
     std::string environment_variable;
     std::vector<ValueDescription> descriptions;
+
+    bool operator==(const ValueDescriptions&) const = default;
 };
 
 struct Comment {  // CM_
@@ -153,6 +171,8 @@ struct Comment {  // CM_
     std::string signal;
     std::string environment_variable;
     std::string text;
+
+    bool operator==(const Comment&) const = default;
 };
 
 struct EnvironmentVariable {  // EV_
@@ -165,12 +185,16 @@ struct EnvironmentVariable {  // EV_
     std::uint64_t id = 0;
     std::string access_type;
     std::vector<std::string> access_nodes;
+
+    bool operator==(const EnvironmentVariable&) const = default;
 };
 
 struct SignalExtendedValueType {  // SIG_VALTYPE_: 0 integer, 1 IEEE float, 2 IEEE double
     std::uint32_t message_id = 0;
     std::string signal;
     std::uint64_t type = 0;
+
+    bool operator==(const SignalExtendedValueType&) const = default;
 };
 
 struct SignalGroup {  // SIG_GROUP_
@@ -178,6 +202,8 @@ struct SignalGroup {  // SIG_GROUP_
     std::string name;
     std::uint64_t repetitions = 0;
     std::vector<std::string> signals;
+
+    bool operator==(const SignalGroup&) const = default;
 };
 
 struct ExtendedMultiplexing {  // SG_MUL_VAL_, as written; Signal::selected_by holds the outcome
@@ -185,11 +211,15 @@ struct ExtendedMultiplexing {  // SG_MUL_VAL_, as written; Signal::selected_by h
     std::string signal;
     std::string switch_name;
     std::vector<RawRange> ranges;
+
+    bool operator==(const ExtendedMultiplexing&) const = default;
 };
 
 struct MessageTransmitters {  // BO_TX_BU_
     std::uint32_t message_id = 0;
     std::vector<std::string> transmitters;
+
+    bool operator==(const MessageTransmitters&) const = default;
 };
 
 struct Database {
@@ -208,6 +238,8 @@ struct Database {
     std::vector<SignalExtendedValueType> signal_value_types;
     std::vector<SignalGroup> signal_groups;
     std::vector<ExtendedMultiplexing> extended_multiplexing;
+
+    bool operator==(const Database&) const = default;
 };
 
 }  // namespace dbc
