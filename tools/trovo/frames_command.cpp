@@ -277,29 +277,31 @@ int run_frames(const Arguments& args) {
         wanted.push_back(*key);
     }
 
-    // Without messages, every frame is filed under its identifier as an unknown one.
-    const dbc::Database no_database;
+    // Without a database every frame is filed under its identifier (and channel) as an unknown one.
     trovo::DecodeOptions options;
     options.reports = &trovo::standard_error_reports();
-    options.missing_attributes = trovo::MissingAttributes::UseBuiltIns;
-    const auto decoded = trovo::decode(args[0], no_database, options);
+    const auto decoded = trovo::decode(args[0], trovo::Databases{}, options);
     if (!decoded) {
         std::fprintf(stderr, "%s\n", decoded.error().c_str());
         return 1;
     }
     const trovo::DataSet& data = *decoded;
 
-    std::vector<std::uint32_t> keys;
+    // An identifier of a log of several buses may be filed once per channel.
+    std::vector<trovo::MessageKey> keys;
     for (const auto& entry : data.frames) {
-        if (wanted.empty() || std::find(wanted.begin(), wanted.end(), entry.first) != wanted.end())
+        const std::uint32_t identifier = trovo::identifier_of(entry.first);
+        if (wanted.empty() || std::find(wanted.begin(), wanted.end(), identifier) != wanted.end())
             keys.push_back(entry.first);
     }
-    std::sort(keys.begin(), keys.end());
+    std::sort(keys.begin(), keys.end(), [](trovo::MessageKey a, trovo::MessageKey b) {
+        return std::pair(trovo::identifier_of(a), a) < std::pair(trovo::identifier_of(b), b);
+    });
     std::vector<Run> runs;
-    for (const std::uint32_t key : keys) {
+    for (const trovo::MessageKey key : keys) {
         const trovo::FrameSequence& frames = data.frames.at(key);
-        runs.push_back(
-            {key, frames.data(), nullptr, frames.size(), trovo::payload_store(data, key)});
+        runs.push_back({trovo::identifier_of(key), frames.data(), nullptr, frames.size(),
+                        trovo::payload_store(data, key)});
     }
     // Error frames belong to no identifier: shown only when no identifier is asked for. They are
     // kept in file order, which need not be time order.
