@@ -305,12 +305,13 @@ void show_bit_grid(FramesViewState& frames, const BitGridInputs& inputs, std::ve
     }
     ImGui::EndChild();
     ImGui::EndGroup();
+    frames.form_anchor = ImVec2(ImGui::GetWindowPos().x - ImGui::GetStyle().ItemSpacing.x, ImGui::GetItemRectMax().y);
     ImGui::SameLine();
     ImGui::BeginGroup();
     show_legend(frames);
     ImGui::EndGroup();
     show_defined(frames, inputs);
-    show_signal_form(frames, requests);
+    show_signal_form(frames, inputs.bytes, requests);
 }
 
 }  // namespace trovoplotter

@@ -2,6 +2,7 @@
 #include "signal_form.hpp"
 
 #include <trovoplotter/core/frames/identifier_text.hpp>
+#include <trovoplotter/core/frames/signal_value.hpp>
 
 #include <imgui.h>
 #include <imgui_stdlib.h>
@@ -112,10 +113,13 @@ void open_signal_form(FramesViewState& frames, SignalForm form) {
     frames.form->opening = true;
 }
 
-void show_signal_form(FramesViewState& frames, std::vector<SignalDefinitionRequest>& requests) {
+void show_signal_form(FramesViewState& frames, const std::optional<BytesAt>& bytes,
+                      std::vector<SignalDefinitionRequest>& requests) {
     if (!frames.form) return;
     if (frames.form->opening) {
         ImGui::OpenPopup(signal_form_id);
+        // Beside the grid, not over it: the run stays in sight.
+        ImGui::SetNextWindowPos(frames.form_anchor, ImGuiCond_Always, ImVec2(1.0f, 1.0f));
         frames.form->opening = false;
     }
     if (!ImGui::BeginPopup(signal_form_id)) {
@@ -143,6 +147,10 @@ void show_signal_form(FramesViewState& frames, std::vector<SignalDefinitionReque
     ImGui::Text("Start bit %llu, %llu bit%s", static_cast<unsigned long long>(run.start_bit),
                 static_cast<unsigned long long>(run.size), run.size == 1 ? "" : "s");
     ImGui::Checkbox("Signed", &form.is_signed);
+    ImGui::SameLine();
+    if (const std::optional<double> value = bytes ? signal_value(*bytes, signal_of(form)) : std::nullopt) {
+        ImGui::TextDisabled("value %.9g %s at %.3f s", *value, form.unit.c_str(), bytes->time);
+    }
     ImGui::SetNextItemWidth(field);
     ImGui::InputDouble("Factor", &form.factor, 0.0, 0.0, "%.9g");
     ImGui::SetNextItemWidth(field);

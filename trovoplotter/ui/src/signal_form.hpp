@@ -5,8 +5,10 @@
 
 #include <trovoplotter/core/app/signal_definition.hpp>
 #include <trovoplotter/core/frames/frame_overview.hpp>
+#include <trovoplotter/core/frames/row_frames.hpp>
 #include <trovoplotter/ui/frames_view.hpp>
 
+#include <optional>
 #include <vector>
 
 namespace trovoplotter {
@@ -20,9 +22,11 @@ SignalForm edit_signal_form(const DefinedSignal& defined, const IdentifierRow& r
 // Opens `form` from the next call of show_signal_form on.
 void open_signal_form(FramesViewState& frames, SignalForm form);
 
-// Draws the open form. Confirming queues the request and records the definition in
-// `frames.defined`; Remove queues its removal.
-void show_signal_form(FramesViewState& frames, std::vector<SignalDefinitionRequest>& requests);
+// Draws the open form, with the signal's value in `bytes` (its row's frame at the time the view
+// shows, if any). Confirming queues the request and records the definition in `frames.defined`;
+// Remove queues its removal.
+void show_signal_form(FramesViewState& frames, const std::optional<BytesAt>& bytes,
+                      std::vector<SignalDefinitionRequest>& requests);
 
 // The popup's id.
 inline constexpr const char* signal_form_id = "Define signal";

@@ -79,8 +79,9 @@ struct FramesViewState {
     BitCell drag_end;
     std::optional<SignalForm> form;
     std::vector<DefinedSignal> defined;
-    // Where the grid's cells were drawn last: the top-left of byte 0's bit 7, and a cell's size.
-    ImVec2 grid_origin, grid_cell;
+    // Where the grid's cells were drawn last: the top-left of byte 0's bit 7, and a cell's size;
+    // and where the form goes: its bottom-right corner, left of the grid.
+    ImVec2 grid_origin, grid_cell, form_anchor;
 };
 
 // The colour of bytes (and bits) that changed since the row's frame before.
