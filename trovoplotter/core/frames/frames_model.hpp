@@ -31,8 +31,6 @@ public:
     FramesModel() = default;
     FramesModel(const FramesModel&) = delete;
     FramesModel& operator=(const FramesModel&) = delete;
-    FramesModel(FramesModel&&) = default;
-    FramesModel& operator=(FramesModel&&) = default;
     ~FramesModel();
 
     // Follows the shown data: takes over what jobs have finished, starts the overview of newly

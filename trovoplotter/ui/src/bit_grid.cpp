@@ -2,7 +2,6 @@
 // invisible button that carries the drag.
 #include "bit_grid.hpp"
 
-#include "frames_table.hpp"
 #include "signal_form.hpp"
 
 #include <trovoplotter/core/app/status_text.hpp>
@@ -20,7 +19,7 @@ namespace {
 constexpr ImU32 unknown_colour = IM_COL32(40, 40, 46, 255);   // no counts for the bit
 constexpr ImU32 constant_colour = IM_COL32(58, 58, 66, 255);  // counted, never changed
 constexpr ImU32 run_colour = IM_COL32(255, 255, 255, 90);
-// Outlines of the signals defined here, in turn.
+// The underlines of the signals defined here, in turn.
 constexpr ImU32 defined_colours[] = {IM_COL32(120, 220, 120, 255), IM_COL32(230, 120, 230, 255),
                                      IM_COL32(120, 200, 255, 255), IM_COL32(250, 230, 110, 255)};
 

@@ -435,6 +435,22 @@ TEST_F(FramesView, AClickOnADefinedSignalEditsItAndRemovesIt) {
     EXPECT_TRUE(ui.view.frames.defined.empty());
 }
 
+TEST_F(FramesView, AnotherShownLogListsItsOwnIdentifiers) {
+    select({shared, 2});
+    auto other = std::make_shared<trovo::DataSet>();
+    testing::add_raw_frames(*other, 0x7FF, {{0.0, {1, 2, 3}}, {1.0, {1, 2, 4}}});
+    ui.app.active_data = other;
+    ui.frame();
+    EXPECT_EQ(ui.view.frames.model.overview(), nullptr) << "nothing of the log shown before";
+    frames_until([this] { return ui.view.frames.model.overview() != nullptr; });
+    ui.frame();
+    EXPECT_THAT(rows(), ElementsAre(Row{0x7FF, 1}));
+    const std::string text = FrameDriver::screen_text();
+    EXPECT_THAT(text, HasSubstr("0x7FF"));
+    EXPECT_THAT(text, HasSubstr("Selectanidentifier")) << "the row selected before is not in this log";
+    EXPECT_FALSE(FrameDriver::drawn("bit_cells"));
+}
+
 TEST_F(FramesView, FHidesAndShowsThePanelAndItsArrowShowsItAgain) {
     ui.tap_key('F');
     EXPECT_FALSE(ui.view.frames.shown);
