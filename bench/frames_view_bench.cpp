@@ -40,7 +40,8 @@ std::shared_ptr<const trovo::DataSet> big_log() {
                 payload = (payload & ~0xFull) | (n & 0xF);
                 if (random() % 64 == 0) payload ^= std::uint64_t{1} << (8 + random() % 40);
                 payload ^= (random() & 0x0303) << 16;
-                frames[n] = trovo::CanFrame{static_cast<double>(n) / rate, payload, key, 1, trovo::FrameFlags::None, 8};
+                frames[n] = trovo::CanFrame{static_cast<double>(n) / rate, payload, key, 1,
+                                            trovo::FrameFlags::None,       8};
             }
         }
         return set;
@@ -49,13 +50,15 @@ std::shared_ptr<const trovo::DataSet> big_log() {
 }
 
 const trovoplotter::FrameOverview& big_overview() {
-    static const trovoplotter::FrameOverview overview = trovoplotter::build_frame_overview(*big_log());
+    static const trovoplotter::FrameOverview overview =
+        trovoplotter::build_frame_overview(*big_log());
     return overview;
 }
 
 const trovoplotter::IdentifierRow& busiest_row() {
     const auto& rows = big_overview().rows;
-    return *std::max_element(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.count < b.count; });
+    return *std::max_element(rows.begin(), rows.end(),
+                             [](const auto& a, const auto& b) { return a.count < b.count; });
 }
 
 void BM_Overview_20M(benchmark::State& state) {
@@ -63,7 +66,8 @@ void BM_Overview_20M(benchmark::State& state) {
     std::size_t frames = 0;
     for (auto _ : state) frames = trovoplotter::build_frame_overview(*data).frames;
     state.counters["frames"] = static_cast<double>(frames);
-    state.counters["frames/s"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["frames/s"] = benchmark::Counter(static_cast<double>(frames),
+                                                    benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void activity(benchmark::State& state, std::optional<trovoplotter::TimeRange> range) {
@@ -74,12 +78,19 @@ void activity(benchmark::State& state, std::optional<trovoplotter::TimeRange> ra
 }
 
 void BM_BitActivity_Busiest_All(benchmark::State& state) { activity(state, std::nullopt); }
-void BM_BitActivity_Busiest_Tenth(benchmark::State& state) { activity(state, trovoplotter::TimeRange{100.0, 130.0}); }
+void BM_BitActivity_Busiest_Tenth(benchmark::State& state) {
+    activity(state, trovoplotter::TimeRange{100.0, 130.0});
+}
 
 class NoDialog final : public trovoplotter::FileDialog {
 public:
-    std::optional<std::filesystem::path> open(std::span<const trovoplotter::FileFilter>) override { return {}; }
-    std::optional<std::filesystem::path> save(std::string_view, std::string_view, std::string_view) override { return {}; }
+    std::optional<std::filesystem::path> open(std::span<const trovoplotter::FileFilter>) override {
+        return {};
+    }
+    std::optional<std::filesystem::path> save(std::string_view, std::string_view,
+                                              std::string_view) override {
+        return {};
+    }
 };
 
 // The whole window, headless, showing the big log; the frames panel shown or hidden.

@@ -19,11 +19,15 @@ void ensure_bytes(BitActivity& activity, std::size_t bytes) {
 template <int Sign>
 void tally_pair(BitActivity& activity, const RowFrames& frames, std::size_t i) {
     const auto tally = [&](std::size_t& count) {
-        if constexpr (Sign > 0) ++count; else --count;
+        if constexpr (Sign > 0)
+            ++count;
+        else
+            --count;
     };
     const auto tally_bits = [&](std::uint64_t changed, std::size_t first_bit) {
         while (changed != 0) {
-            tally(activity.changes[first_bit + static_cast<std::size_t>(std::countr_zero(changed))]);
+            tally(
+                activity.changes[first_bit + static_cast<std::size_t>(std::countr_zero(changed))]);
             changed &= changed - 1;
         }
     };
@@ -111,10 +115,14 @@ void move_bit_changes(BitActivity& activity, const RowFrames& frames,
         activity = count_bit_changes(frames, range);
         return;
     }
-    if (span.first > activity.begin) tally_pairs<-1>(activity, frames, activity.begin + 1, span.first + 1, nullptr);
-    if (span.first < activity.begin) tally_pairs<1>(activity, frames, span.first + 1, activity.begin + 1, nullptr);
-    if (span.last < activity.end) tally_pairs<-1>(activity, frames, span.last, activity.end, nullptr);
-    if (span.last > activity.end) tally_pairs<1>(activity, frames, activity.end, span.last, nullptr);
+    if (span.first > activity.begin)
+        tally_pairs<-1>(activity, frames, activity.begin + 1, span.first + 1, nullptr);
+    if (span.first < activity.begin)
+        tally_pairs<1>(activity, frames, span.first + 1, activity.begin + 1, nullptr);
+    if (span.last < activity.end)
+        tally_pairs<-1>(activity, frames, span.last, activity.end, nullptr);
+    if (span.last > activity.end)
+        tally_pairs<1>(activity, frames, activity.end, span.last, nullptr);
     activity.begin = span.first;
     activity.end = span.last;
     ensure_bytes(activity, frames[span.first].dlc);

@@ -26,8 +26,10 @@ BitCell cell_at(std::uint64_t place, dbc::ByteOrder order) {
 BitRun bit_run(BitCell anchor, BitCell end, dbc::ByteOrder order) {
     const std::uint64_t from = place(anchor, order);
     std::uint64_t to = place(end, order);
-    if (to >= from) to = std::min(to, from + longest_run - 1);
-    else to = std::max(to, from - std::min(from, longest_run - 1));
+    if (to >= from)
+        to = std::min(to, from + longest_run - 1);
+    else
+        to = std::max(to, from - std::min(from, longest_run - 1));
     const std::uint64_t first = std::min(from, to);
     return BitRun{place(cell_at(first, order), dbc::ByteOrder::LittleEndian),
                   std::max(from, to) - first + 1, order};
@@ -40,7 +42,8 @@ bool in_run(const BitRun& run, BitCell cell) {
 }
 
 BitCell first_cell(const BitRun& run) {
-    return BitCell{static_cast<std::size_t>(run.start_bit / 8), static_cast<unsigned>(run.start_bit % 8)};
+    return BitCell{static_cast<std::size_t>(run.start_bit / 8),
+                   static_cast<unsigned>(run.start_bit % 8)};
 }
 
 BitCell last_cell(const BitRun& run) {

@@ -15,12 +15,13 @@ bool row_before(const IdentifierRow& a, const IdentifierRow& b) {
 }
 
 // The first row of `key` on `channel` or after it.
-std::vector<IdentifierRow>::const_iterator first_row(const std::vector<IdentifierRow>& rows, std::uint32_t key,
-                                                     std::uint8_t channel) {
-    return std::lower_bound(rows.begin(), rows.end(), std::tie(key, channel),
-                            [](const IdentifierRow& row, const std::tuple<std::uint32_t&, std::uint8_t&>& wanted) {
-                                return std::tie(row.key, row.channel) < wanted;
-                            });
+std::vector<IdentifierRow>::const_iterator first_row(const std::vector<IdentifierRow>& rows,
+                                                     std::uint32_t key, std::uint8_t channel) {
+    return std::lower_bound(
+        rows.begin(), rows.end(), std::tie(key, channel),
+        [](const IdentifierRow& row, const std::tuple<std::uint32_t&, std::uint8_t&>& wanted) {
+            return std::tie(row.key, row.channel) < wanted;
+        });
 }
 
 void add_length(IdentifierRow& row, std::uint16_t length) {
@@ -45,7 +46,8 @@ void index_positions(std::span<IdentifierRow* const> rows, const trovo::FrameSeq
 // Counts the frames of `key` from `from` on into its rows, new rows into `fresh`.
 void count_key(FrameOverview& overview, std::uint32_t key, const trovo::FrameSequence& frames,
                std::size_t from, std::vector<IdentifierRow>& fresh) {
-    const auto first = overview.rows.begin() + (first_row(overview.rows, key, 0) - overview.rows.cbegin());
+    const auto first =
+        overview.rows.begin() + (first_row(overview.rows, key, 0) - overview.rows.cbegin());
     auto last = first;
     while (last != overview.rows.end() && last->key == key) ++last;
 
@@ -124,7 +126,8 @@ void extend_frame_overview(FrameOverview& overview, const trovo::DataSet& data) 
 const IdentifierRow* find_row(const FrameOverview& overview, std::uint32_t key,
                               std::uint8_t channel) {
     const auto found = first_row(overview.rows, key, channel);
-    if (found == overview.rows.end() || found->key != key || found->channel != channel) return nullptr;
+    if (found == overview.rows.end() || found->key != key || found->channel != channel)
+        return nullptr;
     return &*found;
 }
 

@@ -32,8 +32,10 @@ void FramesModel::follow(const PlotterApp& app, const RepaintHandle& repaint) {
         activity_.reset();
         generation_ = app.shown_generation;
         live_ = live;
-        if (live) overview_ = std::make_shared<FrameOverview>();
-        else if (app.active_data) start_overview(app, repaint);
+        if (live)
+            overview_ = std::make_shared<FrameOverview>();
+        else if (app.active_data)
+            start_overview(app, repaint);
     }
     if (live_ && app.live_data) {
         const std::size_t counted = overview_->frames;
@@ -47,12 +49,12 @@ void FramesModel::follow(const PlotterApp& app, const RepaintHandle& repaint) {
 void FramesModel::start_overview(const PlotterApp& app, const RepaintHandle& repaint) {
     auto [sender, receiver] = support::make_channel<FrameOverview>();
     auto cancel = std::make_shared<std::atomic<bool>>(false);
-    start_detached("frames overview", [sender = std::move(sender), data = app.active_data, cancel,
-                                       repaint]() mutable {
-        FrameOverview overview = build_frame_overview(*data, cancel.get());
-        if (cancel->load()) return;
-        if (sender.send(std::move(overview)) && repaint) repaint();
-    });
+    start_detached("frames overview",
+                   [sender = std::move(sender), data = app.active_data, cancel, repaint]() mutable {
+                       FrameOverview overview = build_frame_overview(*data, cancel.get());
+                       if (cancel->load()) return;
+                       if (sender.send(std::move(overview)) && repaint) repaint();
+                   });
     overview_job_ = OverviewJob{std::move(receiver), std::move(cancel)};
 }
 
@@ -83,29 +85,32 @@ void FramesModel::start_activity(const PlotterApp& app, const IdentifierRow& row
     auto [sender, receiver] = support::make_channel<ActivityResult>();
     auto cancel = std::make_shared<std::atomic<bool>>(false);
     const std::size_t index = static_cast<std::size_t>(&row - overview_->rows.data());
-    start_detached("bit activity",
-                   [sender = std::move(sender), data = app.active_data,
-                    overview = std::shared_ptr<const FrameOverview>(overview_), index, request, cancel,
-                    repaint]() mutable {
-                       const RowFrames frames(*data, overview->rows[index]);
-                       BitActivity counts = count_bit_changes(frames, request.range, cancel.get());
-                       if (cancel->load()) return;
-                       if (sender.send(ActivityResult{request, std::move(counts)}) && repaint) repaint();
-                   });
+    start_detached("bit activity", [sender = std::move(sender), data = app.active_data,
+                                    overview = std::shared_ptr<const FrameOverview>(overview_),
+                                    index, request, cancel, repaint]() mutable {
+        const RowFrames frames(*data, overview->rows[index]);
+        BitActivity counts = count_bit_changes(frames, request.range, cancel.get());
+        if (cancel->load()) return;
+        if (sender.send(ActivityResult{request, std::move(counts)}) && repaint) repaint();
+    });
     activity_job_ = ActivityJob{request, std::move(receiver), std::move(cancel)};
 }
 
-FramesModel::Activity FramesModel::bit_activity(const PlotterApp& app, const ActivityRequest& request,
+FramesModel::Activity FramesModel::bit_activity(const PlotterApp& app,
+                                                const ActivityRequest& request,
                                                 const RepaintHandle& repaint) {
-    const IdentifierRow* row = overview_ ? find_row(*overview_, request.key, request.channel) : nullptr;
+    const IdentifierRow* row =
+        overview_ ? find_row(*overview_, request.key, request.channel) : nullptr;
     if (!row) return {};
     const bool row_counted = activity_ && same_row(activity_->request, request);
     if (live_) {
         // Moved along on the spot: only the frames that entered or left the range cost anything.
         if (!app.live_data) return {};
         const RowFrames frames(*app.live_data, *row);
-        if (row_counted) move_bit_changes(activity_->counts, frames, request.range);
-        else activity_ = ActivityResult{request, count_bit_changes(frames, request.range)};
+        if (row_counted)
+            move_bit_changes(activity_->counts, frames, request.range);
+        else
+            activity_ = ActivityResult{request, count_bit_changes(frames, request.range)};
         activity_->request = request;
         return {&activity_->counts, true};
     }

@@ -43,7 +43,8 @@ bool identifier_matches(std::string_view filter_text, std::uint32_t key, std::st
     if (pattern.empty()) return true;
     if (!name.empty() && filter_matches(pattern, name)) return true;
     std::string_view digits = pattern;
-    if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) digits.remove_prefix(2);
+    if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X'))
+        digits.remove_prefix(2);
     std::string wanted;
     for (const char c : digits) {
         const char u = upper(c);

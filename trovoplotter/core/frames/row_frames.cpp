@@ -17,7 +17,8 @@ BytesAt bytes_of(const RowFrames& frames, std::size_t i) {
     std::uint8_t previous_scratch[trovo::in_frame_bytes];
     const std::span<const std::uint8_t> previous = frames.bytes(i - 1, previous_scratch);
     for (std::size_t b = 0; b < bytes.size(); ++b) {
-        at.changed[b] = b < previous.size() ? static_cast<std::uint8_t>(bytes[b] ^ previous[b]) : 0xFF;
+        at.changed[b] =
+            b < previous.size() ? static_cast<std::uint8_t>(bytes[b] ^ previous[b]) : 0xFF;
     }
     return at;
 }

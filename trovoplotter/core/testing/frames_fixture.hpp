@@ -15,11 +15,17 @@ struct RawFrame {
 };
 
 // Appends the frames under `key`, longer ones with their bytes in the key's payload store.
-inline void add_raw_frames(trovo::DataSet& data, std::uint32_t key, const std::vector<RawFrame>& frames) {
+inline void add_raw_frames(trovo::DataSet& data, std::uint32_t key,
+                           const std::vector<RawFrame>& frames) {
     trovo::FrameSequence& sequence = data.frames[key];
     for (const RawFrame& raw : frames) {
-        trovo::CanFrame frame{raw.time, 0, key, raw.channel,
-                              raw.bytes.size() > 8 ? trovo::FrameFlags::Fd : trovo::FrameFlags::None, 0};
+        trovo::CanFrame frame{
+            raw.time,
+            0,
+            key,
+            raw.channel,
+            raw.bytes.size() > 8 ? trovo::FrameFlags::Fd : trovo::FrameFlags::None,
+            0};
         trovo::set_payload(frame, raw.bytes, data.payloads[key]);
         sequence.push_back(frame);
     }

@@ -22,9 +22,9 @@ namespace trovoplotter {
 
 struct BitGridInputs {
     const IdentifierRow* row = nullptr;
-    std::optional<BytesAt> bytes;        // at the time the table shows
-    FramesModel::Activity activity;      // counts of the row, perhaps of another range
-    std::string range_text;              // what the counts are over ("0.000 to 10.000 s")
+    std::optional<BytesAt> bytes;               // at the time the table shows
+    FramesModel::Activity activity;             // counts of the row, perhaps of another range
+    std::string range_text;                     // what the counts are over ("0.000 to 10.000 s")
     std::vector<const DefinedSignal*> defined;  // the row's signals defined here
 };
 

@@ -93,7 +93,8 @@ PlotPanelResult show_plots(PlotterApp& app, ViewState& view) {
     const float width = panel.plots_max.x - panel.plots_min.x;
     view.hover_resolution = width > 0.0f ? (panel.x1 - panel.x0) / static_cast<double>(width) : 0.0;
     view.visible_range.reset();
-    if (!app.plots.empty() && panel.x1 > panel.x0) view.visible_range = TimeRange{panel.x0, panel.x1};
+    if (!app.plots.empty() && panel.x1 > panel.x0)
+        view.visible_range = TimeRange{panel.x0, panel.x1};
     if (capture) {
         view.png_capture = PngCapture{*view.png_to_save, panel.plots_min, panel.plots_max};
         view.png_to_save.reset();

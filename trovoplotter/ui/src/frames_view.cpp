@@ -13,8 +13,6 @@
 #include <widgets/side_panel.hpp>
 #include <widgets/spinner.hpp>
 
-#include <imgui_internal.h>
-
 #include <algorithm>
 
 namespace trovoplotter {
@@ -45,23 +43,28 @@ void handle_toggle_key(FramesViewState& frames) {
 
 std::string time_text(const ViewState& view, const BytesTime& at) {
     if (!at.time) return "Bytes of each identifier's last frame";
-    return "Bytes at " + std::string(at.what) + ", " + format_seconds(*at.time, time_decimals(view.hover_resolution));
+    return "Bytes at " + std::string(at.what) + ", " +
+           format_seconds(*at.time, time_decimals(view.hover_resolution));
 }
 
 // The line that names the panel: the button that shows or hides it, what the overview holds (or
 // that it is being counted), and the time the bytes are shown at.
-void show_header(const FramesViewState& frames, bool& shown, const std::string& at) {
-    if (ImGui::ArrowButton("##frames_toggle", shown ? ImGuiDir_Down : ImGuiDir_Right)) shown = !shown;
+void show_header(FramesViewState& frames, const std::string& at) {
+    bool& shown = frames.shown;
+    if (ImGui::ArrowButton("##frames_toggle", shown ? ImGuiDir_Down : ImGuiDir_Right))
+        shown = !shown;
     const bool toggle_hovered = ImGui::IsItemHovered();
     ImGui::SameLine();
     ImGui::AlignTextToFramePadding();
     ImGui::TextUnformatted("Frames");
     if (toggle_hovered || ImGui::IsItemHovered())
-        ImGui::SetTooltip(shown ? "Hide the frames (F)" : "Show the frames of every identifier (F)");
+        ImGui::SetTooltip(shown ? "Hide the frames (F)"
+                                : "Show the frames of every identifier (F)");
     if (ImGui::IsItemClicked()) shown = !shown;
     ImGui::SameLine();
     if (const FrameOverview* overview = frames.model.overview()) {
-        ImGui::TextDisabled("%s identifiers, %s frames", with_thousands(overview->identifiers).c_str(),
+        ImGui::TextDisabled("%s identifiers, %s frames",
+                            with_thousands(overview->identifiers).c_str(),
                             with_thousands(overview->frames).c_str());
     } else if (frames.model.computing_overview()) {
         widgets::spinner("##counting_frames", ImGui::GetTextLineHeight());
@@ -82,9 +85,9 @@ std::string range_text(const std::optional<TimeRange>& range) {
 
 // The grid of the selected row, or what to do to get one.
 void show_grid_area(const PlotterApp& app, ViewState& view, const FrameOverview& overview,
-                    const trovo::DataSet& data, std::optional<double> time, const RepaintHandle& repaint) {
+                    const IdentifierRow* row, const trovo::DataSet& data,
+                    std::optional<double> time, const RepaintHandle& repaint) {
     FramesViewState& frames = view.frames;
-    const IdentifierRow* row = frames.selected ? find_row(overview, frames.selected->key, frames.selected->channel) : nullptr;
     if (!row) {
         ImGui::PushTextWrapPos(0.0f);
         ImGui::TextDisabled("Select an identifier to see how often each of its bits changes.");
@@ -95,7 +98,6 @@ void show_grid_area(const PlotterApp& app, ViewState& view, const FrameOverview&
     inputs.row = row;
     const RowFrames row_frames(data, *row);
     inputs.bytes = time ? bytes_at(row_frames, *time) : last_bytes(row_frames);
-    // Live capture draws every frame anyway; the range of a log's plots moves only with the user.
     const ActivityRequest request{row->key, row->channel, view.visible_range};
     inputs.activity = frames.model.bit_activity(app, request, repaint);
     inputs.range_text = range_text(view.visible_range);
@@ -116,20 +118,23 @@ void show_grid_area(const PlotterApp& app, ViewState& view, const FrameOverview&
     show_bit_grid(frames, inputs, view.signal_definitions);
 }
 
-void show_content(const PlotterApp& app, ViewState& view, const trovo::DataSet& data, std::optional<double> time,
-                  const RepaintHandle& repaint) {
+void show_content(const PlotterApp& app, ViewState& view, const trovo::DataSet& data,
+                  std::optional<double> time, const RepaintHandle& repaint) {
     FramesViewState& frames = view.frames;
     const FrameOverview* overview = frames.model.overview();
     if (!overview) return;
     const ImVec2 region = ImGui::GetContentRegionAvail();
     const IdentifierRow* selected =
-        frames.selected ? find_row(*overview, frames.selected->key, frames.selected->channel) : nullptr;
-    const float grid_width = std::min(region.x * 0.5f, bit_grid_width(selected ? selected->longest() : 8));
-    show_identifier_table(*overview, data, view.filter_text, time, frames,
-                          ImVec2(std::max(1.0f, region.x - grid_width - ImGui::GetStyle().ItemSpacing.x), region.y));
+        frames.selected ? find_row(*overview, frames.selected->key, frames.selected->channel)
+                        : nullptr;
+    const float grid_width =
+        std::min(region.x * 0.5f, bit_grid_width(selected ? selected->longest() : 8));
+    show_identifier_table(
+        *overview, data, view.filter_text, time, frames,
+        ImVec2(std::max(1.0f, region.x - grid_width - ImGui::GetStyle().ItemSpacing.x), region.y));
     ImGui::SameLine();
     ImGui::BeginChild("bit_grid", ImVec2(0.0f, region.y), false, ImGuiWindowFlags_NoScrollbar);
-    show_grid_area(app, view, *overview, data, time, repaint);
+    show_grid_area(app, view, *overview, selected, data, time, repaint);
     ImGui::EndChild();
 }
 
@@ -151,13 +156,13 @@ ImVec2 show_frames_panel(const PlotterApp& app, ViewState& view, const RepaintHa
         ImGui::SetCursorScreenPos(ImVec2(origin.x, origin.y + region.y - height));
         ImGui::BeginChild("frames_strip", ImVec2(region.x, height), false,
                           ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
-        show_header(frames, frames.shown, at_text);
+        show_header(frames, at_text);
         ImGui::EndChild();
         ImGui::SetCursorScreenPos(origin);
         return ImVec2(region.x, std::max(0.0f, region.y - height));
     }
     widgets::begin_bottom_panel("frames_panel", frames_panel_height, frames_panel_min_height);
-    show_header(frames, frames.shown, at_text);
+    show_header(frames, at_text);
     show_content(app, view, *data, at.time, repaint);
     return widgets::end_bottom_panel();
 }

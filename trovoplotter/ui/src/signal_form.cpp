@@ -19,7 +19,8 @@ namespace {
 bool dbc_name(const std::string& name) {
     if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0]))) return false;
     return std::all_of(name.begin(), name.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '_';
     });
 }
 
@@ -59,11 +60,13 @@ dbc::Signal signal_of(const SignalForm& form) {
 // Why the form cannot be confirmed as it is; empty when it can.
 std::string problem(const FramesViewState& frames, const SignalForm& form) {
     if (!dbc_name(form.name)) return "A name is letters, digits and _, not starting with a digit.";
-    if (!std::isfinite(form.factor) || form.factor == 0.0) return "The factor must be a number other than 0.";
+    if (!std::isfinite(form.factor) || form.factor == 0.0)
+        return "The factor must be a number other than 0.";
     if (!std::isfinite(form.offset)) return "The offset must be a number.";
-    const bool taken = std::any_of(frames.defined.begin(), frames.defined.end(), [&](const DefinedSignal& d) {
-        return same_signal(d, form.row.key, form.name) && form.name != form.replaces;
-    });
+    const bool taken =
+        std::any_of(frames.defined.begin(), frames.defined.end(), [&](const DefinedSignal& d) {
+            return same_signal(d, form.row.key, form.name) && form.name != form.replaces;
+        });
     if (taken) return "This identifier has a signal of that name already.";
     return {};
 }
@@ -73,13 +76,16 @@ void record_definition(FramesViewState& frames, const SignalDefinitionRequest& r
     const auto found = std::find_if(defined.begin(), defined.end(), [&](const DefinedSignal& d) {
         return !request.replaces.empty() && same_signal(d, request.key, request.replaces);
     });
-    if (found != defined.end()) *found = DefinedSignal{request.key, request.channel, request.signal};
-    else defined.push_back(DefinedSignal{request.key, request.channel, request.signal});
+    if (found != defined.end())
+        *found = DefinedSignal{request.key, request.channel, request.signal};
+    else
+        defined.push_back(DefinedSignal{request.key, request.channel, request.signal});
 }
 
 }  // namespace
 
-SignalForm new_signal_form(const IdentifierRow& row, BitCell first, BitCell last, dbc::ByteOrder order) {
+SignalForm new_signal_form(const IdentifierRow& row, BitCell first, BitCell last,
+                           dbc::ByteOrder order) {
     SignalForm form;
     form.row = {row.key, row.channel};
     if (row.shares_key) form.channel = row.channel;
@@ -128,7 +134,8 @@ void show_signal_form(FramesViewState& frames, const std::optional<BytesAt>& byt
     }
     SignalForm& form = *frames.form;
     bool close = false;
-    ImGui::Text("%s signal of %s", form.replaces.empty() ? "New" : "Edit", identifier_text(form.row.key).c_str());
+    ImGui::Text("%s signal of %s", form.replaces.empty() ? "New" : "Edit",
+                identifier_text(form.row.key).c_str());
     if (form.channel) {
         ImGui::SameLine();
         ImGui::Text("on channel %u", static_cast<unsigned>(*form.channel));
@@ -143,12 +150,14 @@ void show_signal_form(FramesViewState& frames, const std::optional<BytesAt>& byt
     if (ImGui::RadioButton("Motorola (big-endian)", form.order == dbc::ByteOrder::BigEndian))
         form.order = dbc::ByteOrder::BigEndian;
     const BitRun run = form.run();
-    if (form.order != before && !form.name_edited) form.name = default_signal_name(form.row.key, run.start_bit);
+    if (form.order != before && !form.name_edited)
+        form.name = default_signal_name(form.row.key, run.start_bit);
     ImGui::Text("Start bit %llu, %llu bit%s", static_cast<unsigned long long>(run.start_bit),
                 static_cast<unsigned long long>(run.size), run.size == 1 ? "" : "s");
     ImGui::Checkbox("Signed", &form.is_signed);
     ImGui::SameLine();
-    if (const std::optional<double> value = bytes ? signal_value(*bytes, signal_of(form)) : std::nullopt) {
+    if (const std::optional<double> value =
+            bytes ? signal_value(*bytes, signal_of(form)) : std::nullopt) {
         ImGui::TextDisabled("value %.9g %s at %.3f s", *value, form.unit.c_str(), bytes->time);
     }
     ImGui::SetNextItemWidth(field);
@@ -178,7 +187,9 @@ void show_signal_form(FramesViewState& frames, const std::optional<BytesAt>& byt
         ImGui::SameLine();
         if (ImGui::Button("Remove")) {
             const auto found = std::find_if(frames.defined.begin(), frames.defined.end(),
-                                            [&](const DefinedSignal& d) { return same_signal(d, form.row.key, form.replaces); });
+                                            [&](const DefinedSignal& d) {
+                                                return same_signal(d, form.row.key, form.replaces);
+                                            });
             SignalDefinitionRequest request;
             request.kind = SignalDefinitionRequest::Kind::Remove;
             request.key = form.row.key;

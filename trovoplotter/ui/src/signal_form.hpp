@@ -14,7 +14,8 @@
 namespace trovoplotter {
 
 // The form for the run between two cells of the row's grid, named after its start bit.
-SignalForm new_signal_form(const IdentifierRow& row, BitCell first, BitCell last, dbc::ByteOrder order);
+SignalForm new_signal_form(const IdentifierRow& row, BitCell first, BitCell last,
+                           dbc::ByteOrder order);
 
 // The form for a signal defined before, which its request replaces.
 SignalForm edit_signal_form(const DefinedSignal& defined, const IdentifierRow& row);

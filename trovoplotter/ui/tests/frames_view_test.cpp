@@ -23,13 +23,13 @@
 namespace trovoplotter {
 namespace {
 
-using testing::FrameDriver;
-using testing::RawFrame;
 using ::testing::ElementsAre;
+using testing::FrameDriver;
 using ::testing::HasSubstr;
+using testing::RawFrame;
 
-constexpr std::uint32_t engine = 0x1A0;      // channel 1, a frame every second from 0 to 20 s
-constexpr std::uint32_t shared = 0x123;      // on channels 1 and 2
+constexpr std::uint32_t engine = 0x1A0;         // channel 1, a frame every second from 0 to 20 s
+constexpr std::uint32_t shared = 0x123;         // on channels 1 and 2
 constexpr std::uint32_t extended = 0x98FEF100;  // CAN FD frames of 64 bytes and one of 8
 
 // 0x1A0: byte 0 counts the seconds, byte 1 is 0x55, byte 2 a flag set from 15 s on.
@@ -39,17 +39,22 @@ std::shared_ptr<trovo::DataSet> bus_log() {
     auto data = std::make_shared<trovo::DataSet>();
     std::vector<RawFrame> frames;
     for (int i = 0; i <= 20; ++i)
-        frames.push_back({1.0 * i, {static_cast<std::uint8_t>(i), 0x55, static_cast<std::uint8_t>(i >= 15), 0, 0, 0, 0, 0}});
+        frames.push_back({1.0 * i,
+                          {static_cast<std::uint8_t>(i), 0x55, static_cast<std::uint8_t>(i >= 15),
+                           0, 0, 0, 0, 0}});
     testing::add_raw_frames(*data, engine, frames);
     frames.clear();
     for (int i = 0; i < 10; ++i) {
         frames.push_back({0.5 + 0.5 * i, {0x10, static_cast<std::uint8_t>(i)}, 1});
         if (i % 4 == 0) frames.push_back({0.25 + 0.5 * i, {0xAA}, 2});
     }
-    std::stable_sort(frames.begin(), frames.end(), [](const RawFrame& a, const RawFrame& b) { return a.time < b.time; });
+    std::stable_sort(frames.begin(), frames.end(),
+                     [](const RawFrame& a, const RawFrame& b) { return a.time < b.time; });
     testing::add_raw_frames(*data, shared, frames);
     frames.clear();
-    for (int i = 0; i < 6; ++i) frames.push_back({0.1 * i, std::vector<std::uint8_t>(i == 5 ? 8 : 64, static_cast<std::uint8_t>(i))});
+    for (int i = 0; i < 6; ++i)
+        frames.push_back(
+            {0.1 * i, std::vector<std::uint8_t>(i == 5 ? 8 : 64, static_cast<std::uint8_t>(i))});
     testing::add_raw_frames(*data, extended, frames);
     data->metadata[engine].name = "EngineData";
     data->metadata[engine].id = engine;
@@ -101,7 +106,8 @@ protected:
     std::vector<Row> rows() const {
         std::vector<Row> listed;
         const FrameOverview* overview = ui.view.frames.model.overview();
-        for (const std::size_t i : ui.view.frames.order) listed.push_back({overview->rows[i].key, overview->rows[i].channel});
+        for (const std::size_t i : ui.view.frames.order)
+            listed.push_back({overview->rows[i].key, overview->rows[i].channel});
         return listed;
     }
 
@@ -112,23 +118,28 @@ protected:
     // The middle of the column head, and of the table's row `index` (in its order).
     static ImVec2 column_head(int column) {
         const ImGuiTable* t = table();
-        return ImVec2((t->Columns[column].MinX + t->Columns[column].MaxX) / 2.0f, t->OuterRect.Min.y + frames_row_height() / 2.0f);
+        return ImVec2((t->Columns[column].MinX + t->Columns[column].MaxX) / 2.0f,
+                      t->OuterRect.Min.y + frames_row_height() / 2.0f);
     }
     static float row_y(std::size_t index) {
         return table()->OuterRect.Min.y + frames_row_height() * (1.5f + static_cast<float>(index));
     }
-    static ImVec2 row_point(std::size_t index) { return ImVec2(table()->OuterRect.Min.x + 20.0f, row_y(index)); }
+    static ImVec2 row_point(std::size_t index) {
+        return ImVec2(table()->OuterRect.Min.x + 20.0f, row_y(index));
+    }
 
     std::size_t position_of(Row row) const {
         const std::vector<Row> listed = rows();
-        return static_cast<std::size_t>(std::find(listed.begin(), listed.end(), row) - listed.begin());
+        return static_cast<std::size_t>(std::find(listed.begin(), listed.end(), row) -
+                                        listed.begin());
     }
 
     void select(Row row) {
         ui.click(row_point(position_of(row)));
         ASSERT_EQ(ui.view.frames.selected, (FramesRowId{row.key, row.channel}));
         frames_until([this] {
-            const ActivityRequest request{ui.view.frames.selected->key, ui.view.frames.selected->channel, ui.view.visible_range};
+            const ActivityRequest request{ui.view.frames.selected->key,
+                                          ui.view.frames.selected->channel, ui.view.visible_range};
             return ui.view.frames.model.bit_activity(ui.app, request, {}).current;
         });
         ui.frame();
@@ -145,7 +156,8 @@ protected:
     // The time under the pointer once it rests over the plots at `fraction` of their width.
     double point_at_plots(float fraction) {
         const ImGuiWindow* plots = FrameDriver::window("plots_area");
-        const ImVec2 at(plots->Pos.x + plots->Size.x * fraction, plots->Pos.y + plots->Size.y * 0.5f);
+        const ImVec2 at(plots->Pos.x + plots->Size.x * fraction,
+                        plots->Pos.y + plots->Size.y * 0.5f);
         ui.move_to(at);
         ui.move_to(at);
         ui.move_to(at);
@@ -160,8 +172,8 @@ protected:
         const ImDrawData* data = ImGui::GetDrawData();
         for (int list = 0; list < data->CmdListsCount; ++list) {
             for (const ImDrawVert& v : data->CmdLists[list]->VtxBuffer) {
-                if (v.col == colour && std::abs(v.pos.y - y) < frames_row_height() / 2.0f && v.pos.x >= t->OuterRect.Min.x &&
-                    v.pos.x <= t->OuterRect.Max.x)
+                if (v.col == colour && std::abs(v.pos.y - y) < frames_row_height() / 2.0f &&
+                    v.pos.x >= t->OuterRect.Min.x && v.pos.x <= t->OuterRect.Max.x)
                     ++found;
             }
         }
@@ -176,8 +188,9 @@ protected:
     // The one definition queued since the last call.
     SignalDefinitionRequest queued() {
         EXPECT_EQ(ui.view.signal_definitions.size(), 1u);
-        SignalDefinitionRequest request = ui.view.signal_definitions.empty() ? SignalDefinitionRequest{}
-                                                                             : ui.view.signal_definitions.front();
+        SignalDefinitionRequest request = ui.view.signal_definitions.empty()
+                                              ? SignalDefinitionRequest{}
+                                              : ui.view.signal_definitions.front();
         ui.frame();  // the frame loop executes the queue
         EXPECT_TRUE(ui.view.signal_definitions.empty());
         return request;
@@ -206,7 +219,8 @@ protected:
 
 TEST_F(FramesView, ListsARowPerIdentifierAndChannelSortedByIdentifier) {
     EXPECT_TRUE(FrameDriver::drawn("frames_panel"));
-    EXPECT_THAT(rows(), ElementsAre(Row{shared, 1}, Row{shared, 2}, Row{engine, 1}, Row{extended, 1}));
+    EXPECT_THAT(rows(),
+                ElementsAre(Row{shared, 1}, Row{shared, 2}, Row{engine, 1}, Row{extended, 1}));
     const std::string text = FrameDriver::screen_text();
     EXPECT_THAT(text, HasSubstr("3identifiers,40frames"));
     EXPECT_THAT(text, HasSubstr("IDChNameCountRate/sDLCData"));
@@ -224,15 +238,19 @@ TEST_F(FramesView, ListsARowPerIdentifierAndChannelSortedByIdentifier) {
 TEST_F(FramesView, TheColumnHeadsSortByCountAndRate) {
     ui.click(column_head(3));  // Count: the most frames first
     EXPECT_EQ(ui.view.frames.sort, FramesSort::Count);
-    EXPECT_THAT(rows(), ElementsAre(Row{engine, 1}, Row{shared, 1}, Row{extended, 1}, Row{shared, 2}));
+    EXPECT_THAT(rows(),
+                ElementsAre(Row{engine, 1}, Row{shared, 1}, Row{extended, 1}, Row{shared, 2}));
     ui.click(column_head(3));
-    EXPECT_THAT(rows(), ElementsAre(Row{shared, 2}, Row{extended, 1}, Row{shared, 1}, Row{engine, 1}));
+    EXPECT_THAT(rows(),
+                ElementsAre(Row{shared, 2}, Row{extended, 1}, Row{shared, 1}, Row{engine, 1}));
     ui.click(column_head(4));  // Rate
     EXPECT_EQ(ui.view.frames.sort, FramesSort::Rate);
-    EXPECT_THAT(rows(), ElementsAre(Row{extended, 1}, Row{shared, 1}, Row{engine, 1}, Row{shared, 2}));
+    EXPECT_THAT(rows(),
+                ElementsAre(Row{extended, 1}, Row{shared, 1}, Row{engine, 1}, Row{shared, 2}));
     ui.click(column_head(0));  // back to the identifier
     EXPECT_EQ(ui.view.frames.sort, FramesSort::Identifier);
-    EXPECT_THAT(rows(), ElementsAre(Row{shared, 1}, Row{shared, 2}, Row{engine, 1}, Row{extended, 1}));
+    EXPECT_THAT(rows(),
+                ElementsAre(Row{shared, 1}, Row{shared, 2}, Row{engine, 1}, Row{extended, 1}));
     ui.click(column_head(2));  // names do not sort
     EXPECT_EQ(ui.view.frames.sort, FramesSort::Identifier);
 }
@@ -302,7 +320,8 @@ TEST_F(FramesView, SelectingARowShowsItsBitsCountedOverThePlotsTimeRange) {
     ASSERT_TRUE(activity.current);
     EXPECT_EQ(activity.counts->frames(), 5u) << "1 to 5 s";
     EXPECT_EQ(activity.counts->changes[0], 4u) << "the counter's lowest bit, every time";
-    EXPECT_EQ(activity.counts->changes[16], 0u) << "the flag was set at 15 s, outside the plots' range";
+    EXPECT_EQ(activity.counts->changes[16], 0u)
+        << "the flag was set at 15 s, outside the plots' range";
     const std::string text = FrameDriver::screen_text();
     EXPECT_THAT(text, HasSubstr("5frames"));
 
@@ -317,7 +336,8 @@ TEST_F(FramesView, SelectingARowShowsItsBitsCountedOverThePlotsTimeRange) {
     }
     // The legend shows each colour once.
     EXPECT_GE(every_time, 4 + 4) << "bit 0 of byte 0";
-    EXPECT_GE(never, 4 + 4 * 61) << "bytes 1 to 7 (the flag too) and the counter's top five bits never changed";
+    EXPECT_GE(never, 4 + 4 * 61)
+        << "bytes 1 to 7 (the flag too) and the counter's top five bits never changed";
     EXPECT_THAT(text, HasSubstr("01010101")) << "byte 1, 0x55, in its cells";
 }
 
@@ -447,7 +467,8 @@ TEST_F(FramesView, AnotherShownLogListsItsOwnIdentifiers) {
     EXPECT_THAT(rows(), ElementsAre(Row{0x7FF, 1}));
     const std::string text = FrameDriver::screen_text();
     EXPECT_THAT(text, HasSubstr("0x7FF"));
-    EXPECT_THAT(text, HasSubstr("Selectanidentifier")) << "the row selected before is not in this log";
+    EXPECT_THAT(text, HasSubstr("Selectanidentifier"))
+        << "the row selected before is not in this log";
     EXPECT_FALSE(FrameDriver::drawn("bit_cells"));
 }
 

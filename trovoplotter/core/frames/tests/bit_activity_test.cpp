@@ -12,8 +12,8 @@ namespace trovoplotter {
 namespace {
 
 using testing::add_raw_frames;
-using testing::RawFrame;
 using ::testing::ElementsAre;
+using testing::RawFrame;
 
 constexpr std::uint32_t key = 0x1A0;
 
@@ -23,7 +23,9 @@ trovo::DataSet counter_log(int frames) {
     trovo::DataSet data;
     std::vector<RawFrame> raw;
     for (int i = 0; i < frames; ++i) {
-        raw.push_back({0.1 * i, {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i >= 6 ? 0x80 : 0), 0x55}});
+        raw.push_back(
+            {0.1 * i,
+             {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i >= 6 ? 0x80 : 0), 0x55}});
     }
     add_raw_frames(data, key, raw);
     return data;
@@ -84,7 +86,8 @@ TEST(BitActivity, FramesOfOtherLengthsCompareTheBytesBothHave) {
     fd_next[0] = 0x01;
     add_raw_frames(data, key, {{0.0, {0x00, 0x00}}, {0.1, {0x01}}, {0.2, fd}, {0.3, fd_next}});
     const FrameOverview overview = build_frame_overview(data);
-    const BitActivity activity = count_bit_changes(RowFrames(data, overview.rows.at(0)), std::nullopt);
+    const BitActivity activity =
+        count_bit_changes(RowFrames(data, overview.rows.at(0)), std::nullopt);
     ASSERT_EQ(activity.bytes(), 64u);
     EXPECT_EQ(activity.compared[0], 3u);
     EXPECT_EQ(activity.compared[1], 1u) << "only the last pair has byte 1 in both frames";
@@ -98,11 +101,13 @@ TEST(BitActivity, ACancelledCountSaysItIsIncomplete) {
     const trovo::DataSet data = counter_log(200'000);
     const FrameOverview overview = build_frame_overview(data);
     const std::atomic<bool> cancel{true};
-    EXPECT_FALSE(count_bit_changes(RowFrames(data, overview.rows.at(0)), std::nullopt, &cancel).complete);
+    EXPECT_FALSE(
+        count_bit_changes(RowFrames(data, overview.rows.at(0)), std::nullopt, &cancel).complete);
     EXPECT_TRUE(count_bit_changes(RowFrames(data, overview.rows.at(0)), std::nullopt).complete);
 }
 
-void expect_same_counts(const BitActivity& moved, const BitActivity& fresh, const std::string& where) {
+void expect_same_counts(const BitActivity& moved, const BitActivity& fresh,
+                        const std::string& where) {
     EXPECT_EQ(moved.begin, fresh.begin) << where;
     EXPECT_EQ(moved.end, fresh.end) << where;
     for (std::size_t bit = 0; bit < fresh.changes.size(); ++bit)
@@ -120,7 +125,8 @@ TEST(BitActivity, CountsMovedWithTheRangeEqualCountsMadeAfresh) {
     std::vector<RawFrame> raw;
     for (int i = 0; i < 400; ++i) {
         std::vector<std::uint8_t> bytes(random() % 5 == 0 ? 12 : 1 + random() % 8);
-        for (auto& b : bytes) b = static_cast<std::uint8_t>(random() & (random() % 2 ? 0x0F : 0xFF));
+        for (auto& b : bytes)
+            b = static_cast<std::uint8_t>(random() & (random() % 2 ? 0x0F : 0xFF));
         raw.push_back({0.01 * i, bytes, static_cast<std::uint8_t>(1 + random() % 2)});
     }
     add_raw_frames(data, key, raw);
@@ -128,7 +134,7 @@ TEST(BitActivity, CountsMovedWithTheRangeEqualCountsMadeAfresh) {
     const RowFrames frames(data, *find_row(overview, key, 1));
 
     BitActivity moved = count_bit_changes(frames, TimeRange{1.0, 2.0});
-    const TimeRange ranges[] = {{1.2, 2.5}, {1.1, 1.9}, {0.5, 2.2}, {1.5, 1.6}, {1.55, 3.0},
+    const TimeRange ranges[] = {{1.2, 2.5}, {1.1, 1.9}, {0.5, 2.2}, {1.5, 1.6},  {1.55, 3.0},
                                 {0.0, 4.0}, {3.9, 4.0}, {0.0, 0.5}, {0.4, 0.45}, {0.44, 1.0}};
     for (const TimeRange& range : ranges) {
         move_bit_changes(moved, frames, range);
@@ -142,7 +148,8 @@ TEST(BitActivity, CountsMovedWithTheRangeEqualCountsMadeAfresh) {
 TEST(BitActivity, CountsFollowALiveCaptureAsItGrows) {
     trovo::DataSet data = counter_log(5);
     FrameOverview overview = build_frame_overview(data);
-    BitActivity moved = count_bit_changes(RowFrames(data, overview.rows.at(0)), TimeRange{0.0, 0.45});
+    BitActivity moved =
+        count_bit_changes(RowFrames(data, overview.rows.at(0)), TimeRange{0.0, 0.45});
     std::vector<RawFrame> more;
     for (int i = 5; i < 12; ++i) more.push_back({0.1 * i, {static_cast<std::uint8_t>(i), 0, 0x55}});
     add_raw_frames(data, key, more);

@@ -15,13 +15,19 @@ using ::testing::ElementsAre;
 constexpr std::uint32_t engine = 0x1A0;
 constexpr std::uint32_t extended = 0x98FEF100;  // bit 31: extended
 
-std::vector<std::uint8_t> bytes(std::size_t n, std::uint8_t value = 0) { return std::vector<std::uint8_t>(n, value); }
+std::vector<std::uint8_t> bytes(std::size_t n, std::uint8_t value = 0) {
+    return std::vector<std::uint8_t>(n, value);
+}
 
 TEST(FrameOverview, CountsFramesPerIdentifierAndChannelSortedByIdentifier) {
     trovo::DataSet data;
     add_raw_frames(data, extended, {{0.0, bytes(8)}, {1.0, bytes(8)}});
-    add_raw_frames(data, engine, {{0.5, bytes(8), 2}, {1.0, bytes(8), 1}, {1.5, bytes(8), 2},
-                                  {2.0, bytes(8), 1}, {2.5, bytes(8), 2}});
+    add_raw_frames(data, engine,
+                   {{0.5, bytes(8), 2},
+                    {1.0, bytes(8), 1},
+                    {1.5, bytes(8), 2},
+                    {2.0, bytes(8), 1},
+                    {2.5, bytes(8), 2}});
     const FrameOverview overview = build_frame_overview(data);
     ASSERT_EQ(overview.rows.size(), 3u);
     EXPECT_TRUE(overview.several_channels);
@@ -55,8 +61,13 @@ TEST(FrameOverview, CountsFramesPerIdentifierAndChannelSortedByIdentifier) {
 
 TEST(FrameOverview, ListsTheDataLengthsSeenAscending) {
     trovo::DataSet data;
-    add_raw_frames(data, engine, {{0.0, bytes(8)}, {0.1, bytes(64)}, {0.2, bytes(8)}, {0.3, bytes(12)},
-                                  {0.4, bytes(64)}, {0.5, bytes(0)}});
+    add_raw_frames(data, engine,
+                   {{0.0, bytes(8)},
+                    {0.1, bytes(64)},
+                    {0.2, bytes(8)},
+                    {0.3, bytes(12)},
+                    {0.4, bytes(64)},
+                    {0.5, bytes(0)}});
     const FrameOverview overview = build_frame_overview(data);
     ASSERT_EQ(overview.rows.size(), 1u);
     EXPECT_THAT(overview.rows[0].lengths, ElementsAre(0, 8, 12, 64));
@@ -114,7 +125,8 @@ TEST(FrameOverview, ManyKeysGainingRowsAtOnceStayOneRowPerKeyAndChannel) {
     trovo::DataSet data;
     for (std::uint32_t key = 1; key <= 64; ++key) add_raw_frames(data, key, {{0.0, bytes(1)}});
     FrameOverview overview = build_frame_overview(data);
-    for (std::uint32_t key = 1; key <= 64; ++key) add_raw_frames(data, key, {{1.0, bytes(1), 2}, {2.0, bytes(1)}});
+    for (std::uint32_t key = 1; key <= 64; ++key)
+        add_raw_frames(data, key, {{1.0, bytes(1), 2}, {2.0, bytes(1)}});
     for (std::uint32_t key = 65; key <= 80; ++key) add_raw_frames(data, key, {{1.0, bytes(1)}});
     extend_frame_overview(overview, data);
     ASSERT_EQ(overview.rows.size(), 64u * 2 + 16);

@@ -26,7 +26,8 @@ std::shared_ptr<trovo::DataSet> counting_log(int frames) {
     std::vector<RawFrame> raw;
     for (int i = 0; i < frames; ++i) raw.push_back({0.1 * i, {static_cast<std::uint8_t>(i)}, 1});
     raw.push_back({0.05, {0xFF}, 2});
-    std::stable_sort(raw.begin(), raw.end(), [](const RawFrame& a, const RawFrame& b) { return a.time < b.time; });
+    std::stable_sort(raw.begin(), raw.end(),
+                     [](const RawFrame& a, const RawFrame& b) { return a.time < b.time; });
     add_raw_frames(*data, key, raw);
     return data;
 }

@@ -16,7 +16,9 @@ constexpr std::uint32_t key = 0x1A0;
 
 TEST(RowFrames, BytesAtATimeAreTheLastFrameAtOrBeforeItWithTheBitsThatChanged) {
     trovo::DataSet data;
-    add_raw_frames(data, key, {{1.0, {0x10, 0x20, 0x30}}, {2.0, {0x11, 0x20, 0x30}}, {3.0, {0x11, 0x20, 0xF0}}});
+    add_raw_frames(
+        data, key,
+        {{1.0, {0x10, 0x20, 0x30}}, {2.0, {0x11, 0x20, 0x30}}, {3.0, {0x11, 0x20, 0xF0}}});
     const FrameOverview overview = build_frame_overview(data);
     const RowFrames frames(data, overview.rows.at(0));
     ASSERT_EQ(frames.size(), 3u);
@@ -25,7 +27,8 @@ TEST(RowFrames, BytesAtATimeAreTheLastFrameAtOrBeforeItWithTheBitsThatChanged) {
     const auto first = bytes_at(frames, 1.0);
     ASSERT_TRUE(first);
     EXPECT_THAT(first->bytes, ElementsAre(0x10, 0x20, 0x30));
-    EXPECT_THAT(first->changed, ElementsAre(0, 0, 0)) << "the first frame has nothing to differ from";
+    EXPECT_THAT(first->changed, ElementsAre(0, 0, 0))
+        << "the first frame has nothing to differ from";
 
     const auto between = bytes_at(frames, 2.5);
     ASSERT_TRUE(between);
@@ -44,7 +47,8 @@ TEST(RowFrames, BytesAtATimeAreTheLastFrameAtOrBeforeItWithTheBitsThatChanged) {
 
 TEST(RowFrames, ARowOnOneOfTwoChannelsComparesWithItsOwnChannelsFrames) {
     trovo::DataSet data;
-    add_raw_frames(data, key, {{1.0, {0x01}, 1}, {1.5, {0xFF}, 2}, {2.0, {0x03}, 1}, {2.5, {0xFE}, 2}});
+    add_raw_frames(data, key,
+                   {{1.0, {0x01}, 1}, {1.5, {0xFF}, 2}, {2.0, {0x03}, 1}, {2.5, {0xFE}, 2}});
     const FrameOverview overview = build_frame_overview(data);
     const RowFrames one(data, *find_row(overview, key, 1));
     const RowFrames two(data, *find_row(overview, key, 2));
@@ -56,7 +60,8 @@ TEST(RowFrames, ARowOnOneOfTwoChannelsComparesWithItsOwnChannelsFrames) {
     const auto at = bytes_at(one, 2.7);
     ASSERT_TRUE(at);
     EXPECT_THAT(at->bytes, ElementsAre(0x03));
-    EXPECT_THAT(at->changed, ElementsAre(0x02)) << "against 0x01 of its channel, not 0xFF of the other";
+    EXPECT_THAT(at->changed, ElementsAre(0x02))
+        << "against 0x01 of its channel, not 0xFF of the other";
     EXPECT_FALSE(bytes_at(two, 1.2)) << "channel 2 has no frame yet";
     EXPECT_THAT(bytes_at(two, 2.7)->changed, ElementsAre(0x01));
 }

@@ -6,8 +6,8 @@
 namespace trovoplotter {
 namespace {
 
-dbc::Signal signal(std::uint64_t start_bit, std::uint64_t size, dbc::ByteOrder order, bool is_signed = false,
-                   double factor = 1.0, double offset = 0.0) {
+dbc::Signal signal(std::uint64_t start_bit, std::uint64_t size, dbc::ByteOrder order,
+                   bool is_signed = false, double factor = 1.0, double offset = 0.0) {
     dbc::Signal s;
     s.start_bit = start_bit;
     s.size = size;
@@ -23,7 +23,8 @@ TEST(SignalValue, ReadsTheRunInEitherByteOrderAndConverts) {
     EXPECT_EQ(signal_value(frame, signal(0, 16, dbc::ByteOrder::LittleEndian)), 0x3412);
     EXPECT_EQ(signal_value(frame, signal(7, 16, dbc::ByteOrder::BigEndian)), 0x1234);
     EXPECT_EQ(signal_value(frame, signal(16, 8, dbc::ByteOrder::LittleEndian, true)), -1.0);
-    EXPECT_EQ(signal_value(frame, signal(4, 8, dbc::ByteOrder::LittleEndian, false, 0.5, 10.0)), 0x41 * 0.5 + 10.0);
+    EXPECT_EQ(signal_value(frame, signal(4, 8, dbc::ByteOrder::LittleEndian, false, 0.5, 10.0)),
+              0x41 * 0.5 + 10.0);
 }
 
 TEST(SignalValue, ReadsLongPayloadsToo) {
