@@ -472,6 +472,30 @@ TEST_F(FramesView, AnotherShownLogListsItsOwnIdentifiers) {
     EXPECT_FALSE(FrameDriver::drawn("bit_cells"));
 }
 
+TEST_F(FramesView, ALiveCaptureIsListedAsItGrowsWithoutJobs) {
+    ui.app.plots.clear();
+    ui.app.live_data.emplace();
+    testing::add_raw_frames(*ui.app.live_data, engine, {{0.0, {1}}, {0.5, {2}}});
+    ui.frame();
+    ASSERT_NE(ui.view.frames.model.overview(), nullptr) << "counted on the spot";
+    EXPECT_FALSE(ui.view.frames.model.working());
+    EXPECT_THAT(rows(), ElementsAre(Row{engine, 1}));
+    testing::add_raw_frames(*ui.app.live_data, engine, {{1.0, {3}}});
+    testing::add_raw_frames(*ui.app.live_data, shared, {{1.0, {9}}});
+    ui.frame();
+    EXPECT_THAT(rows(), ElementsAre(Row{shared, 1}, Row{engine, 1}));
+    EXPECT_EQ(ui.view.frames.model.overview()->rows[1].count, 3u);
+    EXPECT_THAT(FrameDriver::screen_text(), HasSubstr("0x1A0"));
+
+    select({engine, 1});
+    const FramesModel::Activity activity =
+        ui.view.frames.model.bit_activity(ui.app, {engine, 1, std::nullopt}, {});
+    ASSERT_TRUE(activity.current);
+    EXPECT_EQ(activity.counts->frames(), 3u);
+    EXPECT_EQ(activity.counts->changes[0], 2u);  // 1 -> 2 -> 3
+    EXPECT_FALSE(ui.view.frames.model.working());
+}
+
 TEST_F(FramesView, FHidesAndShowsThePanelAndItsArrowShowsItAgain) {
     ui.tap_key('F');
     EXPECT_FALSE(ui.view.frames.shown);
