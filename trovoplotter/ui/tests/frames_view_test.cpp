@@ -461,7 +461,10 @@ TEST_F(FramesView, AnotherShownLogListsItsOwnIdentifiers) {
     testing::add_raw_frames(*other, 0x7FF, {{0.0, {1, 2, 3}}, {1.0, {1, 2, 4}}});
     ui.app.active_data = other;
     ui.frame();
-    EXPECT_EQ(ui.view.frames.model.overview(), nullptr) << "nothing of the log shown before";
+    // Still being counted, or (a small log on a quick thread) counted already: never the old one.
+    const FrameOverview* overview = ui.view.frames.model.overview();
+    EXPECT_TRUE(overview == nullptr || (overview->rows.size() == 1 && overview->rows[0].key == 0x7FF))
+        << "nothing of the log shown before";
     frames_until([this] { return ui.view.frames.model.overview() != nullptr; });
     ui.frame();
     EXPECT_THAT(rows(), ElementsAre(Row{0x7FF, 1}));

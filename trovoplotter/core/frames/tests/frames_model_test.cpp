@@ -64,17 +64,18 @@ TEST_F(FramesModelTest, TheOverviewOfALogComesFromAJobAndAsksForAFrame) {
 
     show(counting_log(10));
     model.follow(app, repaint);
-    poll_until([&] { return model.overview() != nullptr; });
+    // The job asks for a frame once its result is sent, maybe just after the model took it.
+    poll_until([&] { return model.overview() != nullptr && repaints.load() >= 1; });
     EXPECT_FALSE(model.computing_overview());
     ASSERT_EQ(model.overview()->rows.size(), 2u);
     EXPECT_EQ(model.overview()->rows[0].count, 10u);
-    EXPECT_GE(repaints.load(), 1);
 
-    // Another log: the old overview goes at once, the new one follows.
+    // Another log: the old overview goes at once (the new one may be there already, its job done
+    // before the model looked).
     show(counting_log(4));
     model.follow(app, repaint);
-    EXPECT_EQ(model.overview(), nullptr);
-    EXPECT_TRUE(model.computing_overview());
+    EXPECT_TRUE(model.overview() == nullptr || model.overview()->rows[0].count == 4u);
+    EXPECT_TRUE(model.computing_overview() || model.overview() != nullptr);
     poll_until([&] { return model.overview() != nullptr; });
     EXPECT_EQ(model.overview()->rows[0].count, 4u);
 }
