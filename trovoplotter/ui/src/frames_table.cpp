@@ -73,11 +73,11 @@ void take_sort_specs(FramesViewState& frames) {
     ImGuiTableSortSpecs* specs = ImGui::TableGetSortSpecs();
     if (!specs || !specs->SpecsDirty) return;
     if (specs->SpecsCount > 0) {
-        const ImGuiTableColumnSortSpecs& spec = specs->Specs[0];
-        frames.sort = spec.ColumnIndex == CountColumn  ? FramesSort::Count
-                      : spec.ColumnIndex == RateColumn ? FramesSort::Rate
+        const ImGuiTableColumnSortSpecs& first = specs->Specs[0];
+        frames.sort = first.ColumnIndex == CountColumn  ? FramesSort::Count
+                      : first.ColumnIndex == RateColumn ? FramesSort::Rate
                                                        : FramesSort::Identifier;
-        frames.descending = spec.SortDirection == ImGuiSortDirection_Descending;
+        frames.descending = first.SortDirection == ImGuiSortDirection_Descending;
     }
     specs->SpecsDirty = false;
 }
