@@ -76,7 +76,7 @@ void take_sort_specs(FramesViewState& frames) {
         const ImGuiTableColumnSortSpecs& first = specs->Specs[0];
         frames.sort = first.ColumnIndex == CountColumn  ? FramesSort::Count
                       : first.ColumnIndex == RateColumn ? FramesSort::Rate
-                                                       : FramesSort::Identifier;
+                                                        : FramesSort::Identifier;
         frames.descending = first.SortDirection == ImGuiSortDirection_Descending;
     }
     specs->SpecsDirty = false;
