@@ -46,7 +46,8 @@ void set_payload(CanFrame& frame, std::span<const std::uint8_t> bytes, PayloadBy
     frame.dlc = static_cast<std::uint16_t>(bytes.size());
     if (!long_payload(frame)) {
         frame.data = 0;
-        std::memcpy(&frame.data, bytes.data(), bytes.size());
+        // No bytes may come as a null pointer, which memcpy must not be given even for nothing.
+        if (!bytes.empty()) std::memcpy(&frame.data, bytes.data(), bytes.size());
         return;
     }
     frame.data = store.size();

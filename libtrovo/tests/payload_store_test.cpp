@@ -56,6 +56,12 @@ TEST(PayloadStore, ClassicBytesStayInTheFrameLongOnesGoToTheStore) {
     EXPECT_TRUE(frame_bytes(fd, nullptr, scratch).empty());
     PayloadBytes short_store(10);
     EXPECT_TRUE(frame_bytes(fd, &short_store, scratch).empty());
+    // No bytes at all, as an empty vector holds them (a null pointer; clang's UBSan watches).
+    CanFrame empty{0.0, 0xFFu, 0x10, 1, FrameFlags::None, 5};
+    set_payload(empty, std::vector<std::uint8_t>{}, store);
+    EXPECT_EQ(empty.dlc, 0u);
+    EXPECT_EQ(empty.data, 0u);
+    EXPECT_TRUE(frame_bytes(empty, &store, scratch).empty());
 }
 
 TEST(PayloadStore, MergedOutputsKeepEveryFramesOwnBytes) {

@@ -259,14 +259,14 @@ void AppWindow::run(PlotterApp& app, FileDialog& dialog) {
     RedrawPolicy policy;
     while (true) {
         // Files dropped during a job wait for its end, polled for like the job itself.
-        switch (policy.next_wait(background_work(app) || !dropped_paths.empty())) {
+        switch (policy.next_wait(background_work(app, state_->view) || !dropped_paths.empty())) {
             case FrameWait::None: glfwPollEvents(); break;
             case FrameWait::Briefly: glfwWaitEventsTimeout(1.0 / 60.0); break;
             case FrameWait::UntilEvent: glfwWaitEvents(); break;
         }
         if (glfwWindowShouldClose(state_->window) || termination_requested()) break;
         // Work that ends during the frame leaves a state that needs its settle frames.
-        const bool worked = background_work(app);
+        const bool worked = background_work(app, state_->view);
         const bool input_waiting = draw_frame(app, dialog);
         policy.frame_drawn(worked, input_waiting);
     }

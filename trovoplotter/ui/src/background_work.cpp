@@ -5,6 +5,8 @@
 
 namespace trovoplotter {
 
-bool background_work(const PlotterApp& app) { return app.pending_job.has_value() || computing_series(app); }
+bool background_work(const PlotterApp& app, const ViewState& view) {
+    return app.pending_job.has_value() || computing_series(app) || view.frames.model.working();
+}
 
 }  // namespace trovoplotter

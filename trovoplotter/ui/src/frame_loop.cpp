@@ -7,6 +7,7 @@
 #include <trovoplotter/core/app/file_requests.hpp>
 #include <trovoplotter/core/app/shown_data.hpp>
 #include <trovoplotter/core/app/shown_series.hpp>
+#include <trovoplotter/core/app/signal_definition.hpp>
 #include <trovoplotter/core/app/status_text.hpp>
 #include <trovoplotter/core/app/tree_requests.hpp>
 #include <trovoplotter/core/live/live_step.hpp>
@@ -14,6 +15,7 @@
 #include <trovoplotter/core/plot_list/plot_list_actions.hpp>
 #include <trovoplotter/ui/decoding_modal.hpp>
 #include <trovoplotter/ui/files_tab.hpp>
+#include <trovoplotter/ui/frames_view.hpp>
 #include <trovoplotter/ui/guidance.hpp>
 #include <trovoplotter/ui/message_line.hpp>
 #include <trovoplotter/ui/plot_list_view.hpp>
@@ -90,6 +92,9 @@ PlotPanelResult show_plots(PlotterApp& app, ViewState& view) {
                                                   view.cursors, view.plot_panel, panel_inputs);
     const float width = panel.plots_max.x - panel.plots_min.x;
     view.hover_resolution = width > 0.0f ? (panel.x1 - panel.x0) / static_cast<double>(width) : 0.0;
+    view.visible_range.reset();
+    if (!app.plots.empty() && panel.x1 > panel.x0)
+        view.visible_range = TimeRange{panel.x0, panel.x1};
     if (capture) {
         view.png_capture = PngCapture{*view.png_to_save, panel.plots_min, panel.plots_max};
         view.png_to_save.reset();
@@ -102,7 +107,13 @@ void show_central_area(PlotterApp& app, ViewState& view, FrameInputs& inputs) {
     if (wants_central_guide(app)) {
         show_central_guide(app);
     } else {
+        // The frames under the plots; they show the pointer's time and the plots' range of the
+        // frame before, the plots being drawn after them.
+        const ImVec2 plots_area = show_frames_panel(app, view, inputs.repaint);
+        ImGui::BeginChild("plots_area", plots_area, false,
+                          ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
         const PlotPanelResult panel = show_plots(app, view);
+        ImGui::EndChild();
         execute_plot_panel_command(app, view, inputs, panel);
         if (!panel.actions.empty()) {
             execute_plot_list_actions(app.plots, app.next_plot_id, panel.actions);
@@ -115,6 +126,8 @@ void show_central_area(PlotterApp& app, ViewState& view, FrameInputs& inputs) {
         execute_file_requests(app, {UseDefaultAttributes{true}}, inputs.repaint);
     }
     if ((choice.dismissed || choice.action != MessageAction::None) && inputs.repaint) inputs.repaint();
+    // The next frame executes what the frames view queued.
+    if (!view.signal_definitions.empty() && inputs.repaint) inputs.repaint();
 }
 
 }  // namespace
@@ -152,11 +165,13 @@ void run_frame(PlotterApp& app, ViewState& view, FrameInputs inputs) {
     ImGui::EndChild();
     widgets::end_side_panel();
 
-    const bool requested =
-        !tree_requests.empty() || !plot_list_actions.empty() || !file_requests.empty();
+    const bool requested = !tree_requests.empty() || !plot_list_actions.empty() ||
+                           !file_requests.empty() || !view.signal_definitions.empty();
     execute_tree_requests(app, tree_requests, inputs.repaint);
     execute_plot_list_actions(app.plots, app.next_plot_id, plot_list_actions);
     execute_file_requests(app, file_requests, inputs.repaint);
+    // Queued by the frames view, drawn in the central area of the frame before.
+    execute_signal_definitions(app, view.signal_definitions, inputs.repaint);
     // Whatever changed the shown data this frame, the plots drawn below come from it.
     follow_shown_data(app, inputs.repaint);
     // The side panel was drawn before the requests changed the record (a swatch, the plot list):

@@ -85,10 +85,10 @@ protected:
     // window would sleep until input or a repaint request. The frames' own repaint requests are
     // not followed: only the policy draws.
     FrameWait paced_frame() {
-        const FrameWait wait = policy.next_wait(background_work(ui.app));
+        const FrameWait wait = policy.next_wait(background_work(ui.app, ui.view));
         if (wait == UntilEvent) return wait;
         if (wait == Briefly) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        const bool worked = background_work(ui.app);
+        const bool worked = background_work(ui.app, ui.view);
         ui.frame();
         policy.frame_drawn(worked, ui.input_waiting);
         return wait;
@@ -142,7 +142,7 @@ TEST_F(PacedFrames, TheTreeOfALogThatEndsDecodingIsLaidOutBeforeTheWindowSleeps)
     ImGui::GetIO().DisplaySize = ImVec2(1200.0f, 380.0f);  // the tree has room for a few rows only
     ::testing::internal::CaptureStderr();  // the decoder's notes about the log's header
     ui.frame({LoadDbc{testing::demo_dbc}, AddAsc{write("engine.asc", testing::tiny_log)}});
-    ASSERT_TRUE(background_work(ui.app));
+    ASSERT_TRUE(background_work(ui.app, ui.view));
     frames_until_asleep();
     ::testing::internal::GetCapturedStderr();
 

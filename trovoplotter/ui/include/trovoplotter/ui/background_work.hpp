@@ -3,10 +3,12 @@
 #pragma once
 
 #include <trovoplotter/core/app/plotter_app.hpp>
+#include <trovoplotter/ui/view_state.hpp>
 
 namespace trovoplotter {
 
-// A decode job is pending, or series jobs are computing plotted series.
-bool background_work(const PlotterApp& app);
+// A decode job is pending, series jobs are computing plotted series, or the frames view's jobs
+// are counting.
+bool background_work(const PlotterApp& app, const ViewState& view);
 
 }  // namespace trovoplotter

@@ -1,12 +1,15 @@
 // What the window remembers beside the record: which side panel tab is shown, the filter text, the
-// time under the pointer and the newest plotted time of the previous frame, the live frame rate,
-// the cursors and the rest of the plot panel's memory, a PNG on its way to a file, and the memory
-// the tree views rebuild their node lists in. The window (or a test's
-// driver) owns it; the model never sees it.
+// time under the pointer, the plots' time range and the newest plotted time of the previous frame,
+// the live frame rate, the cursors and the rest of the plot panel's memory, the frames view, the
+// signal definitions it queued, a PNG on its way to a file, and the memory the tree views rebuild
+// their node lists in. The window (or a test's driver) owns it; the model never sees it.
 #pragma once
 
 #include <trovoplotter/core/app/file_request.hpp>
+#include <trovoplotter/core/app/signal_definition.hpp>
+#include <trovoplotter/core/frames/row_frames.hpp>
 #include <trovoplotter/core/live/frame_rate.hpp>
+#include <trovoplotter/ui/frames_view.hpp>
 #include <trovoplotter/ui/plot_panel.hpp>
 #include <widgets/tree_view.hpp>
 
@@ -33,9 +36,13 @@ struct ViewState {
     std::optional<double> hover_time;       // written by the plot panel, read by it on the next frame
     std::optional<double> data_end_time;    // the same
     double hover_resolution = 0.0;          // seconds one screen point spans in the plots
+    std::optional<TimeRange> visible_range;  // the plots' time range as drawn; none without plots
     FrameRate live_rate;
     PlotCursors cursors;
     PlotPanelMemory plot_panel;
+    FramesViewState frames;
+    // Queued by the frames view while drawing, executed with the other requests of the next frame.
+    std::vector<SignalDefinitionRequest> signal_definitions;
     // Named in the save dialog; captured from the next frame, which no longer shows the menu.
     std::optional<std::filesystem::path> png_to_save;
     std::optional<PngCapture> png_capture;  // set by the frame loop, taken by the window after rendering
