@@ -43,9 +43,11 @@ void index_positions(std::span<IdentifierRow* const> rows, const trovo::FrameSeq
     }
 }
 
-// Counts the frames of `key` from `from` on into its rows, new rows into `fresh`.
-void count_key(FrameOverview& overview, std::uint32_t key, const trovo::FrameSequence& frames,
-               std::size_t from, std::vector<IdentifierRow>& fresh) {
+// Counts the frames of the sequence `filed` (of identifier `key`) from `from` on into its rows, new
+// rows into `fresh`.
+void count_key(FrameOverview& overview, std::uint32_t key, trovo::MessageKey filed,
+               const trovo::FrameSequence& frames, std::size_t from,
+               std::vector<IdentifierRow>& fresh) {
     const auto first =
         overview.rows.begin() + (first_row(overview.rows, key, 0) - overview.rows.cbegin());
     auto last = first;
@@ -56,6 +58,7 @@ void count_key(FrameOverview& overview, std::uint32_t key, const trovo::FrameSeq
     last_length.fill(-1);
     std::vector<IdentifierRow*> rows;
     for (auto row = first; row != last; ++row) {
+        if (row->filed != filed) continue;  // the identifier's frames of another channel
         by_channel[row->channel] = &*row;
         rows.push_back(&*row);
     }
@@ -69,6 +72,7 @@ void count_key(FrameOverview& overview, std::uint32_t key, const trovo::FrameSeq
         if (row == nullptr) {
             row = &fresh.emplace_back();
             row->key = key;
+            row->filed = filed;
             row->channel = frame.channel;
             row->first_time = row->last_time = frame.time;
             row->shares_key = was_shared;
@@ -94,7 +98,7 @@ void extend(FrameOverview& overview, const trovo::DataSet& data, const std::atom
         if (cancel && cancel->load(std::memory_order_relaxed)) break;
         std::size_t& counted = overview.counted[key];
         if (counted >= frames.size()) continue;
-        count_key(overview, key, frames, counted, fresh);
+        count_key(overview, trovo::identifier_of(key), key, frames, counted, fresh);
         overview.frames += frames.size() - counted;
         counted = frames.size();
         std::move(fresh.begin(), fresh.end(), std::back_inserter(added));

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <libtrovo/data_set.hpp>
+#include <libtrovo/message_key.hpp>
 
 #include <atomic>
 #include <cstddef>
@@ -16,8 +17,11 @@
 namespace trovoplotter {
 
 struct IdentifierRow {
-    std::uint32_t key = 0;  // the message key its frames are filed under
+    std::uint32_t key = 0;  // its identifier as a message key
     std::uint8_t channel = 0;
+    // The key of the data set's sequence its frames lie in: the identifier, or the identifier and
+    // channel where the log files that identifier per channel.
+    trovo::MessageKey filed = 0;
     std::size_t count = 0;
     double first_time = 0.0;
     double last_time = 0.0;
@@ -38,7 +42,7 @@ struct FrameOverview {
     std::size_t identifiers = 0;      // different keys among the rows
     std::size_t frames = 0;           // frames counted so far
     // Frames of each key counted so far, so that a live capture's new ones are counted once.
-    std::unordered_map<std::uint32_t, std::size_t> counted;
+    std::unordered_map<trovo::MessageKey, std::size_t> counted;
 };
 
 // The overview of `data`. Gives up (and returns what it has) once `cancel` is set.

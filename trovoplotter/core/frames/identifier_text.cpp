@@ -33,9 +33,11 @@ std::string identifier_digits(std::uint32_t key) {
 
 std::string identifier_text(std::uint32_t key) { return "0x" + identifier_digits(key); }
 
-std::string_view identifier_name(const trovo::DataSet& data, std::uint32_t key) {
-    const auto found = data.metadata.find(key);
-    return found != data.metadata.end() ? std::string_view(found->second.name) : std::string_view();
+std::string_view identifier_name(const trovo::DataSet& data, trovo::MessageKey filed) {
+    const auto found = data.metadata.find(filed);
+    // An identifier no database describes is named by its digits, which the row shows already.
+    if (found == data.metadata.end() || found->second.raw) return {};
+    return found->second.name;
 }
 
 bool identifier_matches(std::string_view filter_text, std::uint32_t key, std::string_view name) {

@@ -18,7 +18,7 @@ std::string identifier_text(std::uint32_t key);
 std::string identifier_digits(std::uint32_t key);
 
 // The name the DBC gives the message filed under `key` in `data`; empty when none does.
-std::string_view identifier_name(const trovo::DataSet& data, std::uint32_t key);
+std::string_view identifier_name(const trovo::DataSet& data, trovo::MessageKey filed);
 
 // Whether the filter text (the Signals tab's) finds the identifier: an empty pattern finds every
 // one; otherwise the pattern, with or without "0x", is part of its hex digits (either way of

@@ -26,10 +26,10 @@ BytesAt bytes_of(const RowFrames& frames, std::size_t i) {
 }  // namespace
 
 RowFrames::RowFrames(const trovo::DataSet& data, const IdentifierRow& row) {
-    const auto found = data.frames.find(row.key);
+    const auto found = data.frames.find(row.filed);
     if (found == data.frames.end()) return;
     frames_ = found->second;
-    store_ = trovo::payload_store(data, row.key);
+    store_ = trovo::payload_store(data, row.filed);
     shared_ = row.shares_key;
     if (!shared_) return;
     positions_ = row.positions;

@@ -58,7 +58,7 @@ const std::vector<std::size_t>& ordered_rows(const FrameOverview& overview,
     frames.order.clear();
     for (std::size_t i = 0; i < overview.rows.size(); ++i) {
         const IdentifierRow& row = overview.rows[i];
-        if (identifier_matches(filter_text, row.key, identifier_name(data, row.key)))
+        if (identifier_matches(filter_text, row.key, identifier_name(data, row.filed)))
             frames.order.push_back(i);
     }
     sort_rows(overview, frames.sort, frames.descending, frames.order);
@@ -161,7 +161,7 @@ void show_row(const IdentifierRow& row, std::size_t index, const trovo::DataSet&
     if (ImGui::TableSetColumnIndex(ChannelColumn))
         ImGui::Text("%u", static_cast<unsigned>(row.channel));
     ImGui::TableSetColumnIndex(NameColumn);
-    const std::string_view name = identifier_name(data, row.key);
+    const std::string_view name = identifier_name(data, row.filed);
     if (name.empty())
         ImGui::TextDisabled("\u2014");
     else

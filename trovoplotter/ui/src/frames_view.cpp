@@ -106,7 +106,7 @@ void show_grid_area(const PlotterApp& app, ViewState& view, const FrameOverview&
             inputs.defined.push_back(&defined);
     }
     ImGui::TextUnformatted(identifier_text(row->key).c_str());
-    const std::string_view name = identifier_name(data, row->key);
+    const std::string_view name = identifier_name(data, row->filed);
     if (!name.empty()) {
         ImGui::SameLine();
         ImGui::TextUnformatted(name.data(), name.data() + name.size());
