@@ -24,28 +24,6 @@ namespace fs = std::filesystem;
 const std::string header = "time,channel,id,flags,length,data";
 const std::string script = "/usr/bin/python3 " TROVO_CLI_TESTS_DIR "/python_can_frames.py";
 
-fs::path temporary_dir(const std::string& name) {
-    const fs::path dir = fs::path(::testing::TempDir()) / (name + "_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    return dir;
-}
-
-// Runs a shell command and returns its standard output; fails the test when it fails.
-std::string output_of(const std::string& command) {
-    std::string out;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) return out;
-    char buffer[4096];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
-    EXPECT_EQ(::pclose(pipe), 0) << command;
-    return out;
-}
-
-bool python_can_available() {
-    return std::system("/usr/bin/python3 -c 'import can' 2>/dev/null") == 0;
-}
-
 struct Row {
     double time = 0.0;
     std::string time_text;
@@ -129,7 +107,7 @@ void expect_same_frames(const std::vector<Row>& ours, const std::vector<Row>& th
 }
 
 TEST(Frames, AgreeWithPythonCanInEveryFormat) {
-    if (!python_can_available()) GTEST_SKIP() << "python3-can missing";
+    if (!python_has("can")) GTEST_SKIP() << "python3-can missing";
     const fs::path dir = temporary_dir("trovo_frames");
     const std::string demo_dbc = std::string(TROVO_EXAMPLES_DIR) + "/demo.dbc";
     struct Case {
@@ -233,7 +211,7 @@ TEST(Frames, PrintsEveryColumnAsDocumented) {
     const ProcessRun run = run_trovo({"frames", log});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, small_csv);
-    if (python_can_available()) {
+    if (python_has("can")) {
         EXPECT_EQ(output_of(script + " csv asc " + shell_quoted(log) + " 2>/dev/null"), small_csv);
     }
 

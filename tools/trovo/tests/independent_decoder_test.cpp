@@ -20,18 +20,6 @@ namespace fs = std::filesystem;
 
 const std::string demo_dbc = std::string(TROVO_EXAMPLES_DIR) + "/demo.dbc";
 
-// Runs a command and returns its standard output; fails the test when it does not succeed.
-std::string output_of(const std::string& command) {
-    std::string out;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) return out;
-    char buffer[4096];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
-    EXPECT_EQ(::pclose(pipe), 0) << command;
-    return out;
-}
-
 // trovo export's CSV as the values of each series, in frame order.
 std::map<std::string, std::vector<double>> exported_values(const std::string& csv) {
     std::map<std::string, std::vector<double>> values;
@@ -45,12 +33,8 @@ std::map<std::string, std::vector<double>> exported_values(const std::string& cs
 }
 
 TEST(IndependentDecoder, CanFdSignalsPastByteEightMatchCanmatrix) {
-    if (std::system("/usr/bin/python3 -c 'import can, canmatrix' 2>/dev/null") != 0) {
-        GTEST_SKIP() << "python3-can or python3-canmatrix missing";
-    }
-    const fs::path dir =
-        fs::path(::testing::TempDir()) / ("independent_decoder_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    if (!python_has("can, canmatrix")) GTEST_SKIP() << "python3-can or python3-canmatrix missing";
+    const fs::path dir = temporary_dir("independent_decoder");
     // The example log, and the same kind of traffic as BLF and candump logs.
     std::vector<std::string> logs = {std::string(TROVO_EXAMPLES_DIR) + "/demo_fd.asc"};
     for (const char* format : {"blf", "candump"}) {

@@ -98,18 +98,6 @@ dbc::Database user_database() {
     return db;
 }
 
-// Runs a shell command and returns its standard output; fails the test when it fails.
-std::string output_of(const std::string& command) {
-    std::string out;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) return out;
-    char buffer[4096];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
-    EXPECT_EQ(::pclose(pipe), 0) << command;
-    return out;
-}
-
 // A candump -l log of every message with payloads from a fixed generator; the multiplexor takes
 // the values 0, 1 and 2 (which selects nothing), and the floats are kept below 2 in magnitude,
 // never NaN (which JSON cannot carry).
@@ -143,12 +131,8 @@ std::string payload_log() {
 }
 
 TEST(WrittenDbc, CanmatrixReadsWhatWeWrite) {
-    if (std::system("/usr/bin/python3 -c 'import can, canmatrix' 2>/dev/null") != 0) {
-        GTEST_SKIP() << "python3-can or python3-canmatrix missing";
-    }
-    const fs::path dir =
-        fs::path(::testing::TempDir()) / ("written_dbc_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    if (!python_has("can, canmatrix")) GTEST_SKIP() << "python3-can or python3-canmatrix missing";
+    const fs::path dir = temporary_dir("written_dbc");
     const dbc::Database db = user_database();
     const std::string dbc_path = (dir / "user.dbc").string();
     std::ofstream(dbc_path, std::ios::binary) << dbc::write_dbc(db);
