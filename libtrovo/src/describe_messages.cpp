@@ -17,10 +17,22 @@ using Channels = std::bitset<256>;
 struct Candidate {
     const LoadedDatabase* database;
     const dbc::Message* message;
-    bool admits(std::uint8_t channel) const {
-        return !database->channel || *database->channel == channel;
+    // Whether its database names frames of `channel`, or with none, frames of every channel (which
+    // a database bound to one channel does not).
+    bool describes(std::optional<std::uint8_t> channel) const {
+        return channel ? !database->channel || *database->channel == *channel : !database->channel;
     }
 };
+
+// The metadata the candidate gives `identifier`, saying which database it is from when there are
+// several.
+support::Result<MessageMetadata> metadata_of(const Candidate& candidate, std::uint32_t identifier,
+                                             const Databases& databases) {
+    auto metadata = build_message_metadata(*candidate.database->dbc, *candidate.message, identifier,
+                                           candidate.database->missing_attributes);
+    if (metadata && databases.size() > 1) metadata->database = candidate.database->name;
+    return metadata;
+}
 
 // The databases' messages for an identifier, in load order: the first of each database.
 std::vector<Candidate> candidates_for(const Databases& databases, std::uint32_t identifier) {
@@ -106,8 +118,7 @@ public:
         const Candidate* used = nullptr;
         std::vector<const Candidate*> others;
         for (const Candidate& candidate : candidates) {
-            if (channel ? !candidate.admits(*channel) : candidate.database->channel.has_value())
-                continue;
+            if (!candidate.describes(channel)) continue;
             if (used == nullptr)
                 used = &candidate;
             else
@@ -120,11 +131,9 @@ public:
                 key, raw_metadata(identifier, channel, longest_of(data_.frames.at(key))));
             return support::success();
         }
-        auto metadata = build_message_metadata(*used->database->dbc, *used->message, identifier,
-                                               used->database->missing_attributes);
+        auto metadata = metadata_of(*used, identifier, databases_);
         if (!metadata) return support::fail(metadata.error());
         metadata->channel = channel;
-        if (databases_.size() > 1) metadata->database = used->database->name;
         data_.metadata.insert_or_assign(key, std::move(*metadata));
         if (!others.empty()) notes_.push_back(shadowed_note(identifier, channel, *used, others));
         return support::success();
@@ -206,12 +215,9 @@ support::Status describe_messages(DataSet& data, const Databases& databases, Rep
 support::Result<std::optional<MessageMetadata>> describe_identifier(
     const Databases& databases, std::uint32_t identifier, std::optional<std::uint8_t> channel) {
     for (const Candidate& candidate : candidates_for(databases, identifier)) {
-        if (channel ? !candidate.admits(*channel) : candidate.database->channel.has_value())
-            continue;
-        auto metadata = build_message_metadata(*candidate.database->dbc, *candidate.message,
-                                               identifier, candidate.database->missing_attributes);
+        if (!candidate.describes(channel)) continue;
+        auto metadata = metadata_of(candidate, identifier, databases);
         if (!metadata) return support::fail(metadata.error());
-        if (databases.size() > 1) metadata->database = candidate.database->name;
         return std::optional<MessageMetadata>(std::move(*metadata));
     }
     return std::optional<MessageMetadata>();

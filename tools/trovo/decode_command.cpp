@@ -67,10 +67,7 @@ int run_decode(Arguments args) {
     std::vector<trovo::MessageKey> keys;
     keys.reserve(data.frames.size());
     for (const auto& entry : data.frames) keys.push_back(entry.first);
-    // By identifier, then channel.
-    std::sort(keys.begin(), keys.end(), [](trovo::MessageKey a, trovo::MessageKey b) {
-        return std::pair(trovo::identifier_of(a), a) < std::pair(trovo::identifier_of(b), b);
-    });
+    std::sort(keys.begin(), keys.end(), trovo::identifier_order);
     nlohmann::json messages = nlohmann::json::array();
     for (const trovo::MessageKey key : keys) {
         const trovo::FrameSequence& frames = data.frames.at(key);

@@ -294,9 +294,7 @@ int run_frames(const Arguments& args) {
         if (wanted.empty() || std::find(wanted.begin(), wanted.end(), identifier) != wanted.end())
             keys.push_back(entry.first);
     }
-    std::sort(keys.begin(), keys.end(), [](trovo::MessageKey a, trovo::MessageKey b) {
-        return std::pair(trovo::identifier_of(a), a) < std::pair(trovo::identifier_of(b), b);
-    });
+    std::sort(keys.begin(), keys.end(), trovo::identifier_order);
     std::vector<Run> runs;
     for (const trovo::MessageKey key : keys) {
         const trovo::FrameSequence& frames = data.frames.at(key);

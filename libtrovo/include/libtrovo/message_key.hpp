@@ -27,6 +27,12 @@ constexpr std::optional<std::uint8_t> channel_of(MessageKey key) {
     return static_cast<std::uint8_t>(slot - 1);
 }
 
+// The order messages are listed in: by identifier as an unsigned number, then by channel, the
+// message of every channel first.
+constexpr bool identifier_order(MessageKey a, MessageKey b) {
+    return identifier_of(a) != identifier_of(b) ? identifier_of(a) < identifier_of(b) : a < b;
+}
+
 // "0x" and the identifier key in upper-case hexadecimal, bit 31 included: "0x1A0", "0x98FEF100".
 std::string key_in_hex(std::uint32_t identifier);
 

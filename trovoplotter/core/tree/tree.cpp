@@ -37,16 +37,11 @@ std::string parameter_group_text(std::uint32_t pgn) {
 
 }  // namespace
 
-bool tree_order(trovo::MessageKey a, trovo::MessageKey b) {
-    const auto ia = trovo::identifier_of(a), ib = trovo::identifier_of(b);
-    return ia != ib ? ia < ib : a < b;
-}
-
 const MessageNode* find_message(const std::vector<MessageNode>& tree, trovo::MessageKey key) {
-    const auto found = std::lower_bound(tree.begin(), tree.end(), key,
-                                        [](const MessageNode& node, trovo::MessageKey k) {
-                                            return tree_order(node.id.message_node_key(), k);
-                                        });
+    const auto found = std::lower_bound(
+        tree.begin(), tree.end(), key, [](const MessageNode& node, trovo::MessageKey k) {
+            return trovo::identifier_order(node.id.message_node_key(), k);
+        });
     return found != tree.end() && found->id.message_node_key() == key ? &*found : nullptr;
 }
 
@@ -61,8 +56,9 @@ std::vector<MessageNode> build_tree(const trovo::DataSet& data) {
     std::vector<std::pair<trovo::MessageKey, const trovo::MessageMetadata*>> entries;
     entries.reserve(data.metadata.size());
     for (const auto& [key, metadata] : data.metadata) entries.emplace_back(key, &metadata);
-    std::sort(entries.begin(), entries.end(),
-              [](const auto& a, const auto& b) { return tree_order(a.first, b.first); });
+    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+        return trovo::identifier_order(a.first, b.first);
+    });
 
     std::vector<MessageNode> tree;
     tree.reserve(entries.size());

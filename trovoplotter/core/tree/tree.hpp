@@ -10,12 +10,9 @@
 
 namespace trovoplotter {
 
-// One message node per metadata entry, ascending by identifier and then channel, with its signals
+// One message node per metadata entry, in trovo::identifier_order, with its signals
 // as children; an unknown identifier's children are its data bytes and its frame delay.
 std::vector<MessageNode> build_tree(const trovo::DataSet& data);
-
-// Whether `a` comes before `b` in the tree: by identifier, then channel (every channel first).
-bool tree_order(trovo::MessageKey a, trovo::MessageKey b);
 
 // The message node of `key` in a tree built above; null when it has none.
 const MessageNode* find_message(const std::vector<MessageNode>& tree, trovo::MessageKey key);
