@@ -24,6 +24,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace trovoplotter {
@@ -99,9 +100,11 @@ struct PlotterApp {
     std::optional<trovo::DataSet> live_data;
     // How live frames of J1939 messages are filed, for the database and choice it was made for.
     struct LiveJ1939 {
-        DbcHandle dbc;  // the first database with J1939 parameter groups
-        bool every_extended = false;
-        std::shared_ptr<trovo::j1939::LiveFiling> filing;
+        // The loaded databases and their J1939 choices it was chosen from; chosen again when they
+        // change, and kept otherwise, as it holds the transport sessions under way.
+        std::vector<std::pair<DbcHandle, bool>> chosen_from;
+        DbcHandle dbc;  // the first database with J1939 parameter groups; null when none has any
+        std::shared_ptr<trovo::j1939::LiveFiling> filing;  // null with it
     };
     std::optional<LiveJ1939> live_j1939;
     // Why a log failed to decode, by its path's bytes, until it decodes or leaves the list.

@@ -77,22 +77,24 @@ void file_new_key(PlotterApp& app, const LiveDatabases& databases, const trovo::
 }
 
 // The J1939 filing for the first database with J1939 parameter groups and its choice, made again
-// when either changed; null when no database has any.
+// only when the loaded databases or their choices changed; null when no database has any.
 trovo::j1939::LiveFiling* live_filing(PlotterApp& app, LiveDatabases& databases) {
+    std::vector<std::pair<DbcHandle, bool>> loaded;
+    for (const LoadedDbc& database : app.databases)
+        loaded.emplace_back(database.dbc, database.read_as_j1939);
     auto& j = app.live_j1939;
-    for (const LoadedDbc& loaded : app.databases) {
-        if (!j || j->dbc != loaded.dbc || j->every_extended != loaded.read_as_j1939) {
-            j = PlotterApp::LiveJ1939{
-                loaded.dbc, loaded.read_as_j1939,
-                std::make_shared<trovo::j1939::LiveFiling>(*loaded.dbc, loaded.read_as_j1939)};
-        }
-        if (j->filing->active()) {
-            databases.j1939 = j->dbc;
-            return j->filing.get();
+    if (!j || j->chosen_from != loaded) {
+        j = PlotterApp::LiveJ1939{loaded, nullptr, nullptr};
+        for (const auto& [dbc, every_extended] : loaded) {
+            auto filing = std::make_shared<trovo::j1939::LiveFiling>(*dbc, every_extended);
+            if (!filing->active()) continue;
+            j->dbc = dbc;
+            j->filing = std::move(filing);
+            break;
         }
     }
-    j.reset();
-    return nullptr;
+    databases.j1939 = j->dbc;
+    return j->filing.get();
 }
 
 // Files one frame (its bytes given when it has more than 8, else none) under its key, or for a

@@ -264,7 +264,8 @@ TEST_F(LiveStep, CanFdFramesAreFiledWithTheirBytesAndPlotted) {
 }
 
 // Read as J1939, live frames of a group from other sources and priorities are filed per source, and
-// a broadcast session is put together into its 20-byte message as its last packet arrives.
+// a broadcast session is put together into its 20-byte message as its last packet arrives, across
+// steps; a database without J1939 groups loaded before it changes nothing.
 TEST_F(LiveStep, J1939FramesAreFiledPerSourceAndSessionsPutTogether) {
     dbc::Database db = demo_dbc();
     dbc::Message dm1;
@@ -276,6 +277,8 @@ TEST_F(LiveStep, J1939FramesAreFiledPerSourceAndSessionsPutTogether) {
     db.messages.push_back(dm1);
     use_dbc(db);
     app.databases[0].read_as_j1939 = true;
+    app.databases.insert(app.databases.begin(),
+                         {"plain.dbc", std::make_shared<const dbc::Database>()});
     const auto bytes = [](std::initializer_list<unsigned> list) {
         std::uint64_t data = 0;
         unsigned shift = 0;
