@@ -120,7 +120,12 @@ void show_files_tab(const PlotterApp& app, FileDialog& dialog, std::vector<FileR
             "Adds a database to those loaded; the first loaded wins where two describe one "
             "identifier.");
     ImGui::SameLine();
-    if (app.databases.empty()) ImGui::TextDisabled("(none: identifiers show their bytes)");
+    if (app.databases.empty()) {
+        // Short enough for a narrow panel; the tooltip says what it means.
+        ImGui::TextDisabled("(none)");
+        if (ImGui::IsItemHovered())
+            ImGui::SetTooltip("Without a database every identifier shows its data bytes.");
+    }
     for (std::size_t i = 0; i < app.databases.size(); ++i) show_database_entry(app, i, requests);
 
     bool default_attributes = app.missing_attributes == trovo::MissingAttributes::UseBuiltIns;
