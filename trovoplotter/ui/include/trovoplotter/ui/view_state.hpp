@@ -6,6 +6,7 @@
 #pragma once
 
 #include <trovoplotter/core/app/file_request.hpp>
+#include <trovoplotter/core/app/session_request.hpp>
 #include <trovoplotter/core/app/signal_definition.hpp>
 #include <trovoplotter/core/frames/row_frames.hpp>
 #include <trovoplotter/core/live/frame_rate.hpp>
@@ -43,6 +44,8 @@ struct ViewState {
     FramesViewState frames;
     // Queued by the frames view while drawing, executed with the other requests of the next frame.
     std::vector<SignalDefinitionRequest> signal_definitions;
+    // Queued by the menu and the keys, executed with the other requests of the same frame.
+    std::vector<SessionRequest> session_requests;
     // Named in the save dialog; captured from the next frame, which no longer shows the menu.
     std::optional<std::filesystem::path> png_to_save;
     std::optional<PngCapture> png_capture;  // set by the frame loop, taken by the window after rendering
