@@ -8,10 +8,11 @@
 namespace trovoplotter {
 
 enum class MessageTopic {
-    Dbc,   // loading a DBC
-    Log,   // decoding a log, and notes about the log shown
-    Live,  // live capture
-    Export,  // writing the plots to a file (CSV, PNG)
+    Dbc,      // loading a DBC
+    Log,      // decoding a log, and notes about the log shown
+    Live,     // live capture
+    Export,   // writing the plots to a file (CSV, PNG)
+    Signals,  // defining signals on the frames' bits, and saving them as a DBC
 };
 
 // What the message line offers beside "Dismiss".

@@ -96,7 +96,7 @@ void activate_decoded(PlotterApp& app, std::size_t position) {
     if (cached == app.decode_cache.end()) return;
     DataSetHandle data = cached->second;
     // Tree, series and active_data all come from the same data set before the next frame draws.
-    app.tree = build_tree(*data);
+    app.tree = build_tree(*data, *app.defined_signals);
     app.active_data = std::move(data);
     app.shown_file = position;
     follow_shown_data(app, RepaintHandle{});

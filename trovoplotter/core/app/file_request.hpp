@@ -37,7 +37,11 @@ struct ReadAsJ1939 {
     std::size_t position = 0;
     bool on = false;
 };
+// The signals the user defined, written as a DBC file.
+struct SaveDefinedSignals {
+    std::filesystem::path path;
+};
 using FileRequest = std::variant<LoadDbc, AddAsc, SelectFile, RemoveFile, UseDefaultAttributes,
-                                 RemoveDbc, BindDbc, ReadAsJ1939>;
+                                 RemoveDbc, BindDbc, ReadAsJ1939, SaveDefinedSignals>;
 
 }  // namespace trovoplotter

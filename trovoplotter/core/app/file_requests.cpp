@@ -1,7 +1,10 @@
-// File requests: load a DBC, add, select or remove a log, choose the attribute fallback.
+// File requests: load a DBC, add, select or remove a log, choose the attribute fallback, save the
+// user's signals.
 #include <trovoplotter/core/app/file_requests.hpp>
 
 #include <trovoplotter/core/app/decode_jobs.hpp>
+#include <trovoplotter/core/app/defined_signals_dbc.hpp>
+#include <trovoplotter/core/app/display_name.hpp>
 #include <trovoplotter/core/app/load_dbc.hpp>
 #include <trovoplotter/core/app/shown_series.hpp>
 
@@ -67,6 +70,19 @@ void remove_file(PlotterApp& app, std::size_t position) {
     follow_shown_data(app, RepaintHandle{});
 }
 
+void save_signals(PlotterApp& app, const std::filesystem::path& path) {
+    const support::Status saved = save_defined_signals(*app.defined_signals, path);
+    if (!saved) return report_failure(app.messages, MessageTopic::Signals, saved.error());
+    clear_messages(app.messages, MessageTopic::Signals);
+    const std::size_t count = app.defined_signals->signals.size();
+    std::string text = "Saved ";
+    text += std::to_string(count);
+    text += count == 1 ? " signal to " : " signals to ";
+    text += display_name(path);
+    text += "; load it as a DBC to decode with it.";
+    post_message(app.messages, AppMessage{MessageTopic::Signals, std::move(text), true});
+}
+
 }  // namespace
 
 void execute_file_requests(PlotterApp& app, const std::vector<FileRequest>& requests,
@@ -89,8 +105,10 @@ void execute_file_requests(PlotterApp& app, const std::vector<FileRequest>& requ
                     remove_dbc(app, r.position, repaint);
                 } else if constexpr (std::is_same_v<R, BindDbc>) {
                     bind_dbc(app, r.position, r.channel, repaint);
-                } else {
+                } else if constexpr (std::is_same_v<R, ReadAsJ1939>) {
                     read_as_j1939(app, r.position, r.on, repaint);
+                } else {
+                    save_signals(app, r.path);
                 }
             },
             request);

@@ -12,6 +12,7 @@
 #include <trovoplotter/core/app/app_message.hpp>
 #include <trovoplotter/core/app/live_frame.hpp>
 #include <trovoplotter/core/plot_list/plot_group.hpp>
+#include <trovoplotter/core/tree/defined_signals.hpp>
 #include <trovoplotter/core/tree/tree_node.hpp>
 
 #include <atomic>
@@ -89,6 +90,8 @@ struct PlotterApp {
     // Fields that own memory or other resources, released in this order.
     // In load order: where two describe one identifier on one channel, the first wins.
     std::vector<LoadedDbc> databases;
+    // The signals the user defined on identifiers' bits: the user's own database, never null.
+    DefinedSignalsHandle defined_signals = std::make_shared<const DefinedSignals>();
     std::vector<std::filesystem::path> asc_files;  // no path twice
     DataSetHandle active_data;
     std::map<std::string, DataSetHandle> decode_cache;  // key: the path's bytes

@@ -8,6 +8,7 @@
 #include <trovoplotter/core/series/series_growth.hpp>
 #include <trovoplotter/core/series/signal.hpp>
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -42,10 +43,12 @@ void start_series_job(PlotterApp& app, DataSetHandle data, std::vector<SeriesTas
     auto [sender, receiver] = support::make_channel<SeriesResult>();
     auto cancel = std::make_shared<std::atomic<bool>>(false);
     start_detached("series job", [sender = std::move(sender), data = std::move(data),
-                                  tasks = std::move(tasks), cancel, repaint]() mutable {
+                                  defined = app.defined_signals, tasks = std::move(tasks), cancel,
+                                  repaint]() mutable {
         for (const SeriesTask& task : tasks) {
             if (cancel->load()) return;
-            if (!sender.send(SeriesResult{task.job, compute_series(*data, task.key)})) return;
+            if (!sender.send(SeriesResult{task.job, compute_series(*data, *defined, task.key)}))
+                return;
             if (repaint) repaint();
         }
     });
@@ -56,17 +59,24 @@ void start_series_job(PlotterApp& app, DataSetHandle data, std::vector<SeriesTas
 // set always, since it changes under a job's feet), else queued in `tasks`.
 void recompute(PlotterApp& app, PlottedSeries& entry, const trovo::DataSet& data,
                std::size_t& budget, std::vector<SeriesTask>& tasks) {
-    const std::optional<SeriesOutline> outline = outline_series(data, entry.key);
+    const std::optional<SeriesOutline> outline =
+        outline_series(data, *app.defined_signals, entry.key);
     if (!outline) return clear_points(entry, SeriesStatus::Absent, absence_text(app));
     if (app.live_data) {
         // Grown from here on by the live step.
         clear_points(entry, SeriesStatus::Ready);
-        if (!grow_series(entry, data)) clear_points(entry, SeriesStatus::Absent, absence_text(app));
+        if (!grow_series(entry, data, *app.defined_signals))
+            clear_points(entry, SeriesStatus::Absent, absence_text(app));
         return;
     }
+    // A series waiting for its points already bears the name and unit they will come with (a
+    // signal the user renamed keeps its key).
+    entry.name = outline->series.name;
+    entry.unit = outline->series.unit;
     if (outline->frames <= budget) {
         budget -= outline->frames;
-        std::optional<SignalSeries> computed = compute_series(data, entry.key);
+        std::optional<SignalSeries> computed =
+            compute_series(data, *app.defined_signals, entry.key);
         if (computed) return fill_series(entry, std::move(*computed));
         return clear_points(entry, SeriesStatus::Absent, absence_text(app));
     }
@@ -74,6 +84,25 @@ void recompute(PlotterApp& app, PlottedSeries& entry, const trovo::DataSet& data
     clear_points(entry, SeriesStatus::Computing);
     entry.job = app.next_series_job++;
     tasks.push_back({entry.job, entry.key});
+}
+
+// Computes the plotted series `which` selects from the shown data, as much as the frame budget
+// allows at once and the rest by one job.
+void recompute_plotted(PlotterApp& app, const std::function<bool(SeriesKey)>& which,
+                       const RepaintHandle& repaint) {
+    const trovo::DataSet* data = shown_data(app);
+    std::size_t budget = series_job_frames;
+    std::vector<SeriesTask> tasks;
+    for (PlotGroup& group : app.plots) {
+        for (PlottedSeries& entry : group.series) {
+            if (!which(entry.key)) continue;
+            if (!data)
+                clear_points(entry, SeriesStatus::Absent, absence_text(app));
+            else
+                recompute(app, entry, *data, budget, tasks);
+        }
+    }
+    if (!tasks.empty()) start_series_job(app, app.active_data, std::move(tasks), repaint);
 }
 
 }  // namespace
@@ -93,18 +122,14 @@ void follow_shown_data(PlotterApp& app, const RepaintHandle& repaint) {
     ++app.shown_generation;
     stop_series_jobs(app);
 
-    const trovo::DataSet* data = shown_data(app);
-    std::size_t budget = series_job_frames;
-    std::vector<SeriesTask> tasks;
-    for (PlotGroup& group : app.plots) {
-        for (PlottedSeries& entry : group.series) {
-            if (!data)
-                clear_points(entry, SeriesStatus::Absent, absence_text(app));
-            else
-                recompute(app, entry, *data, budget, tasks);
-        }
-    }
-    if (!tasks.empty()) start_series_job(app, app.active_data, std::move(tasks), repaint);
+    recompute_plotted(
+        app, [](SeriesKey) { return true; }, repaint);
+}
+
+void recompute_series(PlotterApp& app, const std::function<bool(SeriesKey)>& which,
+                      const RepaintHandle& repaint) {
+    follow_shown_data(app, repaint);
+    recompute_plotted(app, which, repaint);
 }
 
 void plot_new_series(PlotterApp& app, SeriesKey key, const RepaintHandle& repaint) {
@@ -112,10 +137,10 @@ void plot_new_series(PlotterApp& app, SeriesKey key, const RepaintHandle& repain
     follow_shown_data(app, repaint);
     const trovo::DataSet* data = shown_data(app);
     if (!data) return;
-    std::optional<SeriesOutline> outline = outline_series(*data, key);
+    std::optional<SeriesOutline> outline = outline_series(*data, *app.defined_signals, key);
     if (!outline) return;
     if (app.live_data || outline->frames <= series_job_frames) {
-        std::optional<SignalSeries> computed = compute_series(*data, key);
+        std::optional<SignalSeries> computed = compute_series(*data, *app.defined_signals, key);
         if (computed) add_signal_auto(app.plots, app.next_plot_id, std::move(*computed));
         return;
     }

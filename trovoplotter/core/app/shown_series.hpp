@@ -8,6 +8,7 @@
 #include <trovoplotter/core/app/plotter_app.hpp>
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 namespace trovoplotter {
@@ -25,6 +26,11 @@ void follow_shown_data(PlotterApp& app, const RepaintHandle& repaint);
 // by its unit; a long one is placed at once and computed by a job. Nothing when there is no shown
 // data or it lacks the series.
 void plot_new_series(PlotterApp& app, SeriesKey key, const RepaintHandle& repaint);
+
+// Computes the plotted series `which` selects again from the shown data, as their definition
+// changed: at once or by a job, as when the shown data changes.
+void recompute_series(PlotterApp& app, const std::function<bool(SeriesKey)>& which,
+                      const RepaintHandle& repaint);
 
 // Takes over the series that jobs have finished, without waiting; results no series waits for any
 // more are dropped.

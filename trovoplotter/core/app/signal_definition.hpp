@@ -13,9 +13,14 @@ struct SignalDefinitionRequest {
     std::uint32_t key = 0;                // the identifier as a message key (extended ones carry bit 31)
     std::optional<std::uint8_t> channel;  // the one channel its frames come from; none: any channel
     std::string replaces;                 // the name of the defined signal this one replaces; empty: a new one
+    std::uint64_t frame_length =
+        0;  // the identifier's longest frame where it was defined, in bytes
     dbc::Signal signal;                   // name, start bit (DBC numbering), size, byte order, sign, factor, offset, unit
 };
-// Executes the definitions queued this frame, in order.
+// Executes the definitions queued, in order, into a new set of the user's signals: the tree shows
+// them at once, the series plotted of a changed one are computed again and those of a removed one
+// leave their plots. A definition that cannot be made (a name taken in the meantime) changes
+// nothing and says why in the message line.
 void execute_signal_definitions(PlotterApp& app, std::vector<SignalDefinitionRequest>& requests,
                                 const RepaintHandle& repaint);
 }  // namespace trovoplotter

@@ -155,11 +155,11 @@ void live_step(PlotterApp& app, const RepaintHandle& repaint) {
 
     // The tree shows keys, not frames: it changes only with a new key, or after a DBC load
     // emptied it.
-    if (new_key || app.tree.empty()) app.tree = build_tree(live);
+    if (new_key || app.tree.empty()) app.tree = build_tree(live, *app.defined_signals);
     // A series whose message has not been received yet stays absent until it is.
     for (PlotGroup& group : app.plots) {
         for (PlottedSeries& series : group.series) {
-            if (grow_series(series, live)) {
+            if (grow_series(series, live, *app.defined_signals)) {
                 series.status = SeriesStatus::Ready;
                 series.absence.clear();
             }

@@ -10,15 +10,15 @@
 
 namespace trovoplotter {
 
-bool grow_series(SignalSeries& series, const trovo::DataSet& data) {
+bool grow_series(SignalSeries& series, const trovo::DataSet& data, const DefinedSignals& defined) {
     if (!series.key.names_signal()) return false;
-    const NodeId node = NodeId::signal(series.key.message_key(), series.key.signal_index());
-    const std::optional<SignalFrames> found = find_signal_frames(data, node);
+    const std::optional<SignalFrames> found =
+        find_signal_frames(data, defined, series.key.signal_node());
     if (!found) return false;
     const std::span<const trovo::CanFrame> frames = found->frames;
 
     if (!series.growth || series.growth->frames_used > frames.size()) {
-        std::optional<SignalSeries> fresh = compute_series(data, series.key);
+        std::optional<SignalSeries> fresh = compute_series(data, defined, series.key);
         if (!fresh) return false;
         series = std::move(*fresh);
         series.growth = SeriesGrowth{frames.size(), RunningStepMedian::of(series.points)};
@@ -31,7 +31,7 @@ bool grow_series(SignalSeries& series, const trovo::DataSet& data) {
     if (series.key.is_delay()) {
         append_delays(frames, growth.frames_used, points);
     } else {
-        append_values(frames.subspan(growth.frames_used), found->payloads, found->message.signals,
+        append_values(frames.subspan(growth.frames_used), found->payloads, found->signals,
                       found->index, points);
     }
     growth.frames_used = frames.size();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <trovoplotter/core/series/signal_series.hpp>
+#include <trovoplotter/core/tree/defined_signals.hpp>
 
 #include <libtrovo/data_set.hpp>
 
@@ -11,7 +12,7 @@ namespace trovoplotter {
 
 // Brings the series up to the frames of its message in `data`: computed in full the first time
 // (or when the message lost frames since), extended afterwards. False, and the series unchanged,
-// when its key names nothing in `data`.
-bool grow_series(SignalSeries& series, const trovo::DataSet& data);
+// when its key names nothing in `data` (signals the user defined are looked up in `defined`).
+bool grow_series(SignalSeries& series, const trovo::DataSet& data, const DefinedSignals& defined);
 
 }  // namespace trovoplotter

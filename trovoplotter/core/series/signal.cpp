@@ -170,11 +170,24 @@ std::optional<MessageFrames> find_message_frames(const trovo::DataSet& data,
     return MessageFrames{message->second, frames->second, trovo::payload_store(data, key)};
 }
 
-std::optional<SignalFrames> find_signal_frames(const trovo::DataSet& data, NodeId signal_node) {
+std::optional<SignalFrames> find_signal_frames(const trovo::DataSet& data,
+                                               const DefinedSignals& defined, NodeId signal_node) {
     const std::optional<MessageFrames> found = find_message_frames(data, signal_node.message_key());
-    if (!found || signal_node.signal_index() >= found->message.signals.size()) return std::nullopt;
-    return SignalFrames{found->message, signal_node.signal_index(),
-                        found->message.signals[signal_node.signal_index()], found->frames,
+    if (!found) return std::nullopt;
+    if (signal_node.is_defined()) {
+        const DefinedSignal* signal = defined.find(signal_node.signal_index());
+        if (signal == nullptr || !applies_to(*signal, signal_node.message_key()))
+            return std::nullopt;
+        return SignalFrames{found->message,   {&signal->metadata, 1}, 0,
+                            signal->metadata, found->frames,          found->payloads};
+    }
+    const auto& signals = found->message.signals;
+    if (signal_node.signal_index() >= signals.size()) return std::nullopt;
+    return SignalFrames{found->message,
+                        signals,
+                        signal_node.signal_index(),
+                        signals[signal_node.signal_index()],
+                        found->frames,
                         found->payloads};
 }
 
@@ -262,19 +275,19 @@ std::string delay_name(const trovo::MessageMetadata& message, const trovo::Signa
 
 }  // namespace
 
-std::optional<SignalSeries> compute_signal(const trovo::DataSet& data, NodeId signal_node) {
-    const std::optional<SignalFrames> found = find_signal_frames(data, signal_node);
+std::optional<SignalSeries> compute_signal(const trovo::DataSet& data,
+                                           const DefinedSignals& defined, NodeId signal_node) {
+    const std::optional<SignalFrames> found = find_signal_frames(data, defined, signal_node);
     if (!found) return std::nullopt;
     const std::span<const trovo::CanFrame> frames = found->frames;
-    const std::span<const trovo::SignalMetadata> signals = found->message.signals;
     // A multiplexed signal has fewer points than frames; the frames bound them.
-    SignalSeries series = assemble(
-        series_name(found->message, found->signal.name), found->signal.unit,
-        SeriesKey::values_of(signal_node), frames, frames.size(),
-        [&](std::size_t first, std::size_t end, SeriesArray<SeriesPoint>& points) {
-            append_values(frames.subspan(first, end - first), found->payloads, signals,
-                          found->index, points);
-        });
+    SignalSeries series =
+        assemble(series_name(found->message, found->signal.name), found->signal.unit,
+                 SeriesKey::values_of(signal_node), frames, frames.size(),
+                 [&](std::size_t first, std::size_t end, SeriesArray<SeriesPoint>& points) {
+                     append_values(frames.subspan(first, end - first), found->payloads,
+                                   found->signals, found->index, points);
+                 });
     series.message = found->message.name;
     name_source(series, found->message);
     series.value_names = value_names_of(found->signal.signal, found->signal.value_descriptions);
@@ -282,19 +295,43 @@ std::optional<SignalSeries> compute_signal(const trovo::DataSet& data, NodeId si
     return series;
 }
 
+std::optional<SignalSeries> compute_signal(const trovo::DataSet& data, NodeId signal_node) {
+    return compute_signal(data, DefinedSignals{}, signal_node);
+}
+
+namespace {
+
 // The signal a delay key names, if its message has it: an unknown identifier without data bytes
 // has a delay all the same.
-const trovo::SignalMetadata* delay_signal(const MessageFrames& found, NodeId signal_node) {
+const trovo::SignalMetadata* delay_signal(const MessageFrames& found, const DefinedSignals& defined,
+                                          NodeId signal_node) {
+    if (signal_node.is_defined()) {
+        const DefinedSignal* signal = defined.find(signal_node.signal_index());
+        return signal != nullptr && applies_to(*signal, signal_node.message_key())
+                   ? &signal->metadata
+                   : nullptr;
+    }
     const auto& signals = found.message.signals;
     return signal_node.signal_index() < signals.size() ? &signals[signal_node.signal_index()]
                                                        : nullptr;
 }
 
-std::optional<SignalSeries> compute_delay_signal(const trovo::DataSet& data, NodeId signal_node) {
+// Whether a delay series can be named: after its signal, or after an unknown identifier, whose
+// delay is its own (it has one even without data bytes).
+bool delay_named(const MessageFrames& found, const trovo::SignalMetadata* signal,
+                 NodeId signal_node) {
+    return signal != nullptr || (found.message.raw && !signal_node.is_defined());
+}
+
+}  // namespace
+
+std::optional<SignalSeries> compute_delay_signal(const trovo::DataSet& data,
+                                                 const DefinedSignals& defined,
+                                                 NodeId signal_node) {
     const std::optional<MessageFrames> found = find_message_frames(data, signal_node.message_key());
     if (!found) return std::nullopt;
-    const trovo::SignalMetadata* signal = delay_signal(*found, signal_node);
-    if (signal == nullptr && !found->message.raw) return std::nullopt;
+    const trovo::SignalMetadata* signal = delay_signal(*found, defined, signal_node);
+    if (!delay_named(*found, signal, signal_node)) return std::nullopt;
     const std::span<const trovo::CanFrame> frames = found->frames;
     // The unit is constructed, not a literal: GCC 12 reports a false overlap for assigning one.
     SignalSeries series =
@@ -308,19 +345,31 @@ std::optional<SignalSeries> compute_delay_signal(const trovo::DataSet& data, Nod
     return series;
 }
 
-std::optional<SignalSeries> compute_series(const trovo::DataSet& data, SeriesKey key) {
-    if (!key.names_signal()) return std::nullopt;
-    const NodeId signal_node = NodeId::signal(key.message_key(), key.signal_index());
-    return key.is_delay() ? compute_delay_signal(data, signal_node) : compute_signal(data, signal_node);
+std::optional<SignalSeries> compute_delay_signal(const trovo::DataSet& data, NodeId signal_node) {
+    return compute_delay_signal(data, DefinedSignals{}, signal_node);
 }
 
-std::optional<SeriesOutline> outline_series(const trovo::DataSet& data, SeriesKey key) {
+std::optional<SignalSeries> compute_series(const trovo::DataSet& data,
+                                           const DefinedSignals& defined, SeriesKey key) {
     if (!key.names_signal()) return std::nullopt;
-    const NodeId signal_node = NodeId::signal(key.message_key(), key.signal_index());
+    const NodeId signal_node = key.signal_node();
+    return key.is_delay() ? compute_delay_signal(data, defined, signal_node)
+                          : compute_signal(data, defined, signal_node);
+}
+
+std::optional<SignalSeries> compute_series(const trovo::DataSet& data, SeriesKey key) {
+    return compute_series(data, DefinedSignals{}, key);
+}
+
+std::optional<SeriesOutline> outline_series(const trovo::DataSet& data,
+                                            const DefinedSignals& defined, SeriesKey key) {
+    if (!key.names_signal()) return std::nullopt;
+    const NodeId signal_node = key.signal_node();
     const std::optional<MessageFrames> found = find_message_frames(data, key.message_key());
     if (!found) return std::nullopt;
-    const trovo::SignalMetadata* signal = delay_signal(*found, signal_node);
-    if (signal == nullptr && !(key.is_delay() && found->message.raw)) return std::nullopt;
+    const trovo::SignalMetadata* signal = delay_signal(*found, defined, signal_node);
+    if (key.is_delay() ? !delay_named(*found, signal, signal_node) : signal == nullptr)
+        return std::nullopt;
     SeriesOutline outline;
     SignalSeries& series = outline.series;
     series.key = key;

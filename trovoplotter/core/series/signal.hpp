@@ -4,6 +4,7 @@
 #include <dbc/database.hpp>
 #include <libtrovo/data_set.hpp>
 #include <trovoplotter/core/series/signal_series.hpp>
+#include <trovoplotter/core/tree/defined_signals.hpp>
 
 #include <cstddef>
 #include <optional>
@@ -16,7 +17,10 @@ namespace trovoplotter {
 // The physical values of the signal a signal node names, one point per frame that carries it: a
 // multiplexed signal only in the frames whose multiplexors select it (following a multiplexor that
 // is itself multiplexed up to one that is in every frame), every other signal in every frame.
-// None when the message or signal is not in the data set.
+// None when the message or signal is not in the data set. A signal the user defined is looked up in
+// `defined`; the overloads without it know none.
+std::optional<SignalSeries> compute_signal(const trovo::DataSet& data,
+                                           const DefinedSignals& defined, NodeId signal_node);
 std::optional<SignalSeries> compute_signal(const trovo::DataSet& data, NodeId signal_node);
 
 // What a frame delay series' name adds to its signal's name: a blank, the Greek capital delta, t.
@@ -27,9 +31,13 @@ inline constexpr std::string_view raw_delay_name = "\u0394t";
 inline constexpr std::string_view source_name_infix = " \u00B7 SA ";
 
 // The time between consecutive frames of the signal's message, unit "s".
+std::optional<SignalSeries> compute_delay_signal(const trovo::DataSet& data,
+                                                 const DefinedSignals& defined, NodeId signal_node);
 std::optional<SignalSeries> compute_delay_signal(const trovo::DataSet& data, NodeId signal_node);
 
 // The series a key names, by one of the two above; none also for a key that names no signal.
+std::optional<SignalSeries> compute_series(const trovo::DataSet& data,
+                                           const DefinedSignals& defined, SeriesKey key);
 std::optional<SignalSeries> compute_series(const trovo::DataSet& data, SeriesKey key);
 
 // What compute_series would name the series (name, unit, message, value names, key) without
@@ -39,17 +47,21 @@ struct SeriesOutline {
     SignalSeries series;  // no points
     std::size_t frames = 0;
 };
-std::optional<SeriesOutline> outline_series(const trovo::DataSet& data, SeriesKey key);
+std::optional<SeriesOutline> outline_series(const trovo::DataSet& data,
+                                            const DefinedSignals& defined, SeriesKey key);
 
 // The definition of the signal a node names and its message's frames, both in the data set.
 struct SignalFrames {
     const trovo::MessageMetadata& message;
-    std::size_t index;  // of the signal in the message's signals
+    // The signals its multiplexing is read in: the message's, or a defined signal alone.
+    std::span<const trovo::SignalMetadata> signals;
+    std::size_t index;  // of the signal in `signals`
     const trovo::SignalMetadata& signal;
     const trovo::FrameSequence& frames;
     const trovo::PayloadBytes* payloads;  // of its frames longer than 8 bytes; null when none is
 };
-std::optional<SignalFrames> find_signal_frames(const trovo::DataSet& data, NodeId signal_node);
+std::optional<SignalFrames> find_signal_frames(const trovo::DataSet& data,
+                                               const DefinedSignals& defined, NodeId signal_node);
 
 // A message's definition and frames, both in the data set.
 struct MessageFrames {

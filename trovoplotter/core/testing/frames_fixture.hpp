@@ -14,15 +14,16 @@ struct RawFrame {
     std::uint8_t channel = 1;
 };
 
-// Appends the frames under `key`, longer ones with their bytes in the key's payload store.
-inline void add_raw_frames(trovo::DataSet& data, std::uint32_t key,
+// Appends the frames under `key` (which may carry a channel), longer ones with their bytes in the
+// key's payload store.
+inline void add_raw_frames(trovo::DataSet& data, trovo::MessageKey key,
                            const std::vector<RawFrame>& frames) {
     trovo::FrameSequence& sequence = data.frames[key];
     for (const RawFrame& raw : frames) {
         trovo::CanFrame frame{
             raw.time,
             0,
-            key,
+            trovo::identifier_of(key),
             raw.channel,
             raw.bytes.size() > 8 ? trovo::FrameFlags::Fd : trovo::FrameFlags::None,
             0};

@@ -26,6 +26,7 @@ std::string message_description(const MessageNode& message) {
 std::string signal_description(const MessageNode& message, const SignalNode& signal) {
     std::string text = signal.name;
     if (!signal.unit.empty()) text += " [" + signal.unit + "]";
+    if (signal.defined) text += "\nDefined in the frames view, kept with your signals";
     return text + "\n" + message_description(message);
 }
 

@@ -20,7 +20,8 @@ std::string identifier_description(std::uint32_t key);
 // The message's name and identifier, one per line.
 std::string message_description(const MessageNode& message);
 
-// The signal's name (with its unit in brackets, if it has one), its message and the identifier.
+// The signal's name (with its unit in brackets, if it has one), whether the user defined it, its
+// message and the identifier.
 std::string signal_description(const MessageNode& message, const SignalNode& signal);
 
 }  // namespace trovoplotter

@@ -5,6 +5,8 @@
 //   message node     the message key: the identifier in bits 0..31 and, for a message filed per
 //                    channel, the channel plus one in bits 32..40 (see libtrovo/message_key.hpp)
 //   signal node      bit 63, the message key in bits 16..56, the signal's index in bits 0..15
+//   defined signal   a signal node with bit 60: a signal the user defined, its index the
+//                    definition's own number (see series/user_signals.hpp), not a database's
 //   series key       a signal node id; bit 61 added for the frame delay series of its message
 //   plot node        bit 62 and the plot's id
 //   plot list root   1
@@ -25,6 +27,7 @@ namespace detail::node_bits {
 inline constexpr std::uint64_t signal = 0x8000000000000000ull;  // bit 63
 inline constexpr std::uint64_t plot = 0x4000000000000000ull;    // bit 62
 inline constexpr std::uint64_t delay = 0x2000000000000000ull;   // bit 61
+inline constexpr std::uint64_t defined = 0x1000000000000000ull;  // bit 60
 inline constexpr std::uint64_t kind = signal | plot;
 inline constexpr std::uint64_t message_key = 0x1FFFFFFFFFFull;  // 41 bits: identifier and channel
 }  // namespace detail::node_bits
@@ -54,6 +57,10 @@ public:
         return NodeId(detail::node_bits::signal | ((key & detail::node_bits::message_key) << 16) |
                       signal_index);
     }
+    // A signal the user defined on the message's bits, by the definition's number.
+    static constexpr NodeId defined_signal(trovo::MessageKey key, std::uint16_t definition) {
+        return NodeId(signal(key, definition).raw_ | detail::node_bits::defined);
+    }
     static constexpr NodeId plot(PlotId plot) { return NodeId(detail::node_bits::plot | plot.value); }
     static constexpr NodeId plot_list_root() { return NodeId(1); }
     static constexpr NodeId unknown_identifiers() { return NodeId(2); }
@@ -67,6 +74,10 @@ public:
     constexpr bool is_signal() const { return (raw_ & detail::node_bits::signal) != 0; }
     // A plot of the plot list: bit 62 without bit 63.
     constexpr bool is_plot() const { return (raw_ & detail::node_bits::kind) == detail::node_bits::plot; }
+    // A signal the user defined; its signal index is the definition's number.
+    constexpr bool is_defined() const {
+        return is_signal() && (raw_ & detail::node_bits::defined) != 0;
+    }
 
     // For signal nodes: the message key the data set files it under, and its identifier.
     constexpr trovo::MessageKey message_key() const {
@@ -103,6 +114,13 @@ public:
     constexpr std::uint64_t raw() const { return raw_; }
     constexpr bool names_signal() const { return (raw_ & detail::node_bits::signal) != 0; }
     constexpr bool is_delay() const { return (raw_ & detail::node_bits::delay) != 0; }
+    constexpr bool is_defined() const {
+        return names_signal() && (raw_ & detail::node_bits::defined) != 0;
+    }
+    // The signal node the series comes from (for a delay series, the node whose menu asked for it).
+    constexpr NodeId signal_node() const {
+        return NodeId::from_raw(raw_ & ~detail::node_bits::delay);
+    }
     constexpr trovo::MessageKey message_key() const {
         return (raw_ >> 16) & detail::node_bits::message_key;
     }

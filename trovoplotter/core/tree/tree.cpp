@@ -53,6 +53,10 @@ std::string channel_suffix(std::optional<std::uint8_t> channel) {
 }
 
 std::vector<MessageNode> build_tree(const trovo::DataSet& data) {
+    return build_tree(data, DefinedSignals{});
+}
+
+std::vector<MessageNode> build_tree(const trovo::DataSet& data, const DefinedSignals& defined) {
     std::vector<std::pair<trovo::MessageKey, const trovo::MessageMetadata*>> entries;
     entries.reserve(data.metadata.size());
     for (const auto& [key, metadata] : data.metadata) entries.emplace_back(key, &metadata);
@@ -100,6 +104,12 @@ std::vector<MessageNode> build_tree(const trovo::DataSet& data) {
             const trovo::SignalMetadata& signal = entry->signals[i];
             node.children.push_back(
                 {signal.name, NodeId::signal(key, static_cast<std::uint16_t>(i)), signal.unit});
+        }
+        for (const DefinedSignal& signal : defined.signals) {
+            if (!applies_to(signal, key)) continue;
+            node.children.push_back({signal.metadata.name,
+                                     NodeId::defined_signal(key, signal.number),
+                                     signal.metadata.unit, true});
         }
         // An unknown identifier's frame delay is one of its raw series, not a signal's menu entry.
         if (entry->raw) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <libtrovo/data_set.hpp>
+#include <trovoplotter/core/tree/defined_signals.hpp>
 #include <trovoplotter/core/tree/tree_node.hpp>
 
 #include <optional>
@@ -11,7 +12,10 @@
 namespace trovoplotter {
 
 // One message node per metadata entry, in trovo::identifier_order, with its signals
-// as children; an unknown identifier's children are its data bytes and its frame delay.
+// as children, then the signals the user defined on its identifier; an unknown identifier's
+// children are its data bytes, the signals defined on it and its frame delay.
+std::vector<MessageNode> build_tree(const trovo::DataSet& data, const DefinedSignals& defined);
+// Without signals of the user's.
 std::vector<MessageNode> build_tree(const trovo::DataSet& data);
 
 // The message node of `key` in a tree built above; null when it has none.

@@ -12,6 +12,7 @@ struct SignalNode {
     std::string name;
     NodeId id;
     std::string unit = {};
+    bool defined = false;  // defined by the user, not by a database
 };
 
 struct MessageNode {

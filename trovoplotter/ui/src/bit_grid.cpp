@@ -120,7 +120,7 @@ void draw_cells(const GridGeometry& grid, const BitGridInputs& inputs,
                 draw->AddCircle(ImVec2(max.x - 3.5f, min.y + 3.5f), 3.0f, IM_COL32(0, 0, 0, 255));
             }
             for (std::size_t i = 0; i < inputs.defined.size(); ++i) {
-                const dbc::Signal& s = inputs.defined[i]->signal;
+                const dbc::Signal& s = inputs.defined[i]->metadata.signal;
                 if (in_run(BitRun{s.start_bit, s.size, s.byte_order}, c))
                     draw->AddLine(ImVec2(min.x + 1.0f, max.y - 1.5f),
                                   ImVec2(max.x - 1.0f, max.y - 1.5f), defined_colour(i), 3.0f);
@@ -165,7 +165,7 @@ void cell_tooltip(const BitGridInputs& inputs, BitCell c) {
                     inputs.bytes->time,
                     bit_changed(inputs.bytes, c) ? ", changed since the frame before" : "");
     for (const DefinedSignal* defined : inputs.defined) {
-        const dbc::Signal& s = defined->signal;
+        const dbc::Signal& s = defined->metadata.signal;
         if (in_run(BitRun{s.start_bit, s.size, s.byte_order}, c))
             ImGui::Text("In signal %s", s.name.c_str());
     }
@@ -187,7 +187,7 @@ void handle_drag(FramesViewState& frames, const GridGeometry& grid, const BitGri
         // A click on a signal defined here edits it.
         if (anchor == pointer) {
             for (const DefinedSignal* defined : inputs.defined) {
-                const dbc::Signal& s = defined->signal;
+                const dbc::Signal& s = defined->metadata.signal;
                 if (!in_run(BitRun{s.start_bit, s.size, s.byte_order}, pointer)) continue;
                 open_signal_form(frames, edit_signal_form(*defined, *inputs.row));
                 return;
@@ -234,7 +234,7 @@ void show_legend(FramesViewState& frames) {
 
 void show_defined(FramesViewState& frames, const BitGridInputs& inputs) {
     for (std::size_t i = 0; i < inputs.defined.size(); ++i) {
-        const dbc::Signal& s = inputs.defined[i]->signal;
+        const dbc::Signal& s = inputs.defined[i]->metadata.signal;
         ImGui::PushID(static_cast<int>(i));
         ImGui::PushStyleColor(ImGuiCol_Text, defined_colour(i));
         ImGui::Bullet();
@@ -339,7 +339,7 @@ void show_bit_grid(FramesViewState& frames, const BitGridInputs& inputs,
     show_legend(frames);
     ImGui::EndGroup();
     show_defined(frames, inputs);
-    show_signal_form(frames, inputs.bytes, requests);
+    show_signal_form(frames, *inputs.all_defined, inputs.bytes, requests);
 }
 
 }  // namespace trovoplotter

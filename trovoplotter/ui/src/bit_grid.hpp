@@ -10,6 +10,7 @@
 #include <trovoplotter/core/frames/frame_overview.hpp>
 #include <trovoplotter/core/frames/frames_model.hpp>
 #include <trovoplotter/core/frames/row_frames.hpp>
+#include <trovoplotter/core/tree/defined_signals.hpp>
 #include <trovoplotter/ui/frames_view.hpp>
 
 #include <imgui.h>
@@ -25,7 +26,8 @@ struct BitGridInputs {
     std::optional<BytesAt> bytes;               // at the time the table shows
     FramesModel::Activity activity;             // counts of the row, perhaps of another range
     std::string range_text;                     // what the counts are over ("0.000 to 10.000 s")
-    std::vector<const DefinedSignal*> defined;  // the row's signals defined here
+    std::vector<const DefinedSignal*> defined;  // the row's signals defined by the user
+    const DefinedSignals* all_defined = nullptr;  // every one, which the form checks names against
 };
 
 // Fills the current window: the byte order of drags, the grid (scrolling when it is long), the

@@ -111,6 +111,33 @@ void show_database_entry(const PlotterApp& app, std::size_t position,
     ImGui::PopID();
 }
 
+namespace {
+
+// The signals the user defined in the frames view: how many, and the button that saves them as a
+// database of the user's own.
+void show_defined_signals(const PlotterApp& app, FileDialog& dialog,
+                          std::vector<FileRequest>& requests) {
+    const std::size_t count = app.defined_signals->signals.size();
+    ImGui::BeginDisabled(count == 0);
+    if (ImGui::Button("Save signals as DBC\u2026")) {
+        if (auto path = dialog.save("DBC files", "dbc", "my_signals.dbc"))
+            requests.emplace_back(SaveDefinedSignals{std::move(*path)});
+    }
+    ImGui::EndDisabled();
+    if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) {
+        ImGui::SetTooltip(
+            count == 0 ? "Signals you define on an identifier's bits in the frames view (F)\n"
+                         "can be saved here as a DBC file, to load again later."
+                       : "Writes the signals you defined in the frames view as a DBC file,\n"
+                         "which loads again like any database.");
+    }
+    ImGui::SameLine();
+    const std::string defined = std::to_string(count) + " defined";
+    ImGui::TextDisabled("%s", defined.c_str());
+}
+
+}  // namespace
+
 void show_files_tab(const PlotterApp& app, FileDialog& dialog, std::vector<FileRequest>& requests) {
     if (ImGui::Button("Load DBC")) {
         if (auto path = dialog.open(dbc_file_filters())) requests.emplace_back(LoadDbc{std::move(*path)});
@@ -137,6 +164,8 @@ void show_files_tab(const PlotterApp& app, FileDialog& dialog, std::vector<FileR
             "Decode with built-in defaults for the attributes the DBC lacks:\n"
             "Frequency 0, tv_shift 0, tv_scale 1, tv_decimal_places 0.");
     }
+
+    show_defined_signals(app, dialog, requests);
 
     ImGui::Separator();
 

@@ -101,8 +101,10 @@ void show_grid_area(const PlotterApp& app, ViewState& view, const FrameOverview&
     const ActivityRequest request{row->key, row->channel, view.visible_range};
     inputs.activity = frames.model.bit_activity(app, request, repaint);
     inputs.range_text = range_text(view.visible_range);
-    for (const DefinedSignal& defined : frames.defined) {
-        if (defined.key == row->key && (!defined.channel || *defined.channel == row->channel))
+    inputs.all_defined = app.defined_signals.get();
+    for (const DefinedSignal& defined : app.defined_signals->signals) {
+        if (defined.identifier == row->key &&
+            (!defined.channel || *defined.channel == row->channel))
             inputs.defined.push_back(&defined);
     }
     ImGui::TextUnformatted(identifier_text(row->key).c_str());

@@ -15,19 +15,6 @@
 namespace trovoplotter {
 namespace {
 
-// Names as a DBC file can hold them: a letter or underscore, then letters, digits, underscores.
-bool dbc_name(const std::string& name) {
-    if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0]))) return false;
-    return std::all_of(name.begin(), name.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-               c == '_';
-    });
-}
-
-bool same_signal(const DefinedSignal& defined, std::uint32_t key, const std::string& name) {
-    return defined.key == key && defined.signal.name == name;
-}
-
 // The physical values the raw bits can take, as a DBC writes them beside the signal.
 void physical_range(dbc::Signal& signal) {
     const double size = static_cast<double>(signal.size);
@@ -58,28 +45,8 @@ dbc::Signal signal_of(const SignalForm& form) {
 }
 
 // Why the form cannot be confirmed as it is; empty when it can.
-std::string problem(const FramesViewState& frames, const SignalForm& form) {
-    if (!dbc_name(form.name)) return "A name is letters, digits and _, not starting with a digit.";
-    if (!std::isfinite(form.factor) || form.factor == 0.0)
-        return "The factor must be a number other than 0.";
-    if (!std::isfinite(form.offset)) return "The offset must be a number.";
-    const bool taken =
-        std::any_of(frames.defined.begin(), frames.defined.end(), [&](const DefinedSignal& d) {
-            return same_signal(d, form.row.key, form.name) && form.name != form.replaces;
-        });
-    if (taken) return "This identifier has a signal of that name already.";
-    return {};
-}
-
-void record_definition(FramesViewState& frames, const SignalDefinitionRequest& request) {
-    auto& defined = frames.defined;
-    const auto found = std::find_if(defined.begin(), defined.end(), [&](const DefinedSignal& d) {
-        return !request.replaces.empty() && same_signal(d, request.key, request.replaces);
-    });
-    if (found != defined.end())
-        *found = DefinedSignal{request.key, request.channel, request.signal};
-    else
-        defined.push_back(DefinedSignal{request.key, request.channel, request.signal});
+std::string problem(const DefinedSignals& defined, const SignalForm& form) {
+    return definition_problem(defined, form.row.key, form.replaces, signal_of(form));
 }
 
 }  // namespace
@@ -88,6 +55,7 @@ SignalForm new_signal_form(const IdentifierRow& row, BitCell first, BitCell last
                            dbc::ByteOrder order) {
     SignalForm form;
     form.row = {row.key, row.channel};
+    form.frame_length = row.longest();
     if (row.shares_key) form.channel = row.channel;
     form.first = first;
     form.last = last;
@@ -97,20 +65,22 @@ SignalForm new_signal_form(const IdentifierRow& row, BitCell first, BitCell last
 }
 
 SignalForm edit_signal_form(const DefinedSignal& defined, const IdentifierRow& row) {
-    const BitRun run{defined.signal.start_bit, defined.signal.size, defined.signal.byte_order};
+    const dbc::Signal& signal = defined.metadata.signal;
+    const BitRun run{signal.start_bit, signal.size, signal.byte_order};
     SignalForm form;
     form.row = {row.key, row.channel};
+    form.frame_length = std::max<std::uint64_t>(row.longest(), defined.frame_length);
     form.channel = defined.channel;
-    form.replaces = defined.signal.name;
+    form.replaces = signal.name;
     form.first = first_cell(run);
     form.last = last_cell(run);
     form.order = run.order;
-    form.name = defined.signal.name;
+    form.name = signal.name;
     form.name_edited = true;
-    form.is_signed = defined.signal.value_type == dbc::ValueType::Signed;
-    form.factor = defined.signal.factor;
-    form.offset = defined.signal.offset;
-    form.unit = defined.signal.unit;
+    form.is_signed = signal.value_type == dbc::ValueType::Signed;
+    form.factor = signal.factor;
+    form.offset = signal.offset;
+    form.unit = signal.unit;
     return form;
 }
 
@@ -119,7 +89,8 @@ void open_signal_form(FramesViewState& frames, SignalForm form) {
     frames.form->opening = true;
 }
 
-void show_signal_form(FramesViewState& frames, const std::optional<BytesAt>& bytes,
+void show_signal_form(FramesViewState& frames, const DefinedSignals& defined,
+                      const std::optional<BytesAt>& bytes,
                       std::vector<SignalDefinitionRequest>& requests) {
     if (!frames.form) return;
     if (frames.form->opening) {
@@ -167,7 +138,7 @@ void show_signal_form(FramesViewState& frames, const std::optional<BytesAt>& byt
     ImGui::SetNextItemWidth(field);
     ImGui::InputText("Unit", &form.unit);
 
-    const std::string why_not = problem(frames, form);
+    const std::string why_not = problem(defined, form);
     if (!why_not.empty()) ImGui::TextDisabled("%s", why_not.c_str());
     ImGui::BeginDisabled(!why_not.empty());
     if (ImGui::Button("Define")) {
@@ -175,8 +146,8 @@ void show_signal_form(FramesViewState& frames, const std::optional<BytesAt>& byt
         request.key = form.row.key;
         request.channel = form.channel;
         request.replaces = form.replaces;
+        request.frame_length = form.frame_length;
         request.signal = signal_of(form);
-        record_definition(frames, request);
         requests.push_back(std::move(request));
         close = true;
     }
@@ -186,20 +157,15 @@ void show_signal_form(FramesViewState& frames, const std::optional<BytesAt>& byt
     if (!form.replaces.empty()) {
         ImGui::SameLine();
         if (ImGui::Button("Remove")) {
-            const auto found = std::find_if(frames.defined.begin(), frames.defined.end(),
-                                            [&](const DefinedSignal& d) {
-                                                return same_signal(d, form.row.key, form.replaces);
-                                            });
+            const DefinedSignal* found = defined.find(form.row.key, form.replaces);
             SignalDefinitionRequest request;
             request.kind = SignalDefinitionRequest::Kind::Remove;
             request.key = form.row.key;
             request.channel = form.channel;
-            if (found != frames.defined.end()) {
-                request.signal = found->signal;
-                frames.defined.erase(found);
-            } else {
+            if (found != nullptr)
+                request.signal = found->metadata.signal;
+            else
                 request.signal.name = form.replaces;
-            }
             requests.push_back(std::move(request));
             close = true;
         }

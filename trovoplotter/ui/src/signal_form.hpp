@@ -24,9 +24,10 @@ SignalForm edit_signal_form(const DefinedSignal& defined, const IdentifierRow& r
 void open_signal_form(FramesViewState& frames, SignalForm form);
 
 // Draws the open form, with the signal's value in `bytes` (its row's frame at the time the view
-// shows, if any). Confirming queues the request and records the definition in `frames.defined`;
-// Remove queues its removal.
-void show_signal_form(FramesViewState& frames, const std::optional<BytesAt>& bytes,
+// shows, if any); names are checked against the signals `defined` already. Confirming queues the
+// definition; Remove queues its removal.
+void show_signal_form(FramesViewState& frames, const DefinedSignals& defined,
+                      const std::optional<BytesAt>& bytes,
                       std::vector<SignalDefinitionRequest>& requests);
 
 // The popup's id.

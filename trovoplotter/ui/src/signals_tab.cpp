@@ -60,8 +60,10 @@ void show_signals_tab(const PlotterApp& app, std::string& filter_text, widgets::
         const MessageNode* message = find_message(app.tree, key);
         if (!message) return;
         if (!id.is_signal()) return wrapped_tooltip(message_description(*message));
-        if (id.signal_index() < message->children.size())
-            wrapped_tooltip(signal_description(*message, message->children[id.signal_index()]));
+        // By id: defined signals and an unknown identifier's frame delay are not at their index.
+        const auto child = std::find_if(message->children.begin(), message->children.end(),
+                                        [id](const SignalNode& node) { return node.id == id; });
+        if (child != message->children.end()) wrapped_tooltip(signal_description(*message, *child));
     };
     const auto colours = plotted_colours(app.plots);
     const std::vector<VisibleMessage> visible = visible_tree(app.tree, filter_text);

@@ -429,7 +429,7 @@ TEST_F(FramesView, AClickOnADefinedSignalEditsItAndRemovesIt) {
     drag(cell(0, 4), cell(1, 3));
     confirm_form();
     queued();
-    ASSERT_EQ(ui.view.frames.defined.size(), 1u);
+    ASSERT_EQ(ui.app.defined_signals->signals.size(), 1u);
 
     ui.tap_click(cell(1, 1));
     ui.frame();
@@ -444,7 +444,7 @@ TEST_F(FramesView, AClickOnADefinedSignalEditsItAndRemovesIt) {
     EXPECT_EQ(request.signal.start_bit, 4u);
     EXPECT_EQ(request.signal.size, 8u);
     EXPECT_EQ(request.signal.unit, "rpm");
-    ASSERT_EQ(ui.view.frames.defined.size(), 1u);
+    ASSERT_EQ(ui.app.defined_signals->signals.size(), 1u);
 
     ui.tap_click(cell(0, 7));
     ui.frame();
@@ -452,7 +452,7 @@ TEST_F(FramesView, AClickOnADefinedSignalEditsItAndRemovesIt) {
     request = queued();
     EXPECT_EQ(request.kind, SignalDefinitionRequest::Kind::Remove);
     EXPECT_EQ(request.signal.name, "Sig_1A0_4");
-    EXPECT_TRUE(ui.view.frames.defined.empty());
+    EXPECT_TRUE(ui.app.defined_signals->signals.empty());
 }
 
 TEST_F(FramesView, AnotherShownLogListsItsOwnIdentifiers) {

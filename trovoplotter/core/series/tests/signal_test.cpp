@@ -431,7 +431,7 @@ TEST(SignalSeries, J1939SourcesAreNamedApart) {
     const NodeId node = NodeId::signal(filed, 0);
     const auto values = compute_signal(set, node);
     const auto delays = compute_delay_signal(set, node);
-    const auto outline = outline_series(set, SeriesKey::values_of(node));
+    const auto outline = outline_series(set, DefinedSignals{}, SeriesKey::values_of(node));
     ASSERT_TRUE(values && delays && outline);
     EXPECT_EQ(values->name, "EngineSpeed \u00B7 SA 0x21");
     EXPECT_EQ(outline->series.name, values->name) << "a series still computing is named alike";

@@ -38,6 +38,7 @@ struct SignalForm {
     FramesRowId row;
     std::optional<std::uint8_t> channel;  // as the request carries it
     std::string replaces;                 // the defined signal being edited; empty: a new one
+    std::uint64_t frame_length = 0;       // the row's longest frame, in bytes
     BitCell first, last;                  // the run's ends, as dragged
     dbc::ByteOrder order = dbc::ByteOrder::LittleEndian;
     std::string name;
@@ -49,14 +50,6 @@ struct SignalForm {
     bool opening = false;      // its popup is yet to be opened where the form is drawn
 
     BitRun run() const { return bit_run(first, last, order); }
-};
-
-// A signal defined in this window. The definitions themselves live in the model, which the form
-// only sends requests to; this list is what the grid outlines and offers to edit.
-struct DefinedSignal {
-    std::uint32_t key = 0;
-    std::optional<std::uint8_t> channel;
-    dbc::Signal signal;
 };
 
 struct FramesViewState {
@@ -78,7 +71,6 @@ struct FramesViewState {
     std::optional<BitCell> drag_anchor;
     BitCell drag_end;
     std::optional<SignalForm> form;
-    std::vector<DefinedSignal> defined;
     // Where the grid's cells were drawn last: the top-left of byte 0's bit 7, and a cell's size;
     // and where the form goes: its bottom-right corner, left of the grid.
     ImVec2 grid_origin, grid_cell, form_anchor;
