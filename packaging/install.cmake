@@ -102,3 +102,16 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)
+
+# The installation as the desktop sees it, then the package (check-install says what each
+# checks). Once per build that scripts/test makes: the sanitizer build adds nothing here.
+if(NOT TROVO_SANITIZE)
+  add_test(NAME install_tree
+           COMMAND ${packaging_dir}/check-install tree ${CMAKE_BINARY_DIR} ${CMAKE_INSTALL_PREFIX}
+                   ${PROJECT_VERSION})
+  add_test(NAME install_deb COMMAND ${packaging_dir}/check-install deb ${CMAKE_BINARY_DIR})
+  # Both install from the same build tree, which records each installation in it.
+  set_tests_properties(install_tree install_deb PROPERTIES
+                       ENVIRONMENT "CMAKE=${CMAKE_COMMAND};CPACK=${CMAKE_CPACK_COMMAND}"
+                       RESOURCE_LOCK trovo_install TIMEOUT 300)
+endif()
