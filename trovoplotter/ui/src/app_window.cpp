@@ -306,6 +306,7 @@ bool AppWindow::draw_frame(PlotterApp& app, FileDialog& dialog) {
         state_->settings.recent = app.recent_files;
         ImGui::MarkIniSettingsDirty();
     }
+    if (state_->view.quit_requested) glfwSetWindowShouldClose(state_->window, GLFW_TRUE);
 
     ImGui::Render();
     int width = 0, height = 0;

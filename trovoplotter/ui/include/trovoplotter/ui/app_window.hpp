@@ -28,7 +28,7 @@ public:
     static void wake();
     RepaintHandle repaint_handle() const { return [] { wake(); }; }
 
-    // Runs frames until the window is closed (its close button, Ctrl+Q) or a
+    // Runs frames until the window is closed (its close button, Ctrl+Q, File > Quit) or a
     // termination signal arrives.
     void run(PlotterApp& app, FileDialog& dialog);
 
