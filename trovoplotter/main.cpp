@@ -47,6 +47,8 @@ int main(int argc, char** argv) {
     auto app = std::make_unique<PlotterApp>();
     // The choice made in the window last time; --default-attributes turns it on for this run.
     if (window->remembered_default_attributes()) app->missing_attributes = trovo::MissingAttributes::UseBuiltIns;
+    // Before the command line's files load, which go first in the list.
+    app->recent_files = window->remembered_recent_files();
     const RepaintHandle repaint = window->repaint_handle();
     const auto open_live = [&repaint](const std::string& interface) {
         return spawn_reader(interface, repaint);

@@ -99,6 +99,7 @@ void activate_decoded(PlotterApp& app, std::size_t position) {
     app.tree = build_tree(*data, *app.defined_signals);
     app.active_data = std::move(data);
     app.shown_file = position;
+    note_recent(app.recent_files, RecentKind::Log, app.asc_files[position]);
     follow_shown_data(app, RepaintHandle{});
     clear_messages(app.messages, MessageTopic::Log);
     for (const std::string& note : app.active_data->notes) {

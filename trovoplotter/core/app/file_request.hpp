@@ -15,6 +15,7 @@ struct LoadDbc {
 };
 struct AddAsc {
     std::filesystem::path path;
+    bool show = false;  // shown at once; otherwise only the first log added is
 };
 struct SelectFile {
     std::size_t position = 0;

@@ -20,14 +20,14 @@ void select_file(PlotterApp& app, std::size_t position, const RepaintHandle& rep
     start_or_use_cached(app, position, repaint);
 }
 
-void add_file(PlotterApp& app, const std::filesystem::path& path, const RepaintHandle& repaint) {
+void add_file(PlotterApp& app, const AddAsc& request, const RepaintHandle& repaint) {
     // A file listed already is selected rather than listed twice under one name.
-    if (const auto listed = listed_position(app, path)) {
+    if (const auto listed = listed_position(app, request.path)) {
         select_file(app, *listed, repaint);
         return;
     }
-    app.asc_files.push_back(path);
-    if (!app.selected_file) {
+    app.asc_files.push_back(request.path);
+    if (!app.selected_file || request.show) {
         // Selected automatically; its job wakes the window when it ends, like any other.
         app.selected_file = app.asc_files.size() - 1;
         start_or_use_cached(app, *app.selected_file, repaint);
@@ -94,7 +94,7 @@ void execute_file_requests(PlotterApp& app, const std::vector<FileRequest>& requ
                 if constexpr (std::is_same_v<R, LoadDbc>) {
                     load_dbc(app, r.path, repaint);
                 } else if constexpr (std::is_same_v<R, AddAsc>) {
-                    add_file(app, r.path, repaint);
+                    add_file(app, r, repaint);
                 } else if constexpr (std::is_same_v<R, SelectFile>) {
                     select_file(app, r.position, repaint);
                 } else if constexpr (std::is_same_v<R, RemoveFile>) {

@@ -30,6 +30,7 @@ void load_dbc(PlotterApp& app, const std::filesystem::path& path, const RepaintH
         }
     }
     if (!reloaded) app.databases.push_back(LoadedDbc{path, std::move(loaded)});
+    note_recent(app.recent_files, RecentKind::Database, path);
     decode_everything_again(app, repaint);
 }
 

@@ -11,6 +11,7 @@
 #include <support/result.hpp>
 #include <trovoplotter/core/app/app_message.hpp>
 #include <trovoplotter/core/app/live_frame.hpp>
+#include <trovoplotter/core/app/recent_files.hpp>
 #include <trovoplotter/core/plot_list/plot_group.hpp>
 #include <trovoplotter/core/tree/defined_signals.hpp>
 #include <trovoplotter/core/tree/tree_node.hpp>
@@ -127,6 +128,8 @@ struct PlotterApp {
     trovo::MissingAttributes missing_attributes = trovo::MissingAttributes::Fail;
     // Metadata failures already reported during live capture, so each text is reported once.
     std::vector<std::string> live_reported_failures;
+    // The logs, databases and sessions that loaded lately; the window keeps them between runs.
+    RecentFiles recent_files;
 };
 
 }  // namespace trovoplotter

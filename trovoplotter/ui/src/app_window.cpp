@@ -250,6 +250,8 @@ AppWindow::~AppWindow() {
 
 bool AppWindow::remembered_default_attributes() const { return state_->settings.default_attributes; }
 
+const RecentFiles& AppWindow::remembered_recent_files() const { return state_->settings.recent; }
+
 void AppWindow::wake() {
     std::lock_guard lock(wake_mutex);
     if (window_alive) glfwPostEmptyEvent();
@@ -300,6 +302,11 @@ bool AppWindow::draw_frame(PlotterApp& app, FileDialog& dialog) {
         state_->settings.default_attributes = app.missing_attributes == trovo::MissingAttributes::UseBuiltIns;
         ImGui::MarkIniSettingsDirty();
     }
+    if (app.recent_files != state_->settings.recent) {
+        state_->settings.recent = app.recent_files;
+        ImGui::MarkIniSettingsDirty();
+    }
+    if (state_->view.quit_requested) glfwSetWindowShouldClose(state_->window, GLFW_TRUE);
 
     ImGui::Render();
     int width = 0, height = 0;

@@ -71,6 +71,16 @@ std::vector<FileFilter> log_file_filters() {
             {"All files", {}}};
 }
 
+void ask_for_dbc(FileDialog& dialog, std::vector<FileRequest>& requests) {
+    if (auto path = dialog.open(dbc_file_filters()))
+        requests.emplace_back(LoadDbc{std::move(*path)});
+}
+
+void ask_for_log(FileDialog& dialog, std::vector<FileRequest>& requests, bool show) {
+    if (auto path = dialog.open(log_file_filters()))
+        requests.emplace_back(AddAsc{std::move(*path), show});
+}
+
 // One loaded database: its name, the channel it is bound to, J1939, and remove.
 void show_database_entry(const PlotterApp& app, std::size_t position,
                          std::vector<FileRequest>& requests) {
@@ -139,9 +149,7 @@ void show_defined_signals(const PlotterApp& app, FileDialog& dialog,
 }  // namespace
 
 void show_files_tab(const PlotterApp& app, FileDialog& dialog, std::vector<FileRequest>& requests) {
-    if (ImGui::Button("Load DBC")) {
-        if (auto path = dialog.open(dbc_file_filters())) requests.emplace_back(LoadDbc{std::move(*path)});
-    }
+    if (ImGui::Button("Load DBC")) ask_for_dbc(dialog, requests);
     if (ImGui::IsItemHovered())
         ImGui::SetTooltip(
             "Adds a database to those loaded; the first loaded wins where two describe one "
@@ -169,9 +177,7 @@ void show_files_tab(const PlotterApp& app, FileDialog& dialog, std::vector<FileR
 
     ImGui::Separator();
 
-    if (ImGui::Button("Add ASC")) {
-        if (auto path = dialog.open(log_file_filters())) requests.emplace_back(AddAsc{std::move(*path)});
-    }
+    if (ImGui::Button("Add ASC")) ask_for_log(dialog, requests, false);
     ImGui::SameLine();
     const std::string count = std::to_string(app.asc_files.size()) + " file(s)";
     ImGui::TextUnformatted(count.c_str());

@@ -1,5 +1,6 @@
 // The frame loop: one call per displayed frame rebuilds the whole window from the record. The
-// widgets only queue requests; the record's lists change after the side panel is drawn.
+// menu bar, the keys and the widgets only queue requests; the record's lists change after the side
+// panel is drawn.
 #include <trovoplotter/ui/frame_loop.hpp>
 
 #include <trovoplotter/core/app/decode_jobs.hpp>
@@ -17,12 +18,16 @@
 #include <trovoplotter/ui/files_tab.hpp>
 #include <trovoplotter/ui/frames_view.hpp>
 #include <trovoplotter/ui/guidance.hpp>
+#include <trovoplotter/ui/menu_bar.hpp>
 #include <trovoplotter/ui/message_line.hpp>
 #include <trovoplotter/ui/plot_list_view.hpp>
 #include <trovoplotter/ui/plot_panel.hpp>
 #include <trovoplotter/ui/signals_tab.hpp>
 #include <trovoplotter/ui/status_bar.hpp>
+#include <trovoplotter/ui/window_commands.hpp>
 #include <widgets/side_panel.hpp>
+
+#include <imgui_internal.h>
 
 #include <chrono>
 #include <cstdint>
@@ -139,9 +144,20 @@ void run_frame(PlotterApp& app, ViewState& view, FrameInputs inputs) {
     take_series_results(app);
     live_step(app, inputs.repaint);
 
-    const ImGuiViewport* viewport = ImGui::GetMainViewport();
-    ImGui::SetNextWindowPos(viewport->WorkPos);
-    ImGui::SetNextWindowSize(ImVec2(viewport->WorkSize.x, std::max(1.0f, viewport->WorkSize.y - status_bar_height())));
+    std::vector<TreeRequest> tree_requests;
+    std::vector<PlotListAction> plot_list_actions;
+    std::vector<FileRequest> file_requests = std::move(inputs.dropped);
+
+    // 4. The menu bar and the window's keys; like the widgets, they only queue requests.
+    CommandTarget commands{app, view, inputs.dialog, file_requests};
+    show_menu_bar(commands);
+    run_command_keys(commands);
+
+    // The window fills the work area left under the menu bar of this very frame.
+    const ImRect work = static_cast<ImGuiViewportP*>(ImGui::GetMainViewport())->GetBuildWorkRect();
+    ImGui::SetNextWindowPos(work.Min);
+    ImGui::SetNextWindowSize(
+        ImVec2(work.GetWidth(), std::max(1.0f, work.GetHeight() - status_bar_height())));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0.0f, 0.0f));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
@@ -150,16 +166,16 @@ void run_frame(PlotterApp& app, ViewState& view, FrameInputs inputs) {
                      ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoScrollWithMouse);
     ImGui::PopStyleVar(3);
 
-    // 4. The side panel; its widgets only queue requests.
-    std::vector<TreeRequest> tree_requests;
-    std::vector<PlotListAction> plot_list_actions;
-    std::vector<FileRequest> file_requests = std::move(inputs.dropped);
+    // 5. The side panel; its widgets only queue requests.
     widgets::begin_side_panel("side_panel", side_panel_width, side_panel_min_width);
-    widgets::begin_bottom_panel("plot_list_panel", plot_list_height, plot_list_min_height);
-    if (const auto chosen = show_plot_list(app.plots, view.plot_list_tree, plot_list_actions)) {
-        view.plot_panel.scroll_to = chosen;
+    ImVec2 tab_area = ImGui::GetContentRegionAvail();
+    if (view.plot_list_shown) {
+        widgets::begin_bottom_panel("plot_list_panel", plot_list_height, plot_list_min_height);
+        if (const auto chosen = show_plot_list(app.plots, view.plot_list_tree, plot_list_actions)) {
+            view.plot_panel.scroll_to = chosen;
+        }
+        tab_area = widgets::end_bottom_panel();
     }
-    const ImVec2 tab_area = widgets::end_bottom_panel();
     ImGui::BeginChild("tab_area", tab_area, false, ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
     show_tab_area(app, view, inputs.dialog, tree_requests, file_requests);
     ImGui::EndChild();
@@ -178,7 +194,7 @@ void run_frame(PlotterApp& app, ViewState& view, FrameInputs inputs) {
     // one more frame shows it as it now is, even when no input follows.
     if (requested && inputs.repaint) inputs.repaint();
 
-    // 5. The central panel.
+    // 6. The central panel.
     ImGui::BeginChild("central", ImGui::GetContentRegionAvail(), false,
                       ImGuiWindowFlags_AlwaysUseWindowPadding | ImGuiWindowFlags_NoScrollbar |
                           ImGuiWindowFlags_NoScrollWithMouse);
@@ -187,8 +203,9 @@ void run_frame(PlotterApp& app, ViewState& view, FrameInputs inputs) {
     ImGui::End();
 
     show_status_bar(app, view);
+    show_help_windows(view);
 
-    // 6. The decoding modal, also for a job started by a request of this very frame.
+    // 7. The decoding modal, also for a job started by a request of this very frame.
     if (show_decoding_modal(decoding_progress(app), inputs.heading_font)) {
         cancel_decode(app);
         // This frame drew the modal; the next one shows the window without it.

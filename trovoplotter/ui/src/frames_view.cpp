@@ -1,5 +1,5 @@
 // The frames panel under the plots: its header line, the identifier table and the bit grid of the
-// selected row, and the F key that shows or hides it.
+// selected row.
 #include <trovoplotter/ui/frames_view.hpp>
 
 #include "bit_grid.hpp"
@@ -10,6 +10,7 @@
 #include <trovoplotter/core/frames/identifier_text.hpp>
 #include <trovoplotter/core/plot/time_readout.hpp>
 #include <trovoplotter/ui/view_state.hpp>
+#include <trovoplotter/ui/window_commands.hpp>
 #include <widgets/side_panel.hpp>
 #include <widgets/spinner.hpp>
 
@@ -17,9 +18,6 @@
 
 namespace trovoplotter {
 namespace {
-
-// The GLFW backend uses GLFW's key codes as ImGui's key indices; a letter's is its ASCII code.
-constexpr int key_f = 'F';
 
 // The time the table shows bytes at: under the pointer, else at cursor A; none for the last frames.
 struct BytesTime {
@@ -31,14 +29,6 @@ BytesTime bytes_time(const PlotterApp& app, const ViewState& view) {
     if (view.hover_time && !app.plots.empty()) return {view.hover_time, "the pointer"};
     if (view.cursors.a) return {view.cursors.a, "cursor A"};
     return {};
-}
-
-void handle_toggle_key(FramesViewState& frames) {
-    const ImGuiIO& io = ImGui::GetIO();
-    if (io.WantTextInput || io.KeyCtrl || io.KeyAlt || io.KeySuper ||
-        ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel))
-        return;
-    if (ImGui::IsKeyPressed(key_f, false)) frames.shown = !frames.shown;
 }
 
 std::string time_text(const ViewState& view, const BytesTime& at) {
@@ -57,9 +47,11 @@ void show_header(FramesViewState& frames, const std::string& at) {
     ImGui::SameLine();
     ImGui::AlignTextToFramePadding();
     ImGui::TextUnformatted("Frames");
-    if (toggle_hovered || ImGui::IsItemHovered())
-        ImGui::SetTooltip(shown ? "Hide the frames (F)"
-                                : "Show the frames of every identifier (F)");
+    if (toggle_hovered || ImGui::IsItemHovered()) {
+        ImGui::SetTooltip("%s (%s)",
+                          shown ? "Hide the frames" : "Show the frames of every identifier",
+                          window_command(CommandId::FramesView).shortcut);
+    }
     if (ImGui::IsItemClicked()) shown = !shown;
     ImGui::SameLine();
     if (const FrameOverview* overview = frames.model.overview()) {
@@ -147,7 +139,6 @@ ImVec2 show_frames_panel(const PlotterApp& app, ViewState& view, const RepaintHa
     frames.model.follow(app, repaint);
     const trovo::DataSet* data = shown_data(app);
     if (!data) return ImGui::GetContentRegionAvail();
-    handle_toggle_key(frames);
     const BytesTime at = bytes_time(app, view);
     const std::string at_text = time_text(view, at);
     if (!frames.shown) {

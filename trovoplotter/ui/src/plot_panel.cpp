@@ -22,6 +22,7 @@
 #include <cmath>
 #include <span>
 #include <string>
+#include <utility>
 
 namespace trovoplotter {
 namespace {
@@ -69,22 +70,28 @@ PlotPanelResult show_plot_panel(const std::vector<PlotGroup>& plots,
                                 std::optional<double>& data_end_time, PlotCursors& cursors,
                                 PlotPanelMemory& memory, const PlotPanelInputs& inputs) {
     PlotPanelResult panel;
+    // Queued by the menu or a key of this frame; with nothing plotted there is nothing to do it to.
+    panel.command = std::exchange(memory.queued_command, std::nullopt);
+    const bool reset_zoom = std::exchange(memory.reset_zoom, false);
     if (plots.empty()) {
         ImGui::TextUnformatted("Click a signal in the tree to plot it.");
+        panel.command.reset();
         return panel;
     }
+    // A new content key fits y and makes it follow the data again; fit_x below does x.
+    if (reset_zoom) ++memory.zoom_resets;
     const DataExtent extent = data_extent(plots);
     const std::optional<double> previous_newest = data_end_time;
     if (std::isfinite(extent.last_time)) data_end_time = extent.last_time;
     const std::optional<double> hover_at_start = hover_time;
-    const int pages = handle_panel_keys(cursors, hover_at_start, panel.command);
+    const int pages = handle_panel_keys(cursors, hover_at_start);
     std::string readout;
     if (hover_at_start)
         readout = format_time_readout(*hover_at_start, memory.resolution, inputs.start_time);
     show_panel_buttons(memory, readout, panel.command);
 
     // A newly shown log is shown whole once its series are all there, unless the range is kept.
-    bool fit_x = false;
+    bool fit_x = reset_zoom;
     if (memory.fitted_generation != inputs.shown_generation) {
         if (memory.keep_time_range) {
             memory.fitted_generation = inputs.shown_generation;
@@ -154,7 +161,8 @@ PlotPanelResult show_plot_panel(const std::vector<PlotGroup>& plots,
         setup.fit_x = fit_x;
         setup.legend = true;
         setup.y_follows_data = true;
-        setup.content_key = content_key(group, inputs.shown_generation);
+        setup.content_key = content_key(group, inputs.shown_generation) ^
+                            (memory.zoom_resets * 0x9E3779B97F4A7C15u);
         setup.markers = std::span<const widgets::PlotMarker>(markers, marker_count);
         const PlotContentStep step{group,           i,           units,         extent.last_time,
                                    previous_newest, inputs.live, hover_at_start};

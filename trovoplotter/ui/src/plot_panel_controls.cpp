@@ -1,10 +1,13 @@
 // Keys, buttons and the plot menu of the plot panel.
 #include "plot_panel_controls.hpp"
 
+#include <trovoplotter/ui/window_commands.hpp>
+
 #include <imgui.h>
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <string>
 
 namespace trovoplotter {
 namespace {
@@ -13,11 +16,18 @@ namespace {
 // ASCII code.
 constexpr int key_a = 'A';
 constexpr int key_b = 'B';
-constexpr int key_e = 'E';
-constexpr int key_s = 'S';
 
-constexpr const char* export_csv_label = "Export CSV\u2026";
-constexpr const char* save_png_label = "Save PNG\u2026";
+const char* label(CommandId id) { return window_command(id).label; }
+const char* shortcut(CommandId id) { return window_command(id).shortcut; }
+
+// "what it does (shortcut)"
+std::string with_shortcut(const char* what, CommandId id) {
+    std::string text = what;
+    text += " (";
+    text += shortcut(id);
+    text += ')';
+    return text;
+}
 
 const PlotGroup* find_group(const std::vector<PlotGroup>& plots, std::optional<PlotId> id) {
     if (!id) return nullptr;
@@ -28,17 +38,13 @@ const PlotGroup* find_group(const std::vector<PlotGroup>& plots, std::optional<P
 
 }  // namespace
 
-int handle_panel_keys(PlotCursors& cursors, std::optional<double> pointer_time,
-                      std::optional<PlotPanelCommand>& command) {
+int handle_panel_keys(PlotCursors& cursors, std::optional<double> pointer_time) {
     const ImGuiIO& io = ImGui::GetIO();
     if (io.WantTextInput ||
         ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel))
         return 0;
-    if (io.KeyCtrl) {
-        if (ImGui::IsKeyPressed(key_e, false)) command = PlotPanelCommand::ExportCsv;
-        if (ImGui::IsKeyPressed(key_s, false)) command = PlotPanelCommand::SavePng;
-        return 0;
-    }
+    // Ctrl+A is no cursor key.
+    if (io.KeyCtrl) return 0;
     if (pointer_time && ImGui::IsKeyPressed(key_a, false)) cursors.a = pointer_time;
     if (pointer_time && ImGui::IsKeyPressed(key_b, false)) cursors.b = pointer_time;
     if (ImGui::IsKeyPressedMap(ImGuiKey_Escape, false)) cursors.a = cursors.b = std::nullopt;
@@ -56,12 +62,15 @@ int handle_panel_keys(PlotCursors& cursors, std::optional<double> pointer_time,
 
 void show_panel_buttons(PlotPanelMemory& memory, const std::string& readout,
                         std::optional<PlotPanelCommand>& command) {
-    if (ImGui::SmallButton(export_csv_label)) command = PlotPanelCommand::ExportCsv;
+    if (ImGui::SmallButton(label(CommandId::ExportCsv))) command = PlotPanelCommand::ExportCsv;
     if (ImGui::IsItemHovered())
-        ImGui::SetTooltip("The plotted series over the visible time range (Ctrl+E)");
+        ImGui::SetTooltip("%s", with_shortcut("The plotted series over the visible time range",
+                                              CommandId::ExportCsv)
+                                    .c_str());
     ImGui::SameLine();
-    if (ImGui::SmallButton(save_png_label)) command = PlotPanelCommand::SavePng;
-    if (ImGui::IsItemHovered()) ImGui::SetTooltip("The plots as shown (Ctrl+S)");
+    if (ImGui::SmallButton(label(CommandId::SavePng))) command = PlotPanelCommand::SavePng;
+    if (ImGui::IsItemHovered())
+        ImGui::SetTooltip("%s", with_shortcut("The plots as shown", CommandId::SavePng).c_str());
     ImGui::SameLine();
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(ImGui::GetStyle().FramePadding.x, 0.0f));
     ImGui::Checkbox("Keep time range", &memory.keep_time_range);
@@ -89,13 +98,18 @@ void show_panel_buttons(PlotPanelMemory& memory, const std::string& readout,
 void show_plot_menu(const std::vector<PlotGroup>& plots, PlotCursors& cursors,
                     const PlotPanelMemory& memory, PlotPanelResult& result) {
     if (!ImGui::BeginPopup(plot_menu_id)) return;
-    if (ImGui::MenuItem("Set cursor A here", "A")) cursors.a = cursors.menu_time;
-    if (ImGui::MenuItem("Set cursor B here", "B")) cursors.b = cursors.menu_time;
-    if (ImGui::MenuItem("Clear cursors", "Esc", false, cursors.a || cursors.b))
+    if (ImGui::MenuItem("Set cursor A here", shortcut(CommandId::CursorAtPointerA)))
+        cursors.a = cursors.menu_time;
+    if (ImGui::MenuItem("Set cursor B here", shortcut(CommandId::CursorAtPointerB)))
+        cursors.b = cursors.menu_time;
+    if (ImGui::MenuItem(label(CommandId::ClearCursors), shortcut(CommandId::ClearCursors), false,
+                        cursors.a || cursors.b))
         cursors.a = cursors.b = std::nullopt;
     ImGui::Separator();
-    if (ImGui::MenuItem(export_csv_label, "Ctrl+E")) result.command = PlotPanelCommand::ExportCsv;
-    if (ImGui::MenuItem(save_png_label, "Ctrl+S")) result.command = PlotPanelCommand::SavePng;
+    if (ImGui::MenuItem(label(CommandId::ExportCsv), shortcut(CommandId::ExportCsv)))
+        result.command = PlotPanelCommand::ExportCsv;
+    if (ImGui::MenuItem(label(CommandId::SavePng), shortcut(CommandId::SavePng)))
+        result.command = PlotPanelCommand::SavePng;
     if (const PlotGroup* group = find_group(plots, memory.menu_plot);
         group && !group->series.empty()) {
         ImGui::Separator();

@@ -12,8 +12,7 @@ namespace trovoplotter {
 // Keys of the panel; none while a text field or any popup has the keyboard. Returns how many pages
 // Page Up (negative) and Page Down ask the plots to scroll, unless another part of the window (the
 // signal tree) has the keyboard. Must be called inside the panel's window.
-int handle_panel_keys(PlotCursors& cursors, std::optional<double> pointer_time,
-                      std::optional<PlotPanelCommand>& command);
+int handle_panel_keys(PlotCursors& cursors, std::optional<double> pointer_time);
 
 // The buttons and the "Keep time range" toggle, and `readout` (the time under the pointer) at the
 // right end of the row, outside every plot, so it never covers a legend or data.

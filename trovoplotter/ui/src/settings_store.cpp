@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 namespace trovoplotter {
 namespace {
@@ -14,6 +15,18 @@ std::optional<std::filesystem::path> absolute_dir(const char* value) {
     if (value == nullptr || value[0] != '/') return std::nullopt;
     return std::filesystem::path(value);
 }
+
+// One line per recent file, newest first; settings files written before these lines existed
+// simply have none.
+struct RecentKey {
+    RecentKind kind;
+    std::string_view key;
+};
+constexpr RecentKey recent_keys[] = {
+    {RecentKind::Log, "RecentLog="},
+    {RecentKind::Database, "RecentDbc="},
+    {RecentKind::Session, "RecentSession="},
+};
 
 void* read_open(ImGuiContext*, ImGuiSettingsHandler* handler, const char* name) {
     return std::strcmp(name, "Window") == 0 ? handler->UserData : nullptr;
@@ -31,6 +44,12 @@ void read_line(ImGuiContext*, ImGuiSettingsHandler*, void* entry, const char* li
     } else if (std::sscanf(line, "DefaultAttributes=%d", &a) == 1 && (a == 0 || a == 1)) {
         settings.default_attributes = a == 1;
     }
+    const std::string_view text(line);
+    for (const RecentKey& recent : recent_keys) {
+        if (text.starts_with(recent.key))
+            append_older_recent(settings.recent, recent.kind,
+                                std::filesystem::path(text.substr(recent.key.size())));
+    }
 }
 
 void write_all(ImGuiContext*, ImGuiSettingsHandler* handler, ImGuiTextBuffer* out) {
@@ -39,6 +58,16 @@ void write_all(ImGuiContext*, ImGuiSettingsHandler* handler, ImGuiTextBuffer* ou
     if (settings.x && settings.y) out->appendf("Pos=%d,%d\n", *settings.x, *settings.y);
     if (settings.width && settings.height) out->appendf("Size=%d,%d\n", *settings.width, *settings.height);
     out->appendf("DefaultAttributes=%d\n", settings.default_attributes ? 1 : 0);
+    for (const RecentKey& recent : recent_keys) {
+        for (const std::filesystem::path& path : recent_list(settings.recent, recent.kind)) {
+            // A line ends at a line break, so a name holding one cannot be kept.
+            const std::string& name = path.native();
+            if (name.find_first_of("\r\n") != std::string::npos) continue;
+            out->append(recent.key.data(), recent.key.data() + recent.key.size());
+            out->append(name.c_str(), name.c_str() + name.size());
+            out->append("\n");
+        }
+    }
     out->append("\n");
 }
 

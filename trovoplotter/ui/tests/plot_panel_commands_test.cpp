@@ -20,7 +20,7 @@ using testing::FrameDriver;
 class PlotPanelCommands : public ::testing::Test {
 protected:
     void SetUp() override {
-        ui.app.plots.push_back(testing::speed_plot());
+        testing::show_speed_plot_of_a_log(ui.app);
         ui.frame();
         ui.frame();
         const ImGuiWindow* central = FrameDriver::window("central");

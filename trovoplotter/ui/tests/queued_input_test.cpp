@@ -31,9 +31,9 @@ protected:
         ui.frame();
     }
 
-    // A plot of Speed = time, every 0.5 s from 0 to 10 s.
+    // A plot of Speed = time, every 0.5 s from 0 to 10 s, of a shown log.
     void show_speed_plot() {
-        ui.app.plots.push_back(testing::speed_plot());
+        testing::show_speed_plot_of_a_log(ui.app);
         ui.frame();
         ui.frame();
     }

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace trovoplotter {
 namespace {
@@ -37,7 +39,7 @@ TEST(SettingsDirectory, PrefersXdgConfigHomeAndNeverTheCurrentDirectory) {
 TEST(SettingsStore, WindowSettingsAndPanelSizesSurviveARestart) {
     std::string saved;
     {
-        WindowSettings geometry{40, 30, 1400, 900, true};
+        WindowSettings geometry{40, 30, 1400, 900, true, {}};
         ImGuiContext* context = ImGui::CreateContext();
         ImGui::GetIO().IniFilename = nullptr;
         widgets::register_panel_settings();
@@ -59,6 +61,76 @@ TEST(SettingsStore, WindowSettingsAndPanelSizesSurviveARestart) {
     EXPECT_TRUE(geometry.default_attributes);
     EXPECT_NE(std::string(ImGui::SaveIniSettingsToMemory()).find("[Panel][0000BEEF]\nSize=321"), std::string::npos)
         << saved;
+    ImGui::DestroyContext(context);
+}
+
+// The window's section as it reads back after one run wrote `settings`.
+WindowSettings written_and_read(const WindowSettings& settings, std::string* text = nullptr) {
+    WindowSettings written = settings;
+    std::string saved;
+    {
+        ImGuiContext* context = ImGui::CreateContext();
+        ImGui::GetIO().IniFilename = nullptr;
+        register_window_settings(written);
+        saved = ImGui::SaveIniSettingsToMemory();
+        ImGui::DestroyContext(context);
+    }
+    if (text) *text = saved;
+    WindowSettings read;
+    ImGuiContext* context = ImGui::CreateContext();
+    ImGui::GetIO().IniFilename = nullptr;
+    register_window_settings(read);
+    ImGui::LoadIniSettingsFromMemory(saved.c_str());
+    ImGui::DestroyContext(context);
+    return read;
+}
+
+TEST(SettingsStore, RecentFilesSurviveARestartInTheirOrder) {
+    using Paths = std::vector<std::filesystem::path>;
+    WindowSettings settings;
+    settings.recent.logs = {"/logs/b.asc", "/logs/a b.blf", "/logs/[x]=1.asc"};
+    settings.recent.databases = {"/dbc/car.dbc"};
+    settings.recent.sessions = {"/s/one.session", "/s/two.session"};
+    std::string text;
+    const WindowSettings read = written_and_read(settings, &text);
+    EXPECT_EQ(read.recent, settings.recent) << text;
+    EXPECT_FALSE(read.x) << "nothing else appears";
+
+    // A name with a line break cannot be a line of its own: it is left out, the others stay.
+    settings.recent.logs.insert(settings.recent.logs.begin() + 1, "/logs/two\nlines.asc");
+    EXPECT_EQ(written_and_read(settings).recent.logs,
+              (Paths{"/logs/b.asc", "/logs/a b.blf", "/logs/[x]=1.asc"}));
+}
+
+// A file written before the recent files were kept, and one edited by hand.
+TEST(SettingsStore, OldAndEditedSettingsFilesStillLoad) {
+    WindowSettings settings;
+    ImGuiContext* context = ImGui::CreateContext();
+    ImGui::GetIO().IniFilename = nullptr;
+    register_window_settings(settings);
+    ImGui::LoadIniSettingsFromMemory(
+        "[trovoplotter][Window]\nPos=10,20\nSize=800,600\nDefaultAttributes=1\n\n");
+    EXPECT_EQ(settings.x, 10);
+    EXPECT_EQ(settings.width, 800);
+    EXPECT_TRUE(settings.default_attributes);
+    EXPECT_EQ(settings.recent, RecentFiles{});
+    ImGui::DestroyContext(context);
+
+    WindowSettings edited;
+    context = ImGui::CreateContext();
+    ImGui::GetIO().IniFilename = nullptr;
+    register_window_settings(edited);
+    std::string text = "[trovoplotter][Window]\nRecentDbc=\nRecentDbc=/a.dbc\nRecentDbc=/a.dbc\n";
+    for (int i = 0; i < 12; ++i) {
+        text += "RecentLog=/l";
+        text += std::to_string(i);
+        text += ".asc\n";
+    }
+    ImGui::LoadIniSettingsFromMemory(text.c_str());
+    EXPECT_EQ(edited.recent.databases, std::vector<std::filesystem::path>{"/a.dbc"})
+        << "empty and repeated entries are dropped";
+    ASSERT_EQ(edited.recent.logs.size(), recent_files_cap);
+    EXPECT_EQ(edited.recent.logs.front(), "/l0.asc");
     ImGui::DestroyContext(context);
 }
 

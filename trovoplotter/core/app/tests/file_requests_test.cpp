@@ -53,6 +53,22 @@ TEST_F(FileRequests, FirstAddedFileIsSelectedAndDecodedLaterOnesOnlyListed) {
     EXPECT_EQ(app.active_data, app.decode_cache.at(b.native()));
 }
 
+// As the menu opens a log: added and shown at once, whether new or listed already.
+TEST_F(FileRequests, ALogAddedToBeShownIsSelectedEvenAfterOthers) {
+    PlotterApp app = app_with_files({});
+    const auto a = write("a.asc", tiny_log);
+    const auto b = write("b.asc", tiny_log);
+    execute_file_requests(app, {AddAsc{a}}, RepaintHandle{});
+    finish_job(app);
+    execute_file_requests(app, {AddAsc{b, true}}, RepaintHandle{});
+    EXPECT_EQ(app.selected_file, 1u);
+    finish_job(app);
+    EXPECT_EQ(app.active_data, app.decode_cache.at(b.native()));
+    execute_file_requests(app, {AddAsc{a, true}}, RepaintHandle{});
+    EXPECT_EQ(app.asc_files.size(), 2u);
+    EXPECT_EQ(app.selected_file, 0u);
+}
+
 TEST_F(FileRequests, ADbcLoadedFromTheWindowDecodesTheSelectedFileWithAJobThatWakesIt) {
     PlotterApp app = app_with_files({write("a.asc", tiny_log)});
     app.selected_file = 0;

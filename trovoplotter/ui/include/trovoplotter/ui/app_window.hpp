@@ -21,13 +21,15 @@ public:
 
     // Whether the user chose default attributes in an earlier run.
     bool remembered_default_attributes() const;
+    // The files opened lately in earlier runs; the window keeps the record's list from then on.
+    const RecentFiles& remembered_recent_files() const;
 
     // Asks for one more frame; callable from any thread, also after the window has closed.
     static void wake();
     RepaintHandle repaint_handle() const { return [] { wake(); }; }
 
-    // Runs frames until the window is closed (its close button, Ctrl+Q) or a termination signal
-    // arrives.
+    // Runs frames until the window is closed (its close button, Ctrl+Q, File > Quit) or a
+    // termination signal arrives.
     void run(PlotterApp& app, FileDialog& dialog);
 
 private:

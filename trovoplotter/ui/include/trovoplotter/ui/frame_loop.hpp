@@ -1,6 +1,7 @@
-// One frame of the window: take over a finished decode, the live step, the side panel with its
-// tabs and the plot list, the queued requests, the message line over the plot panel (or the guide
-// to what is missing), the status bar, and the decoding modal.
+// One frame of the window: take over a finished decode, the live step, the menu bar and the
+// window's keys, the side panel with its tabs and the plot list, the queued requests, the message
+// line over the plot panel (or the guide to what is missing), the status bar, the Help menu's
+// windows and the decoding modal.
 #pragma once
 
 #include <trovoplotter/core/app/plotter_app.hpp>

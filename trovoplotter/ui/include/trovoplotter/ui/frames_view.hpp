@@ -91,7 +91,7 @@ inline constexpr float frames_panel_min_height = 90.0f;
 
 // Draws the panel into the bottom of the current window's remaining region (only its header line
 // while hidden; nothing without shown data) and returns the size of the region left above it, with
-// the cursor at its top-left. F shows or hides it (not while a text field has the keyboard).
+// the cursor at its top-left; the window's command FramesView (F) shows or hides it.
 // Signal definitions go to `view.signal_definitions`.
 ImVec2 show_frames_panel(const PlotterApp& app, ViewState& view, const RepaintHandle& repaint);
 

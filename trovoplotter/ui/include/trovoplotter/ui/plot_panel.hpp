@@ -21,6 +21,8 @@ struct PlotCursors {
     std::optional<double> menu_time;  // where the plot menu was opened
 };
 
+enum class PlotPanelCommand { ExportCsv, SavePng };
+
 // What else the window keeps for the panel between frames.
 struct PlotPanelMemory {
     bool keep_time_range = false;  // a newly shown log keeps the time range (to compare logs)
@@ -28,9 +30,11 @@ struct PlotPanelMemory {
     std::optional<PlotId> scroll_to;      // a plot to bring into view on the next frame
     std::optional<PlotId> menu_plot;      // the plot whose menu is open
     double resolution = 0.0;  // seconds one screen point spanned in the plots last frame
+    std::optional<PlotPanelCommand>
+        queued_command;             // by the menu or a key, run by the next panel drawn
+    bool reset_zoom = false;        // asked for: the next panel drawn fits x and y to the data
+    std::uint64_t zoom_resets = 0;  // how often; a part of the plots' content keys
 };
-
-enum class PlotPanelCommand { ExportCsv, SavePng };
 
 struct PlotPanelInputs {
     bool live = false;
@@ -50,8 +54,9 @@ inline constexpr float min_plot_height = 110.0f;
 
 // Draws into the current ImGui window's remaining region. Reads and rewrites the hover time and
 // the newest data time of the previous frame. Keys: A and B place a cursor at the pointer's time,
-// Escape clears both, Ctrl+E and Ctrl+S ask for the exports, Page Up and Page Down scroll the plots
-// (none while a text field or a popup has the keyboard). Shift and the wheel scroll the plots too.
+// Escape clears both, Page Up and Page Down scroll the plots (none while a text field or a popup
+// has the keyboard); the export keys are the window's commands, queued in `memory`. Shift and the
+// wheel scroll the plots too.
 PlotPanelResult show_plot_panel(const std::vector<PlotGroup>& plots,
                                 std::optional<double>& hover_time,
                                 std::optional<double>& data_end_time, PlotCursors& cursors,

@@ -1,6 +1,8 @@
 // Where ImGui keeps its memory between runs (imgui.ini), and the window's own settings stored in
-// it: its geometry and the choice of default attributes.
+// it: its geometry, the choice of default attributes and the recent files.
 #pragma once
+
+#include <trovoplotter/core/app/recent_files.hpp>
 
 #include <filesystem>
 #include <optional>
@@ -15,6 +17,7 @@ struct WindowSettings {
     std::optional<int> x, y;
     std::optional<int> width, height;
     bool default_attributes = false;  // decode with built-ins for attributes a DBC lacks
+    RecentFiles recent;
 };
 
 // Adds a "[trovoplotter][Window]" section to the current context's ini handling: loading fills

@@ -1,4 +1,5 @@
-// What the window remembers beside the record: which side panel tab is shown, the filter text, the
+// What the window remembers beside the record: which side panel tab is shown, which panels and
+// windows are open, whether the menu asked to quit, the filter text, the
 // time under the pointer, the plots' time range and the newest plotted time of the previous frame,
 // the live frame rate, the cursors and the rest of the plot panel's memory, the frames view, the
 // signal definitions it queued, a PNG on its way to a file, and the memory the tree views rebuild
@@ -33,6 +34,10 @@ struct PngCapture {
 
 struct ViewState {
     SidePanelTab tab = SidePanelTab::Signals;
+    bool plot_list_shown = true;   // the plot list under the side panel's tabs
+    bool shortcuts_shown = false;  // the window that lists the keyboard shortcuts
+    bool about_shown = false;
+    bool quit_requested = false;            // by the menu; the window closes after this frame
     std::string filter_text;                // the Signals tab's filter field
     std::optional<double> hover_time;       // written by the plot panel, read by it on the next frame
     std::optional<double> data_end_time;    // the same
