@@ -48,16 +48,30 @@ std::vector<Candidate> candidates_for(const Databases& databases, std::uint32_t 
     return found;
 }
 
-Channels channels_of(const FrameSequence& frames) {
+// What the description of an identifier needs to know of its frames, gathered in one pass over
+// them (a pass over a busy identifier of a big log reads hundreds of megabytes).
+struct FrameSurvey {
     Channels channels;
-    if (frames.empty()) return channels;
-    // Nearly every identifier is on one channel: look for a second before collecting them all.
+    std::uint16_t longest = 0;  // data bytes
+};
+
+FrameSurvey survey(const FrameSequence& frames) {
+    FrameSurvey found;
+    if (frames.empty()) return found;
+    // Nearly every identifier is on one channel: the others are collected from the first frame of
+    // another one on.
     const std::uint8_t first = frames.front().channel;
-    const auto other = std::find_if(frames.begin(), frames.end(),
-                                    [first](const CanFrame& f) { return f.channel != first; });
-    channels.set(first);
-    for (auto it = other; it != frames.end(); ++it) channels.set(it->channel);
-    return channels;
+    std::uint16_t longest = 0;
+    auto frame = frames.begin();
+    for (; frame != frames.end() && frame->channel == first; ++frame)
+        longest = std::max(longest, frame->dlc);
+    found.channels.set(first);
+    for (; frame != frames.end(); ++frame) {
+        found.channels.set(frame->channel);
+        longest = std::max(longest, frame->dlc);
+    }
+    found.longest = longest;
+    return found;
 }
 
 std::uint64_t longest_of(const FrameSequence& frames) {
@@ -71,6 +85,18 @@ std::uint64_t longest_of(const FrameSequence& frames) {
 void file_per_channel(DataSet& data, std::uint32_t identifier, const Channels& channels) {
     auto mixed = data.frames.extract(identifier);
     auto mixed_store = data.payloads.extract(identifier);
+    if (channels.count() == 1) {
+        // All on one channel, as nearly every identifier is: the frames move as they are, where
+        // copying them would write (and fault in) as much memory again.
+        unsigned c = 0;
+        while (!channels.test(c)) ++c;
+        const auto channel = static_cast<std::uint8_t>(c);
+        data.frames.insert_or_assign(message_key(identifier, channel), std::move(mixed.mapped()));
+        if (mixed_store)
+            data.payloads.insert_or_assign(message_key(identifier, channel),
+                                           std::move(mixed_store.mapped()));
+        return;
+    }
     for (unsigned c = 0; c < channels.size(); ++c) {
         if (!channels.test(c)) continue;
         const auto channel = static_cast<std::uint8_t>(c);
@@ -113,8 +139,10 @@ class Describer {
 public:
     Describer(DataSet& data, const Databases& databases) : data_(data), databases_(databases) {}
 
+    // `longest`: the longest frame filed under the key, if known already.
     support::Status describe(std::uint32_t identifier, std::optional<std::uint8_t> channel,
-                             const std::vector<Candidate>& candidates) {
+                             const std::vector<Candidate>& candidates,
+                             std::optional<std::uint64_t> longest = std::nullopt) {
         const Candidate* used = nullptr;
         std::vector<const Candidate*> others;
         for (const Candidate& candidate : candidates) {
@@ -128,7 +156,8 @@ public:
         if (used == nullptr) {
             data_.unknown_ids.insert(identifier);
             data_.metadata.insert_or_assign(
-                key, raw_metadata(identifier, channel, longest_of(data_.frames.at(key))));
+                key, raw_metadata(identifier, channel,
+                                  longest ? *longest : longest_of(data_.frames.at(key))));
             return support::success();
         }
         auto metadata = metadata_of(*used, identifier, databases_);
@@ -161,11 +190,11 @@ support::Status describe_messages(DataSet& data, const Databases& databases, Rep
     std::sort(identifiers.begin(), identifiers.end());
 
     // Which channels each identifier's frames come from, and which the log has.
-    std::vector<Channels> channels(identifiers.size());
+    std::vector<FrameSurvey> surveys(identifiers.size());
     Channels in_log;
     for (std::size_t i = 0; i < identifiers.size(); ++i) {
-        channels[i] = channels_of(data.frames.at(identifiers[i]));
-        in_log |= channels[i];
+        surveys[i] = survey(data.frames.at(identifiers[i]));
+        in_log |= surveys[i].channels;
     }
     for (const auto& [key, frames] : data.frames) {
         if (data.metadata.contains(key) && !frames.empty()) in_log.set(frames.front().channel);
@@ -183,14 +212,16 @@ support::Status describe_messages(DataSet& data, const Databases& databases, Rep
         // database bound to one bus describes.
         const bool per_channel = bound || (candidates.empty() && several_channels);
         if (!per_channel) {
-            if (auto described = describer.describe(identifier, std::nullopt, candidates);
+            if (auto described =
+                    describer.describe(identifier, std::nullopt, candidates, surveys[i].longest);
                 !described.ok())
                 return described;
             continue;
         }
-        file_per_channel(data, identifier, channels[i]);
-        for (unsigned c = 0; c < channels[i].size(); ++c) {
-            if (!channels[i].test(c)) continue;
+        const Channels& channels = surveys[i].channels;
+        file_per_channel(data, identifier, channels);
+        for (unsigned c = 0; c < channels.size(); ++c) {
+            if (!channels.test(c)) continue;
             if (auto described =
                     describer.describe(identifier, static_cast<std::uint8_t>(c), candidates);
                 !described.ok())
