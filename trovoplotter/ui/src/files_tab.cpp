@@ -134,16 +134,19 @@ void show_defined_signals(const PlotterApp& app, FileDialog& dialog,
             requests.emplace_back(SaveDefinedSignals{std::move(*path)});
     }
     ImGui::EndDisabled();
+    // The count would be cut off in a narrow panel; the tooltip has room for it.
     if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) {
-        ImGui::SetTooltip(
-            count == 0 ? "Signals you define on an identifier's bits in the frames view (F)\n"
-                         "can be saved here as a DBC file, to load again later."
-                       : "Writes the signals you defined in the frames view as a DBC file,\n"
-                         "which loads again like any database.");
+        if (count == 0) {
+            ImGui::SetTooltip(
+                "Signals you define on an identifier's bits in the frames view (F)\n"
+                "can be saved here as a DBC file, to load again later.");
+        } else {
+            ImGui::SetTooltip(
+                "Writes the %zu signal%s you defined in the frames view as a DBC file,\n"
+                "which loads again like any database.",
+                count, count == 1 ? "" : "s");
+        }
     }
-    ImGui::SameLine();
-    const std::string defined = std::to_string(count) + " defined";
-    ImGui::TextDisabled("%s", defined.c_str());
 }
 
 }  // namespace
