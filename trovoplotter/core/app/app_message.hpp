@@ -8,10 +8,11 @@
 namespace trovoplotter {
 
 enum class MessageTopic {
-    Dbc,   // loading a DBC
-    Log,   // decoding a log, and notes about the log shown
-    Live,  // live capture
-    Export,  // writing the plots to a file (CSV, PNG)
+    Dbc,      // loading a DBC
+    Log,      // decoding a log, and notes about the log shown
+    Live,     // live capture
+    Export,   // writing the plots to a file (CSV, PNG)
+    Session,  // saving and opening sessions, and what a session could not restore
 };
 
 // What the message line offers beside "Dismiss".
