@@ -35,6 +35,8 @@ int handle_panel_keys(PlotCursors& cursors, std::optional<double> pointer_time,
         ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel))
         return 0;
     if (io.KeyCtrl) {
+        // Ctrl+Shift+S is the session's.
+        if (io.KeyShift) return 0;
         if (ImGui::IsKeyPressed(key_e, false)) command = PlotPanelCommand::ExportCsv;
         if (ImGui::IsKeyPressed(key_s, false)) command = PlotPanelCommand::SavePng;
         return 0;

@@ -5,6 +5,7 @@
 
 #include <trovoplotter/core/app/plotter_app.hpp>
 #include <trovoplotter/ui/file_dialog.hpp>
+#include <trovoplotter/ui/view_state.hpp>
 
 #include <memory>
 
@@ -21,6 +22,9 @@ public:
 
     // Whether the user chose default attributes in an earlier run.
     bool remembered_default_attributes() const;
+
+    // What the window shows beside the record, for start-up to restore a session's part into.
+    ViewState& view();
 
     // Asks for one more frame; callable from any thread, also after the window has closed.
     static void wake();

@@ -5,11 +5,13 @@
 
 #include <libtrovo/data_set.hpp>
 #include <trovoplotter/core/plot_list/plot_group.hpp>
+#include <trovoplotter/core/plot_list/plot_layout.hpp>
 #include <trovoplotter/core/plot_list/plot_list_action.hpp>
 
 #include <imgui.h>
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -21,6 +23,19 @@ struct PlotCursors {
     std::optional<double> menu_time;  // where the plot menu was opened
 };
 
+// A plot's y ranges (left axis, right axis) where the user set them.
+struct PlotYRanges {
+    std::optional<ValueRange> y, y2;
+    friend bool operator==(const PlotYRanges&, const PlotYRanges&) = default;
+};
+
+// Ranges a restored session gives the plots, taken up once its plots are all computed (a fit to
+// the newly shown data would otherwise replace them).
+struct RestoredRanges {
+    std::optional<ValueRange> time;
+    std::map<PlotId, PlotYRanges> y;
+};
+
 // What else the window keeps for the panel between frames.
 struct PlotPanelMemory {
     bool keep_time_range = false;  // a newly shown log keeps the time range (to compare logs)
@@ -28,6 +43,9 @@ struct PlotPanelMemory {
     std::optional<PlotId> scroll_to;      // a plot to bring into view on the next frame
     std::optional<PlotId> menu_plot;      // the plot whose menu is open
     double resolution = 0.0;  // seconds one screen point spanned in the plots last frame
+    std::optional<RestoredRanges> restore;
+    std::map<PlotId, PlotYRanges>
+        user_y;  // the y ranges the user set, by plot, as drawn last frame
 };
 
 enum class PlotPanelCommand { ExportCsv, SavePng };
@@ -36,6 +54,7 @@ struct PlotPanelInputs {
     bool live = false;
     std::optional<trovo::DateTime> start_time;  // of the shown log, for the wall-clock readout
     std::uint64_t shown_generation = 0;  // changes with the shown data: y fits again, and x too
+    bool layout_pending = false;         // the plots of a restored layout are still to come
 };
 
 struct PlotPanelResult {
