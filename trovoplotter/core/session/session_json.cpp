@@ -15,6 +15,9 @@ namespace trovoplotter {
 namespace {
 
 using nlohmann::json;
+// Written in insertion order, so that the format key comes first, where a desktop's recogniser of
+// file content looks.
+using ordered_json = nlohmann::ordered_json;
 
 const char* kind_text(SeriesKind kind) { return kind == SeriesKind::Delay ? "delay" : "values"; }
 
@@ -28,17 +31,17 @@ const char* style_text(TraceStyle style) {
 }
 
 // Non-finite numbers have no JSON form; such a value is left out, as if it had never been set.
-void put_number(json& object, const char* key, std::optional<double> value) {
+void put_number(ordered_json& object, const char* key, std::optional<double> value) {
     if (value && std::isfinite(*value)) object[key] = *value;
 }
 
-void put_range(json& object, const char* key, const std::optional<ValueRange>& range) {
+void put_range(ordered_json& object, const char* key, const std::optional<ValueRange>& range) {
     if (range && std::isfinite(range->lo) && std::isfinite(range->hi))
-        object[key] = json::array({range->lo, range->hi});
+        object[key] = ordered_json::array({range->lo, range->hi});
 }
 
-json series_json(const LayoutSeries& series) {
-    json out = {
+ordered_json series_json(const LayoutSeries& series) {
+    ordered_json out = {
         {"message", series.name.message}, {"identifier", trovo::key_in_hex(series.name.identifier)},
         {"signal", series.name.signal},   {"kind", kind_text(series.name.kind)},
         {"colour", series.colour},        {"style", style_text(series.style)}};
@@ -46,30 +49,30 @@ json series_json(const LayoutSeries& series) {
     return out;
 }
 
-json session_object(const Session& session, const std::filesystem::path& folder) {
-    json out;
+ordered_json session_object(const Session& session, const std::filesystem::path& folder) {
+    ordered_json out;
     out[session_format_key] = session_format_version;
-    json& databases = out["databases"] = json::array();
+    ordered_json& databases = out["databases"] = ordered_json::array();
     for (const SessionDatabase& database : session.databases) {
-        json entry = {{"path", stored_path(database.path, folder)},
-                      {"read_as_j1939", database.read_as_j1939}};
+        ordered_json entry = {{"path", stored_path(database.path, folder)},
+                              {"read_as_j1939", database.read_as_j1939}};
         if (database.channel) entry["channel"] = *database.channel;
         databases.push_back(std::move(entry));
     }
     out["default_attributes"] = session.default_attributes;
-    json& logs = out["logs"] = json::array();
+    ordered_json& logs = out["logs"] = ordered_json::array();
     for (const std::filesystem::path& log : session.logs) logs.push_back(stored_path(log, folder));
     if (session.shown_log) out["shown_log"] = *session.shown_log;
-    json& plots = out["plots"] = json::array();
+    ordered_json& plots = out["plots"] = ordered_json::array();
     for (const LayoutPlot& plot : session.plots) {
-        json entry;
-        json& series = entry["series"] = json::array();
+        ordered_json entry;
+        ordered_json& series = entry["series"] = ordered_json::array();
         for (const LayoutSeries& s : plot.series) series.push_back(series_json(s));
         put_range(entry, "y", plot.y);
         put_range(entry, "y2", plot.y2);
         plots.push_back(std::move(entry));
     }
-    json& view = out["view"] = json::object();
+    ordered_json& view = out["view"] = ordered_json::object();
     put_range(view, "time_range", session.view.time_range);
     put_number(view, "cursor_a", session.view.cursor_a);
     put_number(view, "cursor_b", session.view.cursor_b);

@@ -89,7 +89,8 @@ TEST_F(SessionFile, EveryPartSurvivesTheFile) {
 
     // Recognisable by content, and with paths below the folder relative to it.
     const std::string text = read_text(file);
-    EXPECT_NE(text.find("\"trovoplotter_session\": 1"), std::string::npos) << text;
+    EXPECT_TRUE(text.starts_with("{\n  \"trovoplotter_session\": 1,"))
+        << "first, where recognisers look";
     EXPECT_NE(text.find("\"drives/monday.asc\""), std::string::npos) << text;
     EXPECT_NE(text.find("\"" + (outside_ / "shared" / "j1939.dbc").generic_string() + "\""),
               std::string::npos);
