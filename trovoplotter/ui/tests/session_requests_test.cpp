@@ -130,6 +130,31 @@ TEST_F(SessionRequests, BrokenFileLeavesEverythingAsItWas) {
         << ui.app.messages[0].text;
 }
 
+// Another session's plots on the log shown: series it lacks are listed, the set y ranges come
+// along, and the files and the time range stay as they are.
+TEST_F(SessionRequests, ApplyLayoutPutsAnotherSessionsPlotsOnTheLogShown) {
+    std::ofstream(file_) << R"({"trovoplotter_session": 1, "logs": ["elsewhere.asc"], "plots": [
+        {"series": [{"message": "VehicleSpeed", "identifier": "0x1A0", "signal": "Speed"},
+                    {"message": "EngineData", "identifier": "0x123", "signal": "Gone"}],
+         "y": [-50, 250]}]})";
+    const std::vector<fs::path> logs = ui.app.asc_files;
+    ui.view.session_requests.push_back({SessionRequest::Kind::ApplyLayout, file_});
+    settle();
+
+    EXPECT_EQ(series_names(), (std::vector<std::string>{"Speed", "|"}));
+    ASSERT_EQ(ui.app.messages.size(), 1u);
+    EXPECT_EQ(ui.app.messages[0].text,
+              "drive.trovo: not in demo.asc, not plotted: EngineData.Gone");
+    EXPECT_EQ(ui.app.asc_files, logs);
+    EXPECT_FALSE(ui.app.session_file) << "a layout is taken from the file, not the session";
+    const auto& user_y = ui.view.plot_panel.user_y;
+    ASSERT_TRUE(user_y.contains(ui.app.plots[0].id));
+    EXPECT_EQ(user_y.at(ui.app.plots[0].id).y, (ValueRange{-50.0, 250.0}));
+    ASSERT_TRUE(ui.view.visible_range);
+    EXPECT_DOUBLE_EQ(ui.view.visible_range->from, 1.0);
+    EXPECT_DOUBLE_EQ(ui.view.visible_range->to, 2.0);
+}
+
 TEST(DroppedSessions, SessionFilesBecomeRequestsToOpenThem) {
     std::vector<fs::path> dropped{"a.dbc", "drive.TROVO", "b.asc", "x.trovo.asc"};
     std::vector<SessionRequest> requests;
