@@ -3,10 +3,11 @@
 #include <trovoplotter/core/app/command_line.hpp>
 #include <trovoplotter/core/app/plotter_app.hpp>
 #include <trovoplotter/core/app/report.hpp>
-#include <trovoplotter/core/app/startup.hpp>
 #include <trovoplotter/core/live/can_live.hpp>
+#include <trovoplotter/core/session/session_startup.hpp>
 #include <trovoplotter/ui/app_window.hpp>
 #include <trovoplotter/ui/gtk_file_dialog.hpp>
+#include <trovoplotter/ui/session_view.hpp>
 #include <trovoplotter/ui/termination_signals.hpp>
 
 #include <iostream>
@@ -53,7 +54,8 @@ int main(int argc, char** argv) {
     const auto open_live = [&repaint](const std::string& interface) {
         return spawn_reader(interface, repaint);
     };
-    apply_command_line(*app, *line, repaint, open_live);
+    if (const auto session_view = apply_startup(*app, *line, repaint, open_live))
+        restore_view(window->view(), *session_view, *app);
 
     GtkFileDialog dialog;
     window->run(*app, dialog);

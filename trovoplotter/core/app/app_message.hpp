@@ -13,6 +13,7 @@ enum class MessageTopic {
     Live,     // live capture
     Export,   // writing the plots to a file (CSV, PNG)
     Signals,  // defining signals on the frames' bits, and saving them as a DBC
+    Session,  // saving and opening sessions, and what a session could not restore
 };
 
 // What the message line offers beside "Dismiss".

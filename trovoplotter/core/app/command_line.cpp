@@ -47,13 +47,15 @@ support::Result<CommandLine> parse_command_line(std::span<const std::string_view
 }
 
 std::string usage_text() {
-    return "Usage: trovoplotter [OPTIONS] [--] [FILE.dbc [LOG]]\n"
+    return "Usage: trovoplotter [OPTIONS] [--] [FILE.dbc...] [LOG...] [SESSION.trovo]\n"
            "\n"
            "Plots the signals of a CAN log decoded with a DBC database.\n"
            "\n"
-           "  FILE.dbc               the CAN database to load\n"
-           "  LOG                    a log (ASC, BLF, MF4, PEAK trace or candump), decoded and\n"
-           "                         shown\n"
+           "  FILE.dbc               a CAN database to load\n"
+           "  LOG                    a log (ASC, BLF, MF4, PEAK trace or candump), listed; the\n"
+           "                         last one named is decoded and shown\n"
+           "  SESSION.trovo          a saved session, restored first; the other files are added\n"
+           "                         to it\n"
            "  -c, --can INTERFACE    capture live from a SocketCAN interface (needs FILE.dbc;\n"
            "                         LOG is then ignored)\n"
            "      --default-attributes\n"

@@ -1,4 +1,4 @@
-// The command line: a DBC file, a log file and "-c"/"--can" INTERFACE, in any order.
+// The command line: DBC files, logs, a session file and "-c"/"--can" INTERFACE, in any order.
 #pragma once
 
 #include <support/result.hpp>
@@ -12,7 +12,7 @@
 namespace trovoplotter {
 
 struct CommandLine {
-    std::vector<std::string> positional;   // first: the DBC file, second: the ASC file
+    std::vector<std::string> positional;   // files, told apart by their names' endings
     std::optional<std::string> interface;  // the last "-c"/"--can" wins; one in last place clears it
     bool help = false;
     bool version = false;

@@ -115,13 +115,15 @@ void execute_file_requests(PlotterApp& app, const std::vector<FileRequest>& requ
     }
 }
 
-bool names_dbc(const std::filesystem::path& path) {
-    std::string extension = path.extension().native();
-    for (char& c : extension) {
+bool has_extension(const std::filesystem::path& path, std::string_view extension) {
+    std::string own = path.extension().native();
+    for (char& c : own) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
-    return extension == ".dbc";
+    return own == extension;
 }
+
+bool names_dbc(const std::filesystem::path& path) { return has_extension(path, ".dbc"); }
 
 std::optional<std::size_t> listed_position(const PlotterApp& app, const std::filesystem::path& path) {
     for (std::size_t i = 0; i < app.asc_files.size(); ++i) {

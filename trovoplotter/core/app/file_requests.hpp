@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace trovoplotter {
@@ -16,6 +17,9 @@ void execute_file_requests(PlotterApp& app, const std::vector<FileRequest>& requ
 
 // The position of `path` in asc_files: the same text, or another name of the same file.
 std::optional<std::size_t> listed_position(const PlotterApp& app, const std::filesystem::path& path);
+
+// Whether the file's name ends in `extension` (lower case, with its dot), in any case.
+bool has_extension(const std::filesystem::path& path, std::string_view extension);
 
 // Whether a file is a database by its name: it ends in ".dbc" (any case).
 bool names_dbc(const std::filesystem::path& path);

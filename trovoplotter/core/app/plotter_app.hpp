@@ -13,6 +13,7 @@
 #include <trovoplotter/core/app/live_frame.hpp>
 #include <trovoplotter/core/app/recent_files.hpp>
 #include <trovoplotter/core/plot_list/plot_group.hpp>
+#include <trovoplotter/core/plot_list/plot_layout.hpp>
 #include <trovoplotter/core/tree/defined_signals.hpp>
 #include <trovoplotter/core/tree/tree_node.hpp>
 
@@ -87,6 +88,15 @@ struct LiveStatus {
     std::optional<std::string> failure = {};  // why capture is not running
 };
 
+// The plots of an opened session (or of a layout applied to the shown log), waiting for the data
+// set they are to be made from; the plots take the ids reserved for them when it was opened, so
+// that the window can hold what it restores for them by id meanwhile.
+struct PendingLayout {
+    std::vector<LayoutPlot> plots;
+    std::vector<PlotId> ids;  // one per plot
+    std::string source;       // the session file's name, for the message line
+};
+
 struct PlotterApp {
     // Fields that own memory or other resources, released in this order.
     // In load order: where two describe one identifier on one channel, the first wins.
@@ -130,6 +140,9 @@ struct PlotterApp {
     std::vector<std::string> live_reported_failures;
     // The logs, databases and sessions that loaded lately; the window keeps them between runs.
     RecentFiles recent_files;
+    // The session file opened or saved last: Save writes to it again.
+    std::optional<std::filesystem::path> session_file;
+    std::optional<PendingLayout> pending_layout;
 };
 
 }  // namespace trovoplotter

@@ -26,14 +26,18 @@ void apply_command_line(PlotterApp& app, const CommandLine& line, const RepaintH
     }
 
     if (!line.interface) {
-        // Every log is listed; the first is shown.
+        // Every log is listed; the last one named is shown, as a desktop's "open with" of several
+        // files expects.
+        std::optional<std::size_t> last;
         for (const std::filesystem::path& log : logs) {
-            if (listed_position(app, log)) continue;
+            last = listed_position(app, log);
+            if (last) continue;
             app.asc_files.push_back(log);
+            last = app.asc_files.size() - 1;
         }
-        if (!app.asc_files.empty()) {
-            app.selected_file = 0;
-            start_or_use_cached(app, 0, repaint);
+        if (last) {
+            app.selected_file = last;
+            start_or_use_cached(app, *last, repaint);
         }
         return;
     }

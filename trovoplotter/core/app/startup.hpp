@@ -17,8 +17,9 @@ namespace trovoplotter {
 using OpenLiveCapture =
     std::function<support::Result<support::Receiver<LiveFrame>>(const std::string& interface)>;
 
-// Takes the attribute choice, loads the DBC named first, then either lists, selects and decodes
-// the log named second, or, with an interface, starts live capture. Failures are reported on
+// Takes the attribute choice, loads the databases (files ending in ".dbc") in the order given,
+// then either lists the other files as logs, after those listed already, and shows the last one
+// named, or, with an interface, starts live capture. Failures are reported on
 // standard error and in the message line; a live capture that cannot start says why in
 // live_status.
 void apply_command_line(PlotterApp& app, const CommandLine& line, const RepaintHandle& repaint,

@@ -289,6 +289,7 @@ std::optional<SignalSeries> compute_signal(const trovo::DataSet& data,
                                    found->signals, found->index, points);
                  });
     series.message = found->message.name;
+    series.signal = found->signal.name;
     name_source(series, found->message);
     series.value_names = value_names_of(found->signal.signal, found->signal.value_descriptions);
     series.state_like = is_state_like(series.points, series.value_names);
@@ -341,6 +342,7 @@ std::optional<SignalSeries> compute_delay_signal(const trovo::DataSet& data,
                      append_delays(frames.first(end), first, points);
                  });
     series.message = found->message.name;
+    if (signal != nullptr) series.signal = signal->name;
     name_source(series, found->message);
     return series;
 }
@@ -374,6 +376,7 @@ std::optional<SeriesOutline> outline_series(const trovo::DataSet& data,
     SignalSeries& series = outline.series;
     series.key = key;
     series.message = found->message.name;
+    if (signal != nullptr) series.signal = signal->name;
     if (key.is_delay()) {
         series.name = delay_name(found->message, signal);
         series.unit = std::string("s");

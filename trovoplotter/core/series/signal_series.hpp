@@ -36,6 +36,9 @@ struct SignalSeries {
     // For a J1939 message, filed once per source: that source's address ("0x21"), also said at the
     // end of the name (" · SA 0x21") so that the sources of one signal stay apart; else empty.
     std::string source = {};
+    // The DBC signal's own name (for a frame delay: the signal it was asked for from; empty for an
+    // unknown identifier's), which a saved layout names it by.
+    std::string signal = {};
 };
 
 }  // namespace trovoplotter

@@ -10,6 +10,7 @@
 #include <trovoplotter/ui/input_queue.hpp>
 #include <trovoplotter/ui/png_snapshot.hpp>
 #include <trovoplotter/ui/redraw_policy.hpp>
+#include <trovoplotter/ui/session_keys.hpp>
 #include <trovoplotter/ui/settings_store.hpp>
 #include <trovoplotter/ui/termination_signals.hpp>
 #include <widgets/side_panel.hpp>
@@ -251,6 +252,7 @@ AppWindow::~AppWindow() {
 bool AppWindow::remembered_default_attributes() const { return state_->settings.default_attributes; }
 
 const RecentFiles& AppWindow::remembered_recent_files() const { return state_->settings.recent; }
+ViewState& AppWindow::view() { return state_->view; }
 
 void AppWindow::wake() {
     std::lock_guard lock(wake_mutex);
@@ -292,6 +294,7 @@ bool AppWindow::draw_frame(PlotterApp& app, FileDialog& dialog) {
     // Dropped files wait while the decoding modal blocks the window.
     std::vector<FileRequest> dropped;
     if (!app.pending_job && !dropped_paths.empty()) {
+        queue_dropped_sessions(dropped_paths, state_->view.session_requests);
         dropped = requests_for_dropped_files(dropped_paths);
         dropped_paths.clear();
     }

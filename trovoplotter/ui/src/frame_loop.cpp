@@ -14,6 +14,7 @@
 #include <trovoplotter/core/live/live_step.hpp>
 #include <trovoplotter/core/plot/plot_export.hpp>
 #include <trovoplotter/core/plot_list/plot_list_actions.hpp>
+#include <trovoplotter/core/session/restore_session.hpp>
 #include <trovoplotter/ui/decoding_modal.hpp>
 #include <trovoplotter/ui/files_tab.hpp>
 #include <trovoplotter/ui/frames_view.hpp>
@@ -22,6 +23,8 @@
 #include <trovoplotter/ui/message_line.hpp>
 #include <trovoplotter/ui/plot_list_view.hpp>
 #include <trovoplotter/ui/plot_panel.hpp>
+#include <trovoplotter/ui/session_keys.hpp>
+#include <trovoplotter/ui/session_requests.hpp>
 #include <trovoplotter/ui/signals_tab.hpp>
 #include <trovoplotter/ui/status_bar.hpp>
 #include <trovoplotter/ui/window_commands.hpp>
@@ -58,6 +61,15 @@ void show_tab_area(const PlotterApp& app, ViewState& view, FileDialog& dialog,
     }
 }
 
+// A panel size given from outside (a restored session) is taken before the panel is drawn; the
+// size drawn is kept for saving.
+void take_panel_size(const char* id, float fallback, std::optional<float>& to_set,
+                     std::optional<float>& drawn) {
+    if (to_set) widgets::set_panel_size(id, *to_set);
+    to_set.reset();
+    drawn = widgets::panel_size(id, fallback);
+}
+
 std::optional<DecodingProgress> decoding_progress(const PlotterApp& app) {
     if (!app.pending_job) return std::nullopt;
     return DecodingProgress{display_name(app.pending_job->path), decode_fraction(*app.pending_job),
@@ -92,6 +104,7 @@ PlotPanelResult show_plots(PlotterApp& app, ViewState& view) {
     panel_inputs.live = app.live_receiver.has_value();
     panel_inputs.start_time = wall_clock_start(app);
     panel_inputs.shown_generation = app.shown_generation;
+    panel_inputs.layout_pending = app.pending_layout.has_value();
     const bool capture = view.png_to_save.has_value();
     const PlotPanelResult panel = show_plot_panel(app.plots, view.hover_time, view.data_end_time,
                                                   view.cursors, view.plot_panel, panel_inputs);
@@ -167,9 +180,14 @@ void run_frame(PlotterApp& app, ViewState& view, FrameInputs inputs) {
     ImGui::PopStyleVar(3);
 
     // 5. The side panel; its widgets only queue requests.
+    take_panel_size("side_panel", side_panel_width, view.panel_sizes_to_set.side_panel_width,
+                    view.panel_sizes.side_panel_width);
     widgets::begin_side_panel("side_panel", side_panel_width, side_panel_min_width);
     ImVec2 tab_area = ImGui::GetContentRegionAvail();
     if (view.plot_list_shown) {
+        take_panel_size("plot_list_panel", plot_list_height,
+                        view.panel_sizes_to_set.plot_list_height,
+                        view.panel_sizes.plot_list_height);
         widgets::begin_bottom_panel("plot_list_panel", plot_list_height, plot_list_min_height);
         if (const auto chosen = show_plot_list(app.plots, view.plot_list_tree, plot_list_actions)) {
             view.plot_panel.scroll_to = chosen;
@@ -181,8 +199,13 @@ void run_frame(PlotterApp& app, ViewState& view, FrameInputs inputs) {
     ImGui::EndChild();
     widgets::end_side_panel();
 
+    queue_session_keys(view.session_requests);
+
     const bool requested = !tree_requests.empty() || !plot_list_actions.empty() ||
-                           !file_requests.empty() || !view.signal_definitions.empty();
+                           !file_requests.empty() || !view.signal_definitions.empty() ||
+                           !view.session_requests.empty();
+    // A session first: the files dropped with it are added to it, as on the command line.
+    execute_session_requests(app, view, inputs.dialog, inputs.repaint);
     execute_tree_requests(app, tree_requests, inputs.repaint);
     execute_plot_list_actions(app.plots, app.next_plot_id, plot_list_actions);
     execute_file_requests(app, file_requests, inputs.repaint);
@@ -190,6 +213,8 @@ void run_frame(PlotterApp& app, ViewState& view, FrameInputs inputs) {
     execute_signal_definitions(app, view.signal_definitions, inputs.repaint);
     // Whatever changed the shown data this frame, the plots drawn below come from it.
     follow_shown_data(app, inputs.repaint);
+    // A restored layout's plots, once the data set they are made from is shown.
+    apply_pending_layout(app, inputs.repaint);
     // The side panel was drawn before the requests changed the record (a swatch, the plot list):
     // one more frame shows it as it now is, even when no input follows.
     if (requested && inputs.repaint) inputs.repaint();

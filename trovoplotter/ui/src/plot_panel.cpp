@@ -74,6 +74,8 @@ PlotPanelResult show_plot_panel(const std::vector<PlotGroup>& plots,
     panel.command = std::exchange(memory.queued_command, std::nullopt);
     const bool reset_zoom = std::exchange(memory.reset_zoom, false);
     if (plots.empty()) {
+        // A restored layout that made no plots leaves nothing for its ranges to apply to.
+        if (!inputs.layout_pending) memory.restore.reset();
         ImGui::TextUnformatted("Click a signal in the tree to plot it.");
         panel.command.reset();
         return panel;
@@ -90,9 +92,13 @@ PlotPanelResult show_plot_panel(const std::vector<PlotGroup>& plots,
         readout = format_time_readout(*hover_at_start, memory.resolution, inputs.start_time);
     show_panel_buttons(memory, readout, panel.command);
 
-    // A newly shown log is shown whole once its series are all there, unless the range is kept.
+    // A newly shown log is shown whole once its series are all there, unless the range is kept or
+    // a restored session gives it; a zoom reset shows it whole at once.
     bool fit_x = reset_zoom;
-    if (memory.fitted_generation != inputs.shown_generation) {
+    const bool restoring = memory.restore && !inputs.layout_pending && !any_computing(plots);
+    if (restoring) {
+        memory.fitted_generation = inputs.shown_generation;
+    } else if (memory.fitted_generation != inputs.shown_generation) {
         if (memory.keep_time_range) {
             memory.fitted_generation = inputs.shown_generation;
         } else if (!any_computing(plots)) {
@@ -118,6 +124,7 @@ PlotPanelResult show_plot_panel(const std::vector<PlotGroup>& plots,
     if (std::isfinite(extent.first_time)) hints[hint_count++] = extent.first_time;
     if (std::isfinite(extent.last_time)) hints[hint_count++] = extent.last_time;
 
+    memory.user_y.clear();
     const ImGuiID panel_id = ImGui::GetID("plot panel");
     const ImGuiID link_group = ImGui::GetID("plot panel time axis");
     std::optional<double> pointer_time;
@@ -164,9 +171,25 @@ PlotPanelResult show_plot_panel(const std::vector<PlotGroup>& plots,
         setup.content_key = content_key(group, inputs.shown_generation) ^
                             (memory.zoom_resets * 0x9E3779B97F4A7C15u);
         setup.markers = std::span<const widgets::PlotMarker>(markers, marker_count);
+        if (restoring) {
+            if (memory.restore->time)
+                setup.set_x =
+                    widgets::PlotRange{memory.restore->time->lo, memory.restore->time->hi};
+            if (const auto found = memory.restore->y.find(group.id);
+                found != memory.restore->y.end()) {
+                if (found->second.y)
+                    setup.set_y = widgets::PlotRange{found->second.y->lo, found->second.y->hi};
+                if (found->second.y2)
+                    setup.set_y2 = widgets::PlotRange{found->second.y2->lo, found->second.y2->hi};
+            }
+        }
         const PlotContentStep step{group,           i,           units,         extent.last_time,
                                    previous_newest, inputs.live, hover_at_start};
         const widgets::PlotResult result = widgets::plot(setup, step);
+        PlotYRanges user;
+        if (result.y_set) user.y = ValueRange{result.bounds.y0, result.bounds.y1};
+        if (result.y2_set && result.y2) user.y2 = ValueRange{result.y2->y0, result.y2->y1};
+        if (user.y || user.y2) memory.user_y[group.id] = user;
         panel.x0 = result.bounds.x0;
         panel.x1 = result.bounds.x1;
         panel.plots_max = ImVec2(ImGui::GetItemRectMax().x, ImGui::GetItemRectMax().y);
@@ -185,6 +208,7 @@ PlotPanelResult show_plot_panel(const std::vector<PlotGroup>& plots,
         }
     }
     ImGui::PopStyleVar();
+    if (restoring) memory.restore.reset();
     if (scrolls) {
         ImGui::EndChild();
         widgets::time_axis({ImGui::GetID("plot panel time strip"), link_group, plot_width});

@@ -139,15 +139,20 @@ TEST_P(MenuBar, LoadDbcAsksForADatabaseAndLoadsIt) {
               (std::vector<std::filesystem::path>{testing::demo_dbc}));
 }
 
-TEST_P(MenuBar, SessionEntriesQueueTheirRequests) {
+TEST_P(MenuBar, SessionEntriesAskForTheirFiles) {
     choose("File", "Open session\u2026");
-    ASSERT_EQ(ui.view.session_requests.size(), 1u);
-    EXPECT_EQ(ui.view.session_requests[0].kind, SessionRequest::Kind::Open);
+    ASSERT_EQ(ui.dialog.filters.size(), 1u);
+    ASSERT_FALSE(ui.dialog.filters[0].empty());
+    EXPECT_EQ(ui.dialog.filters[0][0].extensions, (std::vector<std::string>{"trovo"}));
 
     show_demo_log();
+    const auto saved = dir_ / "drive.trovo";
+    ui.dialog.answers = {saved};
     choose("File", "Save session\u2026");
-    ASSERT_EQ(ui.view.session_requests.size(), 2u);
-    EXPECT_EQ(ui.view.session_requests[1].kind, SessionRequest::Kind::Save);
+    ASSERT_EQ(ui.dialog.saves.size(), 1u);
+    EXPECT_TRUE(std::filesystem::exists(saved));
+    EXPECT_EQ(ui.app.recent_files.sessions, (std::vector<std::filesystem::path>{saved}));
+    EXPECT_TRUE(ui.view.session_requests.empty());
 }
 
 TEST_P(MenuBar, ViewFramesViewHidesAndShowsTheFrames) {
@@ -206,9 +211,9 @@ TEST_P(MenuBar, RecentFilesOpenWhatTheyNameAndGreyOutWhatIsGone) {
     EXPECT_EQ(ui.app.asc_files, (std::vector<std::filesystem::path>{log}));
     EXPECT_EQ(ui.app.selected_file, 0u);
     EXPECT_TRUE(ui.app.active_data) << "a recent log is shown";
-    ASSERT_EQ(ui.view.session_requests.size(), 1u);
-    EXPECT_EQ(ui.view.session_requests[0].kind, SessionRequest::Kind::Open);
-    EXPECT_EQ(ui.view.session_requests[0].path, session);
+    // The recent session is opened (it is empty, so the message line says why it does not open).
+    ASSERT_FALSE(ui.app.messages.empty());
+    EXPECT_THAT(ui.app.messages.back().text, HasSubstr("work.session"));
 }
 
 TEST_P(MenuBar, TheBarSitsAboveTheWindowAndEveryEntryShowsItsShortcut) {

@@ -64,7 +64,8 @@ TEST_F(Startup, NoArgumentsLeavesTheRecordEmpty) {
     EXPECT_FALSE(app.live_receiver);
 }
 
-// Databases by their name, in any number and place; every log is listed and the first is shown.
+// Databases by their name, in any number and place; every log is listed and the last one named is
+// shown (a log named twice is listed once, and shown when named last).
 TEST_F(Startup, DatabasesAndLogsInAnyOrder) {
     const std::string dbc = testing::demo_dbc.string();
     const std::string other = write("other.DBC", "VERSION \"\"\n\nBO_ 1 Other: 8 ECU\n").string();
@@ -74,10 +75,13 @@ TEST_F(Startup, DatabasesAndLogsInAnyOrder) {
         std::vector<std::string_view> arguments;
         std::size_t databases;
         std::vector<std::string> logs;
+        std::size_t shown = 0;
     } const cases[] = {
-        {{dbc, a, b}, 1, {a, b}},
-        {{a, dbc, other, b}, 2, {a, b}},
-        {{a}, 0, {a}},  // a log alone opens without a database
+        {{dbc, a, b}, 1, {a, b}, 1},
+        {{a, dbc, other, b}, 2, {a, b}, 1},
+        {{b, a, dbc}, 1, {b, a}, 1},
+        {{a, b, a}, 0, {a, b}, 0},
+        {{a}, 0, {a}, 0},  // a log alone opens without a database
         {{dbc}, 1, {}},
     };
     for (const Case& c : cases) {
@@ -88,7 +92,7 @@ TEST_F(Startup, DatabasesAndLogsInAnyOrder) {
         ASSERT_EQ(app.asc_files.size(), c.logs.size());
         for (std::size_t i = 0; i < c.logs.size(); ++i) EXPECT_EQ(app.asc_files[i], c.logs[i]);
         if (c.logs.empty()) continue;
-        EXPECT_EQ(app.selected_file, 0u);
+        EXPECT_EQ(app.selected_file, c.shown);
         ASSERT_TRUE(app.pending_job);
         finish_job(app);
         ASSERT_TRUE(app.active_data);

@@ -171,6 +171,31 @@ void draw_lines(ImDrawList* draw, PlotContextState& cs, const ImRect& data,
     draw->PopClipRect();
 }
 
+// Ranges given by the caller replace the remembered ones and the fits, as the user's own would.
+void take_set_ranges(const PlotSetup& setup, PlotState& state, LinkState* link) {
+    if (setup.set_x && usable_range(setup.set_x->lo, setup.set_x->hi)) {
+        state.bounds.x0 = setup.set_x->lo;
+        state.bounds.x1 = setup.set_x->hi;
+        state.fit_x = false;
+        if (link != nullptr) {
+            link->x0 = state.bounds.x0;
+            link->x1 = state.bounds.x1;
+            link->has_range = true;
+        }
+    }
+    if (setup.set_y && usable_range(setup.set_y->lo, setup.set_y->hi)) {
+        state.bounds.y0 = setup.set_y->lo;
+        state.bounds.y1 = setup.set_y->hi;
+        state.fit_y = false;
+        state.y_follows = false;
+    }
+    if (setup.set_y2 && usable_range(setup.set_y2->lo, setup.set_y2->hi)) {
+        state.y2 = PlotYRange{setup.set_y2->lo, setup.set_y2->hi};
+        state.fit_y2 = false;
+        state.y2_follows = false;
+    }
+}
+
 }  // namespace
 
 PlotBounds PlotContent::bounds() const { return frame_.bounds; }
@@ -241,15 +266,7 @@ PlotResult plot(const PlotSetup& setup, PlotContentFn content, void* context) {
     // member's y axes are as wide as the widest of the group on the frame before.
     AxisWidths least;
     if (link != nullptr) least = AxisWidths{link->axis_width_previous, link->axis2_width_previous};
-    Layout layout = make_layout(setup, state.bounds, state.y2, window->DC.CursorPos, width, least);
-    ImGui::ItemSize(layout.frame);
-    if (!ImGui::ItemAdd(layout.frame, setup.id)) {
-        // Scrolled out of view, it still keeps its axes' room in the group, so that the edges of
-        // the others and of a time axis strip stay put while the plots scroll.
-        if (link != nullptr) add_axis_widths(*link, layout);
-        return result;
-    }
-
+    // Taken up also while scrolled out of view: the fits wait for the first frame it is drawn.
     if (!state.initialised) {
         state.initialised = true;
         state.fit_x = link == nullptr || !link->has_range;
@@ -268,6 +285,20 @@ PlotResult plot(const PlotSetup& setup, PlotContentFn content, void* context) {
     if (link != nullptr && link->fit_x_requests != state.link_fits_seen) {
         state.link_fits_seen = link->fit_x_requests;
         state.fit_x = true;
+    }
+    take_set_ranges(setup, state, link);
+    result.bounds = state.bounds;
+    if (setup.y2_axis) result.y2 = with_y(state.bounds, state.y2);
+    result.y_set = !state.y_follows;
+    result.y2_set = setup.y2_axis && !state.y2_follows;
+
+    Layout layout = make_layout(setup, state.bounds, state.y2, window->DC.CursorPos, width, least);
+    ImGui::ItemSize(layout.frame);
+    if (!ImGui::ItemAdd(layout.frame, setup.id)) {
+        // Scrolled out of view, it still keeps its axes' room in the group, so that the edges of
+        // the others and of a time axis strip stay put while the plots scroll.
+        if (link != nullptr) add_axis_widths(*link, layout);
+        return result;
     }
 
     bool hovered = false, held = false;
@@ -325,6 +356,8 @@ PlotResult plot(const PlotSetup& setup, PlotContentFn content, void* context) {
     result.bounds = state.bounds;
     result.data_min = layout.data.Min;
     result.data_max = layout.data.Max;
+    result.y_set = !state.y_follows;
+    result.y2_set = setup.y2_axis && !state.y2_follows;
     if (setup.y2_axis) result.y2 = with_y(state.bounds, state.y2);
     if ((hovered || held) && layout.data.Contains(io.MousePos)) {
         result.pointer = PlotPoint{transform.plot_x(io.MousePos.x), transform.plot_y(io.MousePos.y)};

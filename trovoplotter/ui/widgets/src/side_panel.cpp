@@ -176,4 +176,10 @@ float panel_size(const char* id, float fallback) {
     return found == sizes.end() || found->second <= 0.0f ? fallback : found->second;
 }
 
+void set_panel_size(const char* id, float size) {
+    if (!(size > 0.0f)) return;
+    panel_state().sizes[ImGui::GetID(id)] = size;
+    ImGui::MarkIniSettingsDirty();
+}
+
 }  // namespace widgets

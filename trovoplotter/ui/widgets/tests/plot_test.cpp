@@ -292,6 +292,7 @@ TEST_F(PlotWidget, YFollowsTheVisibleDataUntilTheUserMovesItAndAgainAfterAFitOrN
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how_y_is_taken);
         c.take_y();
+        EXPECT_TRUE(o.result.y_set);
         const PlotBounds taken = o.result.bounds;
         wheel(data_point(), 1.0f);
         EXPECT_LT(width_of(o.result.bounds), width_of(taken));
@@ -300,10 +301,53 @@ TEST_F(PlotWidget, YFollowsTheVisibleDataUntilTheUserMovesItAndAgainAfterAFitOrN
 
         SCOPED_TRACE(c.how_it_follows_again);
         c.follow_again();
+        EXPECT_FALSE(o.result.y_set);
         expect_y_fits_visible_ramp(o.result.bounds);
         wheel(data_point(), 1.0f);
         expect_y_fits_visible_ramp(o.result.bounds);
     }
+}
+
+// Ranges given by the caller (a restored view) act as the user's own: x for the whole link group,
+// y held against the data it would otherwise follow, and ranges the plot cannot show ignored.
+TEST_F(PlotWidget, RangesSetByTheCallerActAsTheUsersOwn) {
+    const Ramp ramp;
+    const double hints[] = {0, 100};
+    std::optional<PlotRange> set_x, set_y;
+    Observed a, b;
+    auto draw_both = [&] {
+        const auto content = [&](PlotContent& c) { ramp.add_visible(c); };
+        a = draw(31, content, hints, 7, 200, [&](PlotSetup& s) {
+            s.y_follows_data = true;
+            s.set_x = set_x;
+            s.set_y = set_y;
+        });
+        b = draw(32, content, hints, 7, 200, [&](PlotSetup& s) { s.y_follows_data = true; });
+    };
+    frame(draw_both);
+    EXPECT_FALSE(a.result.y_set);
+
+    set_x = PlotRange{20, 40};
+    set_y = PlotRange{-1, 1};
+    frame(draw_both);
+    set_x.reset();
+    set_y.reset();
+    frame(draw_both);
+    for (const Observed* o : {&a, &b}) {
+        EXPECT_DOUBLE_EQ(o->result.bounds.x0, 20);
+        EXPECT_DOUBLE_EQ(o->result.bounds.x1, 40);
+    }
+    EXPECT_EQ(a.result.bounds.y0, -1);
+    EXPECT_EQ(a.result.bounds.y1, 1);
+    EXPECT_TRUE(a.result.y_set);
+    EXPECT_FALSE(b.result.y_set);
+    expect_y_fits_visible_ramp(b.result.bounds);
+
+    set_x = PlotRange{5, 5};
+    set_y = PlotRange{3, std::nan("")};
+    frame(draw_both);
+    EXPECT_DOUBLE_EQ(a.result.bounds.x0, 20);
+    EXPECT_EQ(a.result.bounds.y1, 1);
 }
 
 TEST_F(PlotWidget, ARightClickOverTheDataIsReportedOnceAndARightDragIsNot) {

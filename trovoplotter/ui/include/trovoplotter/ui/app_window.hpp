@@ -5,6 +5,7 @@
 
 #include <trovoplotter/core/app/plotter_app.hpp>
 #include <trovoplotter/ui/file_dialog.hpp>
+#include <trovoplotter/ui/view_state.hpp>
 
 #include <memory>
 
@@ -23,6 +24,9 @@ public:
     bool remembered_default_attributes() const;
     // The files opened lately in earlier runs; the window keeps the record's list from then on.
     const RecentFiles& remembered_recent_files() const;
+
+    // What the window shows beside the record, for start-up to restore a session's part into.
+    ViewState& view();
 
     // Asks for one more frame; callable from any thread, also after the window has closed.
     static void wake();

@@ -5,11 +5,13 @@
 
 #include <libtrovo/data_set.hpp>
 #include <trovoplotter/core/plot_list/plot_group.hpp>
+#include <trovoplotter/core/plot_list/plot_layout.hpp>
 #include <trovoplotter/core/plot_list/plot_list_action.hpp>
 
 #include <imgui.h>
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -23,6 +25,19 @@ struct PlotCursors {
 
 enum class PlotPanelCommand { ExportCsv, SavePng };
 
+// A plot's y ranges (left axis, right axis) where the user set them.
+struct PlotYRanges {
+    std::optional<ValueRange> y, y2;
+    friend bool operator==(const PlotYRanges&, const PlotYRanges&) = default;
+};
+
+// Ranges a restored session gives the plots, taken up once its plots are all computed (a fit to
+// the newly shown data would otherwise replace them).
+struct RestoredRanges {
+    std::optional<ValueRange> time;
+    std::map<PlotId, PlotYRanges> y;
+};
+
 // What else the window keeps for the panel between frames.
 struct PlotPanelMemory {
     bool keep_time_range = false;  // a newly shown log keeps the time range (to compare logs)
@@ -34,12 +49,16 @@ struct PlotPanelMemory {
         queued_command;             // by the menu or a key, run by the next panel drawn
     bool reset_zoom = false;        // asked for: the next panel drawn fits x and y to the data
     std::uint64_t zoom_resets = 0;  // how often; a part of the plots' content keys
+    std::optional<RestoredRanges> restore;
+    std::map<PlotId, PlotYRanges>
+        user_y;  // the y ranges the user set, by plot, as drawn last frame
 };
 
 struct PlotPanelInputs {
     bool live = false;
     std::optional<trovo::DateTime> start_time;  // of the shown log, for the wall-clock readout
     std::uint64_t shown_generation = 0;  // changes with the shown data: y fits again, and x too
+    bool layout_pending = false;         // the plots of a restored layout are still to come
 };
 
 struct PlotPanelResult {

@@ -1,9 +1,10 @@
 // What the window remembers beside the record: which side panel tab is shown, which panels and
-// windows are open, whether the menu asked to quit, the filter text, the
-// time under the pointer, the plots' time range and the newest plotted time of the previous frame,
-// the live frame rate, the cursors and the rest of the plot panel's memory, the frames view, the
-// signal definitions it queued, a PNG on its way to a file, and the memory the tree views rebuild
-// their node lists in. The window (or a test's driver) owns it; the model never sees it.
+// windows are open, whether the menu asked to quit, the filter text, the panel sizes, the time
+// under the pointer, the plots' time range and the newest plotted time of the previous frame, the
+// live frame rate, the cursors and the rest of the plot panel's memory, the frames view, the
+// signal definitions and session requests queued, a PNG on its way to a file, and the memory the
+// tree views rebuild their node lists in. The window (or a test's driver) owns it; the model never
+// sees it.
 #pragma once
 
 #include <trovoplotter/core/app/file_request.hpp>
@@ -32,6 +33,11 @@ struct PngCapture {
     ImVec2 min, max;  // in points
 };
 
+// The side panel's width and the plot list's height, in points.
+struct PanelSizes {
+    std::optional<float> side_panel_width, plot_list_height;
+};
+
 struct ViewState {
     SidePanelTab tab = SidePanelTab::Signals;
     bool plot_list_shown = true;   // the plot list under the side panel's tabs
@@ -51,6 +57,8 @@ struct ViewState {
     std::vector<SignalDefinitionRequest> signal_definitions;
     // Queued by the menu and the keys, executed with the other requests of the same frame.
     std::vector<SessionRequest> session_requests;
+    PanelSizes panel_sizes;         // as drawn on the last frame
+    PanelSizes panel_sizes_to_set;  // taken on the next frame (a restored session's)
     // Named in the save dialog; captured from the next frame, which no longer shows the menu.
     std::optional<std::filesystem::path> png_to_save;
     std::optional<PngCapture> png_capture;  // set by the frame loop, taken by the window after rendering

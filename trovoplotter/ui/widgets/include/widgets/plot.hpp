@@ -65,6 +65,12 @@ struct PlotBounds {
     bool operator==(const PlotBounds&) const = default;
 };
 
+// A range of plot coordinates from lo to hi.
+struct PlotRange {
+    double lo = 0.0;
+    double hi = 1.0;
+};
+
 struct PlotMarker {
     double x = 0.0;
     ImU32 colour = 0;
@@ -86,6 +92,10 @@ struct PlotSetup {
     float line_width = 1.5f;
     bool y2_axis = false;  // a second y axis on the right, for the lines whose style asks for it
     bool fit_x = false;    // fit x on this frame, as on the first
+    // Ranges that replace the remembered ones on this frame, as if the user had set them (a y axis
+    // set so stops following the data), also for a plot scrolled out of view; x becomes the link
+    // group's. Ranges the plot cannot show are ignored.
+    std::optional<PlotRange> set_x, set_y, set_y2;
 };
 
 struct PlotLineStyle {
@@ -151,6 +161,8 @@ struct PlotResult {
     std::optional<PlotPoint> pointer;   // plot coordinates of the pointer while it is over the data area
     bool right_clicked = false;         // a right click over the data area ended on this frame
     std::optional<PlotBounds> y2;       // with the right axis: its range as y0 and y1, x as bounds
+    bool y_set = false;                 // the user set the y range: it no longer follows the data
+    bool y2_set = false;                // ... and the right axis' (only with the right axis)
 };
 
 using PlotContentFn = void (*)(void* context, PlotContent& content);

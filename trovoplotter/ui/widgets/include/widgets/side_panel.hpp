@@ -28,4 +28,8 @@ ImVec2 end_bottom_panel();
 // The width (side) or height (bottom) a panel has now, or `fallback` before it was first drawn.
 float panel_size(const char* id, float fallback);
 
+// Gives a panel this width or height from its next frame on, clamped there like a dragged one. For
+// the same place in the id stack as its begin_*_panel.
+void set_panel_size(const char* id, float size);
+
 }  // namespace widgets
