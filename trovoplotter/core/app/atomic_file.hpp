@@ -9,8 +9,9 @@
 
 namespace trovoplotter {
 
-// Writes `bytes` to a temporary file beside `path`, flushes it to the disk and renames it over
-// `path`. The failure says which file and why.
+// Writes `bytes` to a hidden temporary file beside `path`, flushes it to the disk, renames it over
+// `path` and flushes the folder. The failure is the system's reason alone ("No space left on
+// device"): the caller says what it was saving.
 support::Status write_file_atomically(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace trovoplotter

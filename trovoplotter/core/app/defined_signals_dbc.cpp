@@ -4,6 +4,7 @@
 #include <trovoplotter/core/app/atomic_file.hpp>
 
 #include <dbc/writer.hpp>
+#include <support/utf8.hpp>
 
 #include <algorithm>
 #include <array>
@@ -104,7 +105,14 @@ dbc::Database defined_signals_database(const DefinedSignals& defined) {
 
 support::Status save_defined_signals(const DefinedSignals& defined,
                                      const std::filesystem::path& path) {
-    return write_file_atomically(path, dbc::write_dbc(defined_signals_database(defined)));
+    const support::Status written =
+        write_file_atomically(path, dbc::write_dbc(defined_signals_database(defined)));
+    if (written) return written;
+    std::string text = "Cannot save the signals to ";
+    text += support::utf8::to_lossy(path.native());
+    text += ": ";
+    text += written.error();
+    return support::fail(std::move(text));
 }
 
 }  // namespace trovoplotter

@@ -228,7 +228,7 @@ TEST_F(SignalDefinitions, SavingWritesTheDatabaseOrSaysWhyNot) {
                           RepaintHandle{});
     ::testing::internal::GetCapturedStderr();
     ASSERT_FALSE(app.messages.empty());
-    EXPECT_NE(app.messages.back().text.find("Cannot write"), std::string::npos)
+    EXPECT_NE(app.messages.back().text.find("Cannot save the signals to"), std::string::npos)
         << app.messages.back().text;
     EXPECT_NE(app.messages.back().text.find("no_such_folder"), std::string::npos);
 }
