@@ -3,6 +3,7 @@
 
 #include <trovoplotter/core/app/decode_jobs.hpp>
 #include <trovoplotter/core/app/load_dbc.hpp>
+#include <trovoplotter/core/app/shown_series.hpp>
 #include <trovoplotter/core/testing/scratch_directory.hpp>
 
 #include <gtest/gtest.h>
@@ -56,6 +57,16 @@ protected:
             if (app.pending_job) std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         ASSERT_FALSE(app.pending_job) << "the decode job never delivered";
+    }
+
+    // Takes series results as the frame loop does until no series job runs.
+    static void finish_series_jobs(PlotterApp& app) {
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (computing_series(app) && std::chrono::steady_clock::now() < give_up) {
+            take_series_results(app);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_FALSE(computing_series(app)) << "the series job never delivered";
     }
 
     // A record with the example DBC loaded and the given logs listed, nothing selected.

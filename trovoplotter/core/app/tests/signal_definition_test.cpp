@@ -96,14 +96,7 @@ protected:
         for (const SeriesPoint& point : series->points) found.push_back(point.value);
         return found;
     }
-    void finish_series_jobs() {
-        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (computing_series(app) && std::chrono::steady_clock::now() < give_up) {
-            take_series_results(app);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        ASSERT_FALSE(computing_series(app)) << "the series job never delivered";
-    }
+    void finish_series_jobs() { AppFixture::finish_series_jobs(app); }
 
     PlotterApp app;
 };
