@@ -2,8 +2,9 @@
 #include <trovoplotter/ui/files_tab.hpp>
 
 #include <trovoplotter/core/app/display_name.hpp>
-#include <trovoplotter/ui/popup_keys.hpp>
 #include <trovoplotter/ui/message_colours.hpp>
+#include <trovoplotter/ui/popup_keys.hpp>
+#include <trovoplotter/ui/window_commands.hpp>
 
 #include <support/utf8.hpp>
 
@@ -76,6 +77,11 @@ void ask_for_dbc(FileDialog& dialog, std::vector<FileRequest>& requests) {
         requests.emplace_back(LoadDbc{std::move(*path)});
 }
 
+void ask_where_to_save_signals(FileDialog& dialog, std::vector<FileRequest>& requests) {
+    if (auto path = dialog.save("DBC files", "dbc", "my_signals.dbc"))
+        requests.emplace_back(SaveDefinedSignals{std::move(*path)});
+}
+
 void ask_for_log(FileDialog& dialog, std::vector<FileRequest>& requests, bool show) {
     if (auto path = dialog.open(log_file_filters()))
         requests.emplace_back(AddAsc{std::move(*path), show});
@@ -129,10 +135,8 @@ void show_defined_signals(const PlotterApp& app, FileDialog& dialog,
                           std::vector<FileRequest>& requests) {
     const std::size_t count = app.defined_signals->signals.size();
     ImGui::BeginDisabled(count == 0);
-    if (ImGui::Button("Save signals as DBC\u2026")) {
-        if (auto path = dialog.save("DBC files", "dbc", "my_signals.dbc"))
-            requests.emplace_back(SaveDefinedSignals{std::move(*path)});
-    }
+    if (ImGui::Button(window_command(CommandId::SaveSignalsAsDbc).label))
+        ask_where_to_save_signals(dialog, requests);
     ImGui::EndDisabled();
     // The count would be cut off in a narrow panel; the tooltip has room for it.
     if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) {

@@ -82,6 +82,8 @@ void file_menu(CommandTarget& target) {
     command_item(CommandId::SaveSessionAs, target);
     command_item(CommandId::ApplyLayout, target);
     ImGui::Separator();
+    command_item(CommandId::SaveSignalsAsDbc, target);
+    ImGui::Separator();
     if (ImGui::BeginMenu("Recent")) {
         recent_entries("Logs", RecentKind::Log, target);
         recent_entries("Databases", RecentKind::Database, target);

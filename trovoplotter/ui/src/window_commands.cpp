@@ -23,6 +23,7 @@ constexpr WindowCommand commands[] = {
     {CommandId::SaveSession, "Save session\u2026", "Ctrl+Shift+S", {}, false},
     {CommandId::SaveSessionAs, "Save session as\u2026", nullptr, {}, false},
     {CommandId::ApplyLayout, "Apply layout to this log\u2026", nullptr, {}, false},
+    {CommandId::SaveSignalsAsDbc, "Save signals as DBC\u2026", nullptr, {}, false},
     {CommandId::ExportCsv, "Export CSV\u2026", "Ctrl+E", {'E', ctrl}, false},
     {CommandId::SavePng, "Save PNG\u2026", "Ctrl+S", {'S', ctrl}, false},
     {CommandId::Quit, "Quit", "Ctrl+Q", {}, false},
@@ -41,6 +42,8 @@ constexpr WindowCommand commands[] = {
 
 constexpr const char* needs_log = "Needs a shown log: open one first.";
 constexpr const char* needs_plot = "Nothing is plotted: click a signal in the Signals tab first.";
+constexpr const char* needs_defined =
+    "No signals defined yet: drag over an identifier's bits in the frames view (F).";
 
 enum class Needs { Nothing, Log, Plot };
 
@@ -107,6 +110,10 @@ CommandState command_state(CommandId id, const PlotterApp& app, const ViewState&
         state.enabled = false;
         state.reason = needs_plot;
     }
+    if (id == CommandId::SaveSignalsAsDbc && app.defined_signals->signals.empty()) {
+        state.enabled = false;
+        state.reason = needs_defined;
+    }
     switch (id) {
         case CommandId::PlotList: state.checked = view.plot_list_shown; break;
         case CommandId::FramesView: state.checked = view.frames.shown; break;
@@ -126,6 +133,9 @@ bool run_command(CommandId id, CommandTarget& target) {
         case CommandId::SaveSession: queue_session(view, SessionRequest::Kind::Save); break;
         case CommandId::SaveSessionAs: queue_session(view, SessionRequest::Kind::SaveAs); break;
         case CommandId::ApplyLayout: queue_session(view, SessionRequest::Kind::ApplyLayout); break;
+        case CommandId::SaveSignalsAsDbc:
+            ask_where_to_save_signals(target.dialog, target.file_requests);
+            break;
         case CommandId::ExportCsv:
             view.plot_panel.queued_command = PlotPanelCommand::ExportCsv;
             break;

@@ -84,6 +84,21 @@ TEST_F(WindowCommands, WhatNeedsAShownLogOrAPlotIsDisabledWithoutAndSaysWhy) {
     EXPECT_FALSE(enabled(CommandId::ExportCsv));
 }
 
+TEST_F(WindowCommands, SavingSignalsNeedsSignalsDefinedAndAsksWhereToSaveThem) {
+    show_log(true);
+    EXPECT_FALSE(enabled(CommandId::SaveSignalsAsDbc));
+    EXPECT_NE(std::string(command_state(CommandId::SaveSignalsAsDbc, app, view).reason)
+                  .find("frames view"),
+              std::string::npos);
+    auto defined = std::make_shared<DefinedSignals>();
+    defined->signals.push_back({0, 0x1A0, std::nullopt, 8, defined_signal_metadata(dbc::Signal{})});
+    app.defined_signals = defined;
+    dialog.answers = {std::filesystem::path("/tmp/mine.dbc")};
+    EXPECT_TRUE(run(CommandId::SaveSignalsAsDbc));
+    ASSERT_EQ(file_requests.size(), 1u);
+    EXPECT_EQ(std::get<SaveDefinedSignals>(file_requests[0]).path, "/tmp/mine.dbc");
+}
+
 TEST_F(WindowCommands, ADisabledCommandQueuesNothing) {
     EXPECT_FALSE(run(CommandId::ExportCsv));
     EXPECT_FALSE(run(CommandId::SaveSession));

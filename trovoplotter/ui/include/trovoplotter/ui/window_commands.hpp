@@ -22,6 +22,7 @@ enum class CommandId {
     SaveSession,
     SaveSessionAs,
     ApplyLayout,
+    SaveSignalsAsDbc,
     ExportCsv,
     SavePng,
     Quit,
