@@ -19,15 +19,21 @@ inline constexpr std::string_view default_attributes_flag = "--default-attribute
 // so.
 inline constexpr std::string_view j1939_flag = "--j1939";
 
+// Decode, export, tree and frames neither read nor write the store cache.
+inline constexpr std::string_view no_cache_flag = "--no-cache";
+
 // Removes the decode flags from the arguments, wherever they stand, and returns what they ask; the
 // lines the decoder skips are reported on standard error.
 trovo::DecodeOptions take_decode_options(Arguments& args);
+// Removes --no-cache wherever it stands; whether it stood there.
+bool take_no_cache_flag(Arguments& args);
 
 int run_dump(const Arguments& args);
 int run_decode(Arguments args);
 int run_export(Arguments args);
 int run_tree(Arguments args);
-int run_frames(const Arguments& args);
+int run_frames(Arguments args);
+int run_cache(const Arguments& args);
 
 // Prints the usage text on standard error (bad usage) and returns 2.
 int usage_error();

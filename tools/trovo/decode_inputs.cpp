@@ -1,6 +1,8 @@
 // The databases and the log of decode, export and tree.
 #include "decode_inputs.hpp"
 
+#include "cached_decode.hpp"
+
 #include <dbc/reader.hpp>
 #include <libtrovo/decode.hpp>
 
@@ -50,6 +52,7 @@ support::Result<DecodeInputs> take_inputs(const Arguments& args,
             {std::make_shared<const dbc::Database>(std::move(parsed).value()),
              std::filesystem::path(database->first).filename().string(), database->second,
              options.missing_attributes, options.j1939});
+        inputs.database_files.push_back(database->first);
     }
     if (i == args.size()) return support::fail("");
     inputs.log = args[i];
@@ -58,8 +61,10 @@ support::Result<DecodeInputs> take_inputs(const Arguments& args,
 }
 
 std::optional<trovo::DataSet> decode_inputs(const DecodeInputs& inputs,
-                                            const trovo::DecodeOptions& options, int& status) {
-    auto data = trovo::decode(inputs.log, inputs.databases, options);
+                                            const trovo::DecodeOptions& options, bool use_cache,
+                                            int& status) {
+    auto data =
+        cached_decode(inputs.log, inputs.databases, inputs.database_files, options, use_cache);
     if (!data) {
         std::fprintf(stderr, "trovo: %s\n", data.error().c_str());
         status = 1;

@@ -9,11 +9,13 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace trovo_cli {
 
 struct DecodeInputs {
     trovo::Databases databases;  // in the order given
+    std::vector<std::string> database_files;  // the files they were read from
     std::string log;
     Arguments rest;  // after the log
 };
@@ -25,9 +27,10 @@ struct DecodeInputs {
 support::Result<DecodeInputs> take_inputs(const Arguments& args,
                                           const trovo::DecodeOptions& options);
 
-// Reads the inputs and decodes the log; on failure prints why (or the usage) and gives the exit
-// status in `status`.
+// Reads the inputs and decodes the log, through the store cache when `use_cache`; on failure prints
+// why (or the usage) and gives the exit status in `status`.
 std::optional<trovo::DataSet> decode_inputs(const DecodeInputs& inputs,
-                                            const trovo::DecodeOptions& options, int& status);
+                                            const trovo::DecodeOptions& options, bool use_cache,
+                                            int& status);
 
 }  // namespace trovo_cli

@@ -1,4 +1,5 @@
-// The flags that decode, export and tree share: how the log is decoded.
+// The flags that decode, export and tree share: how the log is decoded, and whether through the
+// store cache.
 #include "commands.hpp"
 
 #include <algorithm>
@@ -16,6 +17,8 @@ bool take_flag(Arguments& args, std::string_view flag) {
 }
 
 }  // namespace
+
+bool take_no_cache_flag(Arguments& args) { return take_flag(args, no_cache_flag); }
 
 trovo::DecodeOptions take_decode_options(Arguments& args) {
     trovo::DecodeOptions options;

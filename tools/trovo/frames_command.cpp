@@ -9,6 +9,7 @@
 // The time is the shortest text that reads back as the stored double (as `trovo export` writes
 // it); identifiers are hex, 3 digits standard, 8 extended with a trailing x; flags are FD, BRS and
 // ESI separated by blanks; error frames are lines of their own with `error` for the identifier.
+#include "cached_decode.hpp"
 #include "commands.hpp"
 
 #include <dbc/database.hpp>
@@ -259,7 +260,8 @@ private:
 
 }  // namespace
 
-int run_frames(const Arguments& args) {
+int run_frames(Arguments args) {
+    const bool use_cache = !take_no_cache_flag(args);
     if (args.empty()) return usage_error();
     for (const std::string& arg : args) {
         if (arg.starts_with('-')) return usage_error();
@@ -280,7 +282,7 @@ int run_frames(const Arguments& args) {
     // Without a database every frame is filed under its identifier (and channel) as an unknown one.
     trovo::DecodeOptions options;
     options.reports = &trovo::standard_error_reports();
-    const auto decoded = trovo::decode(args[0], trovo::Databases{}, options);
+    const auto decoded = cached_decode(args[0], trovo::Databases{}, {}, options, use_cache);
     if (!decoded) {
         std::fprintf(stderr, "%s\n", decoded.error().c_str());
         return 1;

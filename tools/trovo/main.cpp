@@ -29,6 +29,9 @@ constexpr std::string_view usage_text =
     "                                      frame is a line of its own with id 'error'. IDs (hex,\n"
     "                                      0x optional; extended: a trailing x or above 7FF)\n"
     "                                      keep only their frames, without error frames\n"
+    "  cache list                          list the stores of decoded logs: log path, bytes,\n"
+    "                                      last use\n"
+    "  cache clear                         remove every store of decoded logs\n"
     "\n"
     "  DB is FILE.dbc, or FILE.dbc@CHANNEL for a database of one bus channel; with several the\n"
     "  first that describes an identifier names it; with none every identifier shows its bytes\n"
@@ -38,6 +41,10 @@ constexpr std::string_view usage_text =
     "                                      value for Frequency, tv_shift, tv_scale or\n"
     "                                      tv_decimal_places, use 0, 0, 1 and 0 (may stand\n"
     "                                      anywhere after the command)\n"
+    "  --no-cache                          decode, export, tree, frames: decode the log even when\n"
+    "                                      a store of it is kept, and keep none (stores live in\n"
+    "                                      $XDG_CACHE_HOME/trovoplotter, else\n"
+    "                                      ~/.cache/trovoplotter)\n"
     "  -h, --help                          show this text\n"
     "  --version                           show the version\n";
 }  // namespace
@@ -67,5 +74,6 @@ int main(int argc, char** argv) {
     if (command == "export") return run_export(rest);
     if (command == "tree") return run_tree(rest);
     if (command == "frames") return run_frames(rest);
+    if (command == "cache") return run_cache(rest);
     return usage_error();
 }

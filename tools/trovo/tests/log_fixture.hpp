@@ -34,6 +34,12 @@ inline std::string shell_quoted(const std::string& text) {
 }
 
 inline ProcessRun run_trovo(const std::vector<std::string>& args) {
+    // The commands keep stores of decoded logs: tests keep theirs out of the user's cache.
+    if (std::getenv("XDG_CACHE_HOME") == nullptr) {
+        const std::string cache =
+            (std::filesystem::path(::testing::TempDir()) / "trovo_cli_cache").string();
+        ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+    }
     const std::filesystem::path err_file =
         std::filesystem::path(::testing::TempDir()) / ("trovo_stderr_" + std::to_string(::getpid()));
     std::string command = TROVO_BINARY;

@@ -1,0 +1,131 @@
+// A decoded log kept on disk, so that opening the log again reads it back instead of decoding it.
+//
+// A store is valid for one log file as it was (path, size, modification time and a hash of its
+// first and last 64 KiB) decoded with one set of databases and options (the fingerprint). Reading
+// gives the whole data set or the reason the store cannot stand for the log, never a part.
+//
+// File layout, format version 1. Every number is little-endian; offsets count from the start of
+// the file.
+//
+//   header, 128 bytes
+//     0  magic "TROVOSTR"            8 bytes
+//     8  format version               u32
+//    12  header size (128)            u32
+//    16  fingerprint                  u64   decode options and databases
+//    24  log size                     u64
+//    32  log modification time        i64   nanoseconds since the epoch
+//    40  log edges hash               u64   first and last 64 KiB of the log
+//    48  log path offset, length      u64, u64
+//    64  index offset, key count      u64, u64
+//    80  small section offset, size   u64, u64
+//    96  data offset, size            u64, u64
+//   112  data checksum                u64   over the frame and payload arrays, in index order
+//   120  head checksum                u64   over bytes 0..120, the path, the index and the small
+//                                           section
+//   log path                          UTF-8 bytes of the log's absolute path
+//   index, 40 bytes per message key, keys ascending
+//     key u64, frames offset u64, frame count u64, payload offset u64, payload size u64
+//   small section                     everything else the data set holds: metadata per key,
+//                                     error frames, notes, unknown ids, times, counts (see
+//                                     store/small_section.cpp)
+//   data, from a 4 KiB boundary       per key its CanFrame array (24 bytes a frame, as in
+//                                     memory), then its payload bytes, each starting on a 64-byte
+//                                     boundary: a mapping of the whole file gives every array
+//                                     aligned in place.
+//
+// A store is written under a temporary name in its folder, flushed and renamed: a store under
+// its final name is complete.
+#pragma once
+
+#include <libtrovo/data_set.hpp>
+#include <libtrovo/decode_options.hpp>
+#include <support/result.hpp>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace trovo {
+
+inline constexpr std::uint32_t store_format_version = 1;
+
+// A log file as it is on disk now.
+struct LogIdentity {
+    std::string path;  // absolute
+    std::uint64_t size = 0;
+    std::int64_t modified_ns = 0;
+    std::uint64_t edges_hash = 0;  // its first and last 64 KiB
+
+    bool operator==(const LogIdentity&) const = default;
+};
+
+support::Result<LogIdentity> identify_log(const std::filesystem::path& log);
+
+// One database a log is decoded with, as the fingerprint sees it.
+struct DatabaseIdentity {
+    std::uint64_t content_hash = 0;  // of the database file's bytes
+    std::string name;                // its file name, which the metadata quotes
+    std::optional<std::uint8_t> channel;
+    MissingAttributes missing_attributes = MissingAttributes::Fail;
+    bool j1939 = false;
+};
+
+// A 64-bit hash of bytes (not cryptographic: it tells content apart, it does not defend it).
+std::uint64_t content_hash(std::span<const std::byte> bytes);
+support::Result<std::uint64_t> file_content_hash(const std::filesystem::path& file);
+
+// What a store's content depends on besides the log: the databases in order, and the options.
+std::uint64_t decode_fingerprint(std::span<const DatabaseIdentity> databases,
+                                 const DecodeOptions& options);
+
+// Why a store was not read.
+enum class StoreProblem {
+    Unreadable,     // missing, or cannot be opened or read
+    Damaged,        // cut short, or a checksum or a field does not hold
+    OtherFormat,    // not a store, or another format version
+    OtherLog,       // written for another log path
+    LogChanged,     // the log's size, time or content changed since
+    OtherSettings,  // other databases or decode options
+};
+
+struct StoreRejection {
+    StoreProblem problem = StoreProblem::Unreadable;
+    std::string reason;  // says what, for the user
+};
+
+using StoreRead = std::variant<DataSet, StoreRejection>;
+
+StoreRead read_store(const std::filesystem::path& store, const LogIdentity& expected,
+                     std::uint64_t fingerprint);
+
+// `before_rename` runs when the complete store is on disk under its temporary name (for tests).
+support::Status write_store(const DataSet& data, const LogIdentity& log, std::uint64_t fingerprint,
+                            const std::filesystem::path& store,
+                            const std::function<void()>& before_rename = {});
+
+// $XDG_CACHE_HOME/trovoplotter, else ~/.cache/trovoplotter; none without either variable.
+std::optional<std::filesystem::path> store_folder();
+
+// The store of `log_path` (absolute) decoded under `fingerprint`, inside `folder`.
+std::filesystem::path store_path(const std::filesystem::path& folder, const std::string& log_path,
+                                 std::uint64_t fingerprint);
+
+// A store in the folder, from its header alone.
+struct StoreSummary {
+    std::filesystem::path store;
+    std::string log_path;  // empty when the header cannot be read
+    std::uint64_t bytes = 0;
+    std::filesystem::file_time_type last_use;  // written, or last read as valid
+};
+
+std::vector<StoreSummary> list_stores(const std::filesystem::path& folder);
+
+// Removes every store (and leftover temporary file) of the folder; returns how many.
+std::size_t clear_stores(const std::filesystem::path& folder);
+
+}  // namespace trovo

@@ -1,0 +1,49 @@
+// A file that appears complete or not at all: written under a temporary name in its own folder,
+// flushed to disk, then renamed over the final name. A crash, a full disk or an abandoned write
+// leaves at most a temporary file, never a short file under the final name.
+#pragma once
+
+#include <support/result.hpp>
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <span>
+
+namespace support {
+
+class AtomicFile {
+public:
+    // Creates the temporary file beside `path`; check `opened()`.
+    explicit AtomicFile(std::filesystem::path path);
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+    // Removes the temporary file unless it was committed.
+    ~AtomicFile();
+
+    // Empty when the temporary file was created; else why not.
+    const Status& opened() const { return status_; }
+    const std::filesystem::path& temporary_path() const { return temporary_; }
+
+    // Appends bytes; a failure sticks and is returned by every later call and by commit.
+    Status write(std::span<const std::byte> bytes);
+    // Zero bytes up to the next multiple of `alignment` of the bytes written so far.
+    Status pad_to(std::size_t alignment);
+    std::size_t written() const { return written_; }
+
+    // Flushes the file to disk, renames it to the final name and flushes the folder.
+    // `before_rename` runs once the data is on disk, just before the rename.
+    Status commit(const std::function<void()>& before_rename = {});
+
+private:
+    Status fail_with(const char* what);
+
+    std::filesystem::path path_;
+    std::filesystem::path temporary_;
+    int fd_ = -1;
+    std::size_t written_ = 0;
+    bool committed_ = false;
+    Status status_ = success();
+};
+
+}  // namespace support

@@ -1,0 +1,126 @@
+// The store cache as the commands use it: the same output with and without it, --no-cache leaves
+// it alone, a damaged store is replaced, and `cache list|clear` show and empty it. Each test has
+// its own XDG_CACHE_HOME.
+#include "log_fixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using trovo_cli_testing::ProcessRun;
+using trovo_cli_testing::run_trovo;
+
+const std::string examples = TROVO_EXAMPLES_DIR;
+
+std::vector<std::string> sorted_lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t begin = 0;
+    for (std::size_t end; (end = text.find('\n', begin)) != std::string::npos; begin = end + 1)
+        lines.push_back(text.substr(begin, end - begin));
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+class CacheCommand : public ::testing::Test {
+protected:
+    void SetUp() override {
+        cache_home = fs::temp_directory_path() / ("trovo_cache_" + std::to_string(::getpid()));
+        fs::remove_all(cache_home);
+        ::setenv("XDG_CACHE_HOME", cache_home.c_str(), 1);
+    }
+    void TearDown() override {
+        ::unsetenv("XDG_CACHE_HOME");
+        fs::remove_all(cache_home);
+    }
+    std::vector<fs::path> stores() const {
+        std::vector<fs::path> found;
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(cache_home / "trovoplotter", error))
+            found.push_back(entry.path());
+        return found;
+    }
+    fs::path cache_home;
+};
+
+TEST_F(CacheCommand, PrintsWhatADecodePrintsWhetherItDecodesOrReadsTheStore) {
+    const std::vector<std::vector<std::string>> commands = {
+        {"decode", examples + "/demo.dbc", examples + "/demo_fd.asc"},
+        {"decode", "--j1939", examples + "/demo_j1939.dbc", examples + "/demo_j1939.asc"},
+        {"export", examples + "/demo.dbc", examples + "/demo.asc", "EngineData.EngineSpeed"},
+        {"tree", examples + "/demo.dbc", examples + "/demo_fd.asc"},
+        {"frames", examples + "/demo_fd.asc"},
+    };
+    for (std::vector<std::string> command : commands) {
+        SCOPED_TRACE(command[0] + " " + command.back());
+        const ProcessRun writing = run_trovo(command);  // decodes and keeps a store
+        ASSERT_EQ(writing.status, 0) << writing.err;
+        const auto kept = stores();
+        ASSERT_EQ(kept.size(), 1u);
+        // The store's time tells its last use: set it back to see the next run read it.
+        const auto long_ago = fs::last_write_time(kept[0]) - std::chrono::hours(24);
+        fs::last_write_time(kept[0], long_ago);
+        const ProcessRun reading = run_trovo(command);
+        ASSERT_EQ(reading.status, 0) << reading.err;
+        EXPECT_GT(fs::last_write_time(kept[0]), long_ago);
+        command.insert(command.begin() + 1, "--no-cache");
+        const ProcessRun fresh = run_trovo(command);
+        EXPECT_EQ(writing.out, fresh.out);
+        EXPECT_EQ(reading.out, fresh.out);
+        // Workers report in any order; a run that reads the store reports nothing, as the
+        // skipped lines' texts are not kept.
+        EXPECT_EQ(sorted_lines(writing.err), sorted_lines(fresh.err));
+        fs::remove_all(cache_home);
+    }
+}
+
+TEST_F(CacheCommand, NoCacheNeitherReadsNorWrites) {
+    ASSERT_EQ(
+        run_trovo({"decode", "--no-cache", examples + "/demo.dbc", examples + "/demo.asc"}).status,
+        0);
+    EXPECT_TRUE(stores().empty());
+}
+
+TEST_F(CacheCommand, ADamagedStoreIsDecodedAgainAndReplaced) {
+    const std::vector<std::string> command = {"decode", examples + "/demo.dbc",
+                                              examples + "/demo.asc"};
+    const ProcessRun first = run_trovo(command);
+    ASSERT_EQ(first.status, 0);
+    const fs::path store = stores().at(0);
+    const auto size = fs::file_size(store);
+    fs::resize_file(store, size / 2);
+    const ProcessRun again = run_trovo(command);
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.out, first.out);
+    EXPECT_EQ(fs::file_size(store), size);
+}
+
+TEST_F(CacheCommand, ListsAndClearsTheStores) {
+    ASSERT_EQ(run_trovo({"decode", examples + "/demo.dbc", examples + "/demo.asc"}).status, 0);
+    ASSERT_EQ(run_trovo({"frames", examples + "/demo_fd.asc"}).status, 0);
+    const ProcessRun list = run_trovo({"cache", "list"});
+    ASSERT_EQ(list.status, 0) << list.err;
+    for (const char* log : {"/demo.asc\t", "/demo_fd.asc\t"})
+        EXPECT_NE(list.out.find(log), std::string::npos) << list.out;
+    EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), 2);
+
+    const ProcessRun clear = run_trovo({"cache", "clear"});
+    ASSERT_EQ(clear.status, 0);
+    EXPECT_NE(clear.out.find("removed 2"), std::string::npos) << clear.out;
+    EXPECT_TRUE(stores().empty());
+    EXPECT_EQ(run_trovo({"cache", "list"}).out, "");
+    EXPECT_EQ(run_trovo({"cache", "shrink"}).status, 2);
+}
+
+}  // namespace
