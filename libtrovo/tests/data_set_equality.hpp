@@ -67,6 +67,7 @@ inline std::string data_set_difference(const DataSet& a, const DataSet& b) {
     if (a.format != b.format) return "format";
     if (a.skipped_lines != b.skipped_lines) return "skipped lines";
     if (a.notes != b.notes) return "notes";
+    if (a.reports != b.reports) return "reports";
     if (!(a.transport == b.transport)) return "transport counts";
     if (a.decode_seconds != b.decode_seconds) return "decode seconds";
     if (a.threads != b.threads || a.page_size != b.page_size ||

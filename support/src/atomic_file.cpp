@@ -40,6 +40,7 @@ AtomicFile::~AtomicFile() {
 }
 
 Status AtomicFile::fail_with(const char* what) {
+    if (error_number_ == 0) error_number_ = errno;
     std::string message = what;
     message += ' ';
     message += temporary_.string();
@@ -90,6 +91,15 @@ Status AtomicFile::commit(const std::function<void()>& before_rename) {
         ::close(dir);
     }
     return status_;
+}
+
+Status write_file_atomically(const std::filesystem::path& path, std::span<const std::byte> bytes) {
+    AtomicFile file(path);
+    Status status = file.opened();
+    if (status.ok()) status = file.write(bytes);
+    if (status.ok()) status = file.commit();
+    if (status.ok() || file.error_number() == 0) return status;
+    return fail(std::strerror(file.error_number()));
 }
 
 }  // namespace support

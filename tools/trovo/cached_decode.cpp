@@ -7,7 +7,10 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace trovo_cli {
 namespace {
@@ -26,6 +29,40 @@ std::optional<std::uint64_t> fingerprint_of(const trovo::Databases& databases,
     return trovo::decode_fingerprint(identities, options);
 }
 
+// Passes the decoder's reports on and keeps them (up to a limit) for the store, so that a later run
+// that reads the store reports the same lines. The workers report from their own threads.
+class RecordingReports : public trovo::ReportSink {
+public:
+    explicit RecordingReports(trovo::ReportSink& next) : next_(next) {}
+
+    void report(std::string_view line) override {
+        next_.report(line);
+        const std::lock_guard lock(mutex_);
+        if (lines_.size() < kept_lines)
+            lines_.emplace_back(line);
+        else
+            ++left_out_;
+    }
+
+    std::vector<std::string> take() {
+        const std::lock_guard lock(mutex_);
+        if (left_out_ > 0) {
+            std::string summary = "... and ";
+            summary += std::to_string(left_out_);
+            summary += " more lines reported when the log was decoded";
+            lines_.push_back(std::move(summary));
+        }
+        return std::move(lines_);
+    }
+
+private:
+    static constexpr std::size_t kept_lines = 10'000;
+    trovo::ReportSink& next_;
+    std::mutex mutex_;
+    std::vector<std::string> lines_;
+    std::size_t left_out_ = 0;
+};
+
 }  // namespace
 
 support::Result<trovo::DataSet> cached_decode(const std::string& log,
@@ -39,11 +76,20 @@ support::Result<trovo::DataSet> cached_decode(const std::string& log,
     if (!folder || !before || !fingerprint) return trovo::decode(log, databases, options);
 
     const std::filesystem::path store = trovo::store_path(*folder, before->path, *fingerprint);
+    trovo::ReportSink& reports =
+        options.reports ? *options.reports : trovo::standard_error_reports();
     trovo::StoreRead read = trovo::read_store(store, *before, *fingerprint);
-    if (auto* data = std::get_if<trovo::DataSet>(&read)) return std::move(*data);
+    if (auto* data = std::get_if<trovo::DataSet>(&read)) {
+        for (const std::string& line : data->reports) reports.report(line);
+        return std::move(*data);
+    }
 
-    auto decoded = trovo::decode(log, databases, options);
+    RecordingReports recording(reports);
+    trovo::DecodeOptions recorded = options;
+    recorded.reports = &recording;
+    auto decoded = trovo::decode(log, databases, recorded);
     if (!decoded) return decoded;
+    decoded->reports = recording.take();
     // A log rewritten during the decode would leave a store that names the old one.
     const auto after = trovo::identify_log(log);
     if (!after || !(*after == *before)) return decoded;

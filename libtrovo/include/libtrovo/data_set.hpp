@@ -99,6 +99,9 @@ struct DataSet {
     // Notes about the whole file that its reader also hands to the report sink, for a user who
     // never sees standard error.
     std::vector<std::string> notes;
+    // The lines reported while decoding (lines skipped and why), as they were reported, where the
+    // decoder's caller keeps them: a data set read back from a store reports them again.
+    std::vector<std::string> reports;
     TransportCounts transport;    // J1939 transport sessions, when the DBC is read as J1939
     double decode_seconds = 0.0;  // wall-clock time decode took
     // How the file was cut; no effect on the content.

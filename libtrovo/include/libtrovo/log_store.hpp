@@ -4,8 +4,8 @@
 // first and last 64 KiB) decoded with one set of databases and options (the fingerprint). Reading
 // gives the whole data set or the reason the store cannot stand for the log, never a part.
 //
-// File layout, format version 1. Every number is little-endian; offsets count from the start of
-// the file.
+// File layout, format version 2 (1 had no reports among the small fields). Every number is
+// little-endian; offsets count from the start of the file.
 //
 //   header, 128 bytes
 //     0  magic "TROVOSTR"            8 bytes
@@ -52,7 +52,7 @@
 
 namespace trovo {
 
-inline constexpr std::uint32_t store_format_version = 1;
+inline constexpr std::uint32_t store_format_version = 2;
 
 // A log file as it is on disk now.
 struct LogIdentity {

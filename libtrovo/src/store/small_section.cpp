@@ -164,6 +164,7 @@ void write_small_section(const DataSet& data, ByteWriter& out) {
          {t.complete, t.aborted, t.timed_out, t.lost_packet, t.out_of_order, t.interrupted})
         out.number(static_cast<std::uint64_t>(count));
     write_strings(data.notes, out);
+    write_strings(data.reports, out);
 
     out.number(static_cast<std::uint64_t>(data.error_frames.size()));
     for (const ErrorFrameRecord& e : data.error_frames) {
@@ -203,6 +204,7 @@ bool read_small_section(ByteReader& in, DataSet& data) {
          {&t.complete, &t.aborted, &t.timed_out, &t.lost_packet, &t.out_of_order, &t.interrupted})
         *count = static_cast<std::size_t>(in.number<std::uint64_t>());
     data.notes = read_strings(in);
+    data.reports = read_strings(in);
 
     data.error_frames.resize(in.count(10));
     for (ErrorFrameRecord& e : data.error_frames) {

@@ -30,6 +30,8 @@ public:
     // Zero bytes up to the next multiple of `alignment` of the bytes written so far.
     Status pad_to(std::size_t alignment);
     std::size_t written() const { return written_; }
+    // The system's error number of the first failure; 0 while there is none.
+    int error_number() const { return error_number_; }
 
     // Flushes the file to disk, renames it to the final name and flushes the folder.
     // `before_rename` runs once the data is on disk, just before the rename.
@@ -43,7 +45,13 @@ private:
     int fd_ = -1;
     std::size_t written_ = 0;
     bool committed_ = false;
+    int error_number_ = 0;
     Status status_ = success();
 };
+
+// `bytes` as the whole content of `path`, by an AtomicFile. The failure is the system's reason
+// alone
+// ("No space left on device"): the caller names the file and what it was saving.
+Status write_file_atomically(const std::filesystem::path& path, std::span<const std::byte> bytes);
 
 }  // namespace support

@@ -78,9 +78,9 @@ TEST_F(CacheCommand, PrintsWhatADecodePrintsWhetherItDecodesOrReadsTheStore) {
         const ProcessRun fresh = run_trovo(command);
         EXPECT_EQ(writing.out, fresh.out);
         EXPECT_EQ(reading.out, fresh.out);
-        // Workers report in any order; a run that reads the store reports nothing, as the
-        // skipped lines' texts are not kept.
+        // Workers report in any order; a run that reads the store reports the lines again.
         EXPECT_EQ(sorted_lines(writing.err), sorted_lines(fresh.err));
+        EXPECT_EQ(sorted_lines(reading.err), sorted_lines(fresh.err));
         fs::remove_all(cache_home);
     }
 }

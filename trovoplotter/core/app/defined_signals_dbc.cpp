@@ -1,7 +1,7 @@
 // Building and writing the database of the user's signals.
 #include <trovoplotter/core/app/defined_signals_dbc.hpp>
 
-#include <trovoplotter/core/app/atomic_file.hpp>
+#include <support/atomic_file.hpp>
 
 #include <dbc/writer.hpp>
 #include <support/utf8.hpp>
@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <span>
 #include <string>
 
 namespace trovoplotter {
@@ -105,14 +106,15 @@ dbc::Database defined_signals_database(const DefinedSignals& defined) {
 
 support::Status save_defined_signals(const DefinedSignals& defined,
                                      const std::filesystem::path& path) {
+    const std::string text = dbc::write_dbc(defined_signals_database(defined));
     const support::Status written =
-        write_file_atomically(path, dbc::write_dbc(defined_signals_database(defined)));
+        support::write_file_atomically(path, std::as_bytes(std::span(text)));
     if (written) return written;
-    std::string text = "Cannot save the signals to ";
-    text += support::utf8::to_lossy(path.native());
-    text += ": ";
-    text += written.error();
-    return support::fail(std::move(text));
+    std::string failure = "Cannot save the signals to ";
+    failure += support::utf8::to_lossy(path.native());
+    failure += ": ";
+    failure += written.error();
+    return support::fail(std::move(failure));
 }
 
 }  // namespace trovoplotter

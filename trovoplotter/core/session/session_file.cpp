@@ -3,7 +3,7 @@
 
 #include <trovoplotter/core/session/session_json.hpp>
 
-#include <trovoplotter/core/app/atomic_file.hpp>
+#include <support/atomic_file.hpp>
 
 #include <support/utf8.hpp>
 
@@ -41,7 +41,8 @@ support::Status write_session_file(const std::filesystem::path& path, const Sess
     const support::Result<std::string> text = session_to_json(session, folder);
     if (!text) return failure(doing, path, text.error());
 
-    const support::Status written = write_file_atomically(path, *text);
+    const support::Status written =
+        support::write_file_atomically(path, std::as_bytes(std::span(*text)));
     if (!written) return failure(doing, path, written.error());
     return support::success();
 }
