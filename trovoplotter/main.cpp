@@ -46,6 +46,8 @@ int main(int argc, char** argv) {
     if (!window) return 1;
 
     auto app = std::make_unique<PlotterApp>();
+    // A log opened before is read from its decoded store in the cache folder.
+    app->use_store = !line->no_cache;
     // The choice made in the window last time; --default-attributes turns it on for this run.
     if (window->remembered_default_attributes()) app->missing_attributes = trovo::MissingAttributes::UseBuiltIns;
     // Before the command line's files load, which go first in the list.

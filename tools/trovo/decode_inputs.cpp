@@ -1,10 +1,10 @@
 // The databases and the log of decode, export and tree.
 #include "decode_inputs.hpp"
 
-#include "cached_decode.hpp"
-
 #include <dbc/reader.hpp>
 #include <libtrovo/decode.hpp>
+#include <libtrovo/log_store.hpp>
+#include <libtrovo/stored_decode.hpp>
 
 #include <charconv>
 #include <cstdio>
@@ -46,13 +46,16 @@ support::Result<DecodeInputs> take_inputs(const Arguments& args,
     for (; i < args.size(); ++i) {
         const auto database = database_argument(args[i]);
         if (!database) break;
+        // Hashed before it is read: a file changed in between is taken for the newer one, whose
+        // stores then do not match.
+        const auto hash = trovo::file_content_hash(database->first);
         auto parsed = dbc::read_file(database->first);
         if (!parsed) return support::fail(parsed.error());
         inputs.databases.push_back(
             {std::make_shared<const dbc::Database>(std::move(parsed).value()),
              std::filesystem::path(database->first).filename().string(), database->second,
-             options.missing_attributes, options.j1939});
-        inputs.database_files.push_back(database->first);
+             options.missing_attributes, options.j1939,
+             hash ? std::optional<std::uint64_t>(*hash) : std::nullopt});
     }
     if (i == args.size()) return support::fail("");
     inputs.log = args[i];
@@ -63,8 +66,7 @@ support::Result<DecodeInputs> take_inputs(const Arguments& args,
 std::optional<trovo::DataSet> decode_inputs(const DecodeInputs& inputs,
                                             const trovo::DecodeOptions& options, bool use_cache,
                                             int& status) {
-    auto data =
-        cached_decode(inputs.log, inputs.databases, inputs.database_files, options, use_cache);
+    auto data = trovo::decode_through_store(inputs.log, inputs.databases, options, use_cache);
     if (!data) {
         std::fprintf(stderr, "trovo: %s\n", data.error().c_str());
         status = 1;

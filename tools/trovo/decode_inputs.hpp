@@ -15,7 +15,6 @@ namespace trovo_cli {
 
 struct DecodeInputs {
     trovo::Databases databases;  // in the order given
-    std::vector<std::string> database_files;  // the files they were read from
     std::string log;
     Arguments rest;  // after the log
 };

@@ -9,11 +9,11 @@
 // The time is the shortest text that reads back as the stored double (as `trovo export` writes
 // it); identifiers are hex, 3 digits standard, 8 extended with a trailing x; flags are FD, BRS and
 // ESI separated by blanks; error frames are lines of their own with `error` for the identifier.
-#include "cached_decode.hpp"
 #include "commands.hpp"
 
 #include <dbc/database.hpp>
 #include <libtrovo/decode.hpp>
+#include <libtrovo/stored_decode.hpp>
 
 #include <algorithm>
 #include <array>
@@ -282,7 +282,8 @@ int run_frames(Arguments args) {
     // Without a database every frame is filed under its identifier (and channel) as an unknown one.
     trovo::DecodeOptions options;
     options.reports = &trovo::standard_error_reports();
-    const auto decoded = cached_decode(args[0], trovo::Databases{}, {}, options, use_cache);
+    const auto decoded =
+        trovo::decode_through_store(args[0], trovo::Databases{}, options, use_cache);
     if (!decoded) {
         std::fprintf(stderr, "%s\n", decoded.error().c_str());
         return 1;

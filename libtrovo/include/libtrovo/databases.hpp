@@ -24,6 +24,9 @@ struct LoadedDatabase {
     // Read every extended message as a J1939 parameter group, also where the database does not
     // mark it so.
     bool j1939 = false;
+    // A hash of the file's bytes as they were read (see log_store.hpp), which a store of a log
+    // decoded with it is keyed by; none when unknown, and then no store is used.
+    std::optional<std::uint64_t> content_hash = std::nullopt;
 };
 
 using Databases = std::vector<LoadedDatabase>;

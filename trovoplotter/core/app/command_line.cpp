@@ -38,6 +38,8 @@ support::Result<CommandLine> parse_command_line(std::span<const std::string_view
             line.default_attributes = true;
         } else if (argument == "--j1939") {
             line.j1939 = true;
+        } else if (argument == "--no-cache") {
+            line.no_cache = true;
         } else {
             return support::fail("unknown option '" + std::string(argument) + "'");
         }
@@ -64,6 +66,8 @@ std::string usage_text() {
            "                         tv_decimal_places 0)\n"
            "      --j1939            read every extended message of the DBC as a J1939\n"
            "                         parameter group (\"Read as J1939\" in the Files tab)\n"
+           "      --no-cache         decode every log afresh, neither reading nor keeping a\n"
+           "                         decoded store of it in the cache folder\n"
            "  -h, --help             print this help and exit\n"
            "      --version          print the version and exit\n"
            "  --                     every later word is a file name\n";

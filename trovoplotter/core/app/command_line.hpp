@@ -18,6 +18,7 @@ struct CommandLine {
     bool version = false;
     bool default_attributes = false;  // --default-attributes
     bool j1939 = false;               // --j1939: the DBC read as J1939
+    bool no_cache = false;  // --no-cache: decoded logs neither read from nor kept in stores
 };
 
 // `arguments` includes the program name, which is skipped. Fails on an argument that is not

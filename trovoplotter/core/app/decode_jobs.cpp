@@ -4,6 +4,7 @@
 
 #include <libtrovo/decode.hpp>
 #include <libtrovo/message_metadata.hpp>
+#include <libtrovo/stored_decode.hpp>
 #include <support/utf8.hpp>
 #include <trovoplotter/core/app/detached_thread.hpp>
 #include <trovoplotter/core/app/display_name.hpp>
@@ -27,14 +28,23 @@ namespace {
 // The job's thread: everything it uses is its own (the DBC by shared reference), and it touches
 // nothing of the record. Exactly one result is sent unless the job was cancelled; if nobody
 // listens any more, it is dropped.
-void run_decode_job(support::Sender<DecodeResult> sender, std::filesystem::path path,
-                    trovo::Databases databases, trovo::DecodeOptions options,
-                    std::shared_ptr<trovo::DecodeProgress> progress, RepaintHandle repaint) {
+// What a decode job reads: the log with its databases, through the store cache when `use_store`.
+struct DecodeInputs {
+    std::filesystem::path path;
+    trovo::Databases databases;
+    bool use_store = false;
+};
+
+void run_decode_job(support::Sender<DecodeResult> sender, DecodeInputs inputs,
+                    trovo::DecodeOptions options, std::shared_ptr<trovo::DecodeProgress> progress,
+                    RepaintHandle repaint) {
     std::optional<DecodeResult> result;
+    const std::filesystem::path& path = inputs.path;
     try {
         options.reports = &report_sink();
         options.progress = progress.get();
-        auto decoded = trovo::decode(path, databases, options);
+        auto decoded =
+            trovo::decode_through_store(path.string(), inputs.databases, options, inputs.use_store);
         if (decoded) {
             result.emplace(DataSetHandle(std::make_shared<const trovo::DataSet>(std::move(decoded).value())));
         } else {
@@ -78,12 +88,12 @@ void start_or_use_cached(PlotterApp& app, std::size_t position, const RepaintHan
     auto [sender, receiver] = support::make_channel<DecodeResult>();
     auto progress = std::make_shared<trovo::DecodeProgress>();
     const trovo::DecodeOptions options{};
-    start_detached("decode job",
-                   [sender = std::move(sender), path, databases = std::move(databases), options,
-                    progress, repaint]() mutable {
-                       run_decode_job(std::move(sender), std::move(path), std::move(databases),
-                                      options, std::move(progress), std::move(repaint));
-                   });
+    DecodeInputs inputs{path, std::move(databases), app.use_store};
+    start_detached("decode job", [sender = std::move(sender), inputs = std::move(inputs), options,
+                                  progress, repaint]() mutable {
+        run_decode_job(std::move(sender), std::move(inputs), options, std::move(progress),
+                       std::move(repaint));
+    });
     // Replacing an earlier job closes its channel; its workers are told to stop.
     abandon_pending_job(app);
     app.pending_job = PendingJob{std::move(receiver), std::move(path), position, std::move(progress),

@@ -5,6 +5,7 @@
 #include <trovoplotter/core/app/display_name.hpp>
 
 #include <dbc/reader.hpp>
+#include <libtrovo/log_store.hpp>
 #include <support/utf8.hpp>
 
 #include <utility>
@@ -14,6 +15,9 @@ namespace trovoplotter {
 void load_dbc(PlotterApp& app, const std::filesystem::path& path, const RepaintHandle& repaint) {
     // A file that cannot be read or parsed leaves everything as it was: the Files tab keeps
     // showing the databases still in use, and the message line says what went wrong.
+    // Hashed before it is read: a file changed in between is taken for the newer one, whose stores
+    // then do not match.
+    const auto hash = trovo::file_content_hash(path);
     auto parsed = dbc::read_file(path);
     if (!parsed) {
         report_failure(app.messages, MessageTopic::Dbc, "Cannot load the DBC " + support::utf8::to_lossy(parsed.error()));
@@ -22,14 +26,21 @@ void load_dbc(PlotterApp& app, const std::filesystem::path& path, const RepaintH
     clear_messages(app.messages, MessageTopic::Dbc);
     // Jobs still decoding with the previous databases keep their own references to them.
     DbcHandle loaded = std::make_shared<const dbc::Database>(std::move(parsed).value());
+    const std::optional<std::uint64_t> content_hash =
+        hash ? std::optional<std::uint64_t>(*hash) : std::nullopt;
     bool reloaded = false;
     for (LoadedDbc& database : app.databases) {
         if (database.path == path) {
             database.dbc = loaded;
+            database.content_hash = content_hash;
             reloaded = true;
         }
     }
-    if (!reloaded) app.databases.push_back(LoadedDbc{path, std::move(loaded)});
+    if (!reloaded) {
+        LoadedDbc added{path, std::move(loaded)};
+        added.content_hash = content_hash;
+        app.databases.push_back(std::move(added));
+    }
     note_recent(app.recent_files, RecentKind::Database, path);
     decode_everything_again(app, repaint);
 }
@@ -58,7 +69,7 @@ trovo::Databases decoder_databases(const PlotterApp& app) {
     databases.reserve(app.databases.size());
     for (const LoadedDbc& loaded : app.databases) {
         databases.push_back({loaded.dbc, dbc_display_name(loaded.path), loaded.channel,
-                             app.missing_attributes, loaded.read_as_j1939});
+                             app.missing_attributes, loaded.read_as_j1939, loaded.content_hash});
     }
     return databases;
 }

@@ -80,6 +80,8 @@ struct LoadedDbc {
     // Every extended message read as a J1939 parameter group, also where the database does not
     // mark it so.
     bool read_as_j1939 = false;
+    // A hash of the file's bytes as they were loaded; decoded logs are stored under it.
+    std::optional<std::uint64_t> content_hash = std::nullopt;
 };
 
 // The live capture the command line asked for, whether or not it could start.
@@ -136,6 +138,9 @@ struct PlotterApp {
     std::uint64_t shown_generation = 0;
     // Whether a DBC without the attribute defaults decoding needs falls back to built-ins.
     trovo::MissingAttributes missing_attributes = trovo::MissingAttributes::Fail;
+    // Decoded logs are kept in, and read back from, stores in the cache folder. The window turns it
+    // on (unless --no-cache); a record made elsewhere (a test) leaves the cache alone.
+    bool use_store = false;
     // Metadata failures already reported during live capture, so each text is reported once.
     std::vector<std::string> live_reported_failures;
     // The logs, databases and sessions that loaded lately; the window keeps them between runs.

@@ -68,6 +68,8 @@ TEST(CommandLine, DecodeChoiceFlags) {
     EXPECT_FALSE(parse({"a.dbc"})->j1939);
     EXPECT_TRUE(parse({"--j1939", "a.dbc", "b.asc"})->j1939);
     EXPECT_FALSE(parse({"--", "--j1939"})->j1939);
+    EXPECT_FALSE(parse({"a.dbc"})->no_cache);
+    EXPECT_TRUE(parse({"b.asc", "--no-cache"})->no_cache);
 }
 
 TEST(CommandLine, HelpAndVersionFlags) {

@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -43,6 +45,49 @@ TEST_F(DecodeJobs, MissStartsAJobWhoseResultIsCachedAndShown) {
     ASSERT_EQ(app.messages.size(), 1u) << "showing a data set clears what was said about logs";
     EXPECT_EQ(app.messages[0].text, "a DBC failure");
     EXPECT_EQ(app.shown_file, 0u);
+}
+
+TEST_F(DecodeJobs, AWindowThatUsesStoresKeepsADecodedLogAndReadsItBack) {
+    const auto cache_home = dir_ / "cache";
+    ::setenv("XDG_CACHE_HOME", cache_home.c_str(), 1);
+    const auto log = write("run.asc", tiny_log);
+    const auto stores = [&] {
+        std::vector<std::filesystem::path> found;
+        std::error_code ec;
+        for (const auto& entry :
+             std::filesystem::directory_iterator(cache_home / "trovoplotter", ec))
+            found.push_back(entry.path());
+        return found;
+    };
+
+    // A record made outside the window leaves the cache alone.
+    PlotterApp plain = app_with_files({log});
+    plain.selected_file = 0;
+    start_or_use_cached(plain, 0, RepaintHandle{});
+    finish_job(plain);
+    EXPECT_TRUE(stores().empty());
+
+    PlotterApp app = app_with_files({log});
+    app.use_store = true;
+    app.selected_file = 0;
+    start_or_use_cached(app, 0, RepaintHandle{});
+    finish_job(app);
+    const std::vector<std::filesystem::path> kept = stores();
+    ASSERT_EQ(kept.size(), 1u);
+    const auto long_ago = std::filesystem::last_write_time(kept[0]) - std::chrono::hours(24);
+    std::filesystem::last_write_time(kept[0], long_ago);
+
+    // Opened again in a new window: read from the store (its last use moves), the same frames.
+    PlotterApp again = app_with_files({log});
+    again.use_store = true;
+    again.selected_file = 0;
+    start_or_use_cached(again, 0, RepaintHandle{});
+    finish_job(again);
+    EXPECT_GT(std::filesystem::last_write_time(kept[0]), long_ago);
+    ASSERT_TRUE(again.active_data);
+    EXPECT_EQ(again.active_data->frames.at(291).size(), app.active_data->frames.at(291).size());
+    EXPECT_EQ(again.tree.size(), app.tree.size());
+    ::unsetenv("XDG_CACHE_HOME");
 }
 
 TEST_F(DecodeJobs, JobWithARepaintHandleAsksForAFrameWhenDone) {

@@ -1,6 +1,6 @@
 // The cache never changes what a command prints: a store that cannot be read or written only
 // costs a decode, and says why on standard error when writing fails.
-#include "cached_decode.hpp"
+#include <libtrovo/stored_decode.hpp>
 
 #include <libtrovo/decode.hpp>
 #include <libtrovo/log_store.hpp>
@@ -12,21 +12,18 @@
 #include <string>
 #include <vector>
 
-namespace trovo_cli {
+namespace trovo {
 namespace {
 
-std::optional<std::uint64_t> fingerprint_of(const trovo::Databases& databases,
-                                            const std::vector<std::string>& files,
-                                            const trovo::DecodeOptions& options) {
-    std::vector<trovo::DatabaseIdentity> identities;
-    for (std::size_t i = 0; i < databases.size() && i < files.size(); ++i) {
-        const auto hash = trovo::file_content_hash(files[i]);
-        if (!hash) return std::nullopt;
-        identities.push_back({*hash, databases[i].name, databases[i].channel,
-                              databases[i].missing_attributes, databases[i].j1939});
+std::optional<std::uint64_t> fingerprint_of(const Databases& databases,
+                                            const DecodeOptions& options) {
+    std::vector<DatabaseIdentity> identities;
+    for (const LoadedDatabase& database : databases) {
+        if (!database.content_hash) return std::nullopt;
+        identities.push_back({*database.content_hash, database.name, database.channel,
+                              database.missing_attributes, database.j1939});
     }
-    if (identities.size() != databases.size()) return std::nullopt;
-    return trovo::decode_fingerprint(identities, options);
+    return decode_fingerprint(identities, options);
 }
 
 // Passes the decoder's reports on and keeps them (up to a limit) for the store, so that a later run
@@ -65,14 +62,12 @@ private:
 
 }  // namespace
 
-support::Result<trovo::DataSet> cached_decode(const std::string& log,
-                                              const trovo::Databases& databases,
-                                              const std::vector<std::string>& database_files,
-                                              const trovo::DecodeOptions& options, bool use_cache) {
-    if (!use_cache) return trovo::decode(log, databases, options);
+support::Result<DataSet> decode_through_store(const std::string& log, const Databases& databases,
+                                              const DecodeOptions& options, bool use_store) {
+    if (!use_store) return trovo::decode(log, databases, options);
     const auto folder = trovo::store_folder();
     const auto before = trovo::identify_log(log);
-    const auto fingerprint = fingerprint_of(databases, database_files, options);
+    const auto fingerprint = fingerprint_of(databases, options);
     if (!folder || !before || !fingerprint) return trovo::decode(log, databases, options);
 
     const std::filesystem::path store = trovo::store_path(*folder, before->path, *fingerprint);
@@ -101,4 +96,4 @@ support::Result<trovo::DataSet> cached_decode(const std::string& log,
     return decoded;
 }
 
-}  // namespace trovo_cli
+}  // namespace trovo
