@@ -32,6 +32,8 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || { cat "$work/xvfb.log" >&2; fail "Xvfb did not start"; }
 export DISPLAY=":$(head -n1 "$work/display")"
 export XDG_CONFIG_HOME="$work/config"
+# Decoded logs are kept here, never in the user's own cache.
+export XDG_CACHE_HOME="$work/cache"
 # Under AddressSanitizer, leave leak checking to the unit tests: the OpenGL driver that GLFW
 # loads and unloads keeps allocations of its own that the leak checker cannot even name.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
@@ -82,6 +84,8 @@ expect_drawn
 stop_with TERM
 grep -q '^\[trovoplotter\]\[Window\]' "$XDG_CONFIG_HOME/trovoplotter/imgui.ini" ||
   fail "window geometry not kept in $XDG_CONFIG_HOME/trovoplotter/imgui.ini"
+ls "$XDG_CACHE_HOME"/trovoplotter/*.trovostore >/dev/null 2>&1 ||
+  fail "the decoded log was not kept in $XDG_CACHE_HOME/trovoplotter"
 
 start "$examples/demo.dbc" "$log"
 stop_with INT
