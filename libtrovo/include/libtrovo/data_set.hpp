@@ -104,6 +104,10 @@ struct DataSet {
     std::vector<std::string> reports;
     TransportCounts transport;    // J1939 transport sessions, when the DBC is read as J1939
     double decode_seconds = 0.0;  // wall-clock time decode took
+    // Read back from a decoded store (see stored_decode.hpp) in `read_seconds`, instead of decoded
+    // now; decode_seconds then tells how long the decode took that wrote it. Not kept in stores.
+    bool from_store = false;
+    double read_seconds = 0.0;
     // How the file was cut; no effect on the content.
     std::size_t threads = 0;
     std::size_t page_size = 0;

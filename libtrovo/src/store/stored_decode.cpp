@@ -5,6 +5,7 @@
 #include <libtrovo/decode.hpp>
 #include <libtrovo/log_store.hpp>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
@@ -73,8 +74,12 @@ support::Result<DataSet> decode_through_store(const std::string& log, const Data
     const std::filesystem::path store = trovo::store_path(*folder, before->path, *fingerprint);
     trovo::ReportSink& reports =
         options.reports ? *options.reports : trovo::standard_error_reports();
+    const auto reading = std::chrono::steady_clock::now();
     trovo::StoreRead read = trovo::read_store(store, *before, *fingerprint);
     if (auto* data = std::get_if<trovo::DataSet>(&read)) {
+        data->from_store = true;
+        data->read_seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - reading).count();
         for (const std::string& line : data->reports) reports.report(line);
         return std::move(*data);
     }

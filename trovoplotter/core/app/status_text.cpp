@@ -56,7 +56,13 @@ std::string data_set_status(const std::string& name, const trovo::DataSet& data)
                        counted(data.unknown_ids.size(), "unknown identifier", "unknown identifiers") + ", " +
                        counted(data.error_frames.size(), "error frame", "error frames") + ", " +
                        counted(data.skipped_lines, "line skipped", "lines skipped");
-    if (data.decode_seconds > 0.0) text += ", decoded in " + fixed(data.decode_seconds, 2) + " s";
+    if (data.from_store) {
+        text += ", read from the cache in ";
+        text += fixed(data.read_seconds, 2);
+        text += " s";
+    } else if (data.decode_seconds > 0.0) {
+        text += ", decoded in " + fixed(data.decode_seconds, 2) + " s";
+    }
     return text;
 }
 

@@ -87,6 +87,8 @@ TEST_F(DecodeJobs, AWindowThatUsesStoresKeepsADecodedLogAndReadsItBack) {
     ASSERT_TRUE(again.active_data);
     EXPECT_EQ(again.active_data->frames.at(291).size(), app.active_data->frames.at(291).size());
     EXPECT_EQ(again.tree.size(), app.tree.size());
+    EXPECT_FALSE(app.active_data->from_store);
+    EXPECT_TRUE(again.active_data->from_store) << "the status bar says it was read, not decoded";
     ::unsetenv("XDG_CACHE_HOME");
 }
 

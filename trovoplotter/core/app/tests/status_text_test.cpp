@@ -32,6 +32,13 @@ TEST(StatusText, ShownLogCountsEverythingTheUserMayLookFor) {
     EXPECT_EQ(data_set_status("run.asc", data),
               "run.asc: 1,501 frames, 1 message, 1 unknown identifier, 2 error frames, 1 line skipped, "
               "decoded in 1.23 s");
+    // Read back from its store: how long that took, not the decode that wrote it.
+    data.from_store = true;
+    data.read_seconds = 0.0456;
+    EXPECT_EQ(
+        data_set_status("run.asc", data),
+        "run.asc: 1,501 frames, 1 message, 1 unknown identifier, 2 error frames, 1 line skipped, "
+        "read from the cache in 0.05 s");
 }
 
 TEST(StatusText, LiveCaptureSaysWhetherItRuns) {
