@@ -7,6 +7,8 @@
 #include <libtrovo/decode_options.hpp>
 #include <support/result.hpp>
 
+#include <functional>
+#include <memory>
 #include <string>
 
 namespace trovo {
@@ -17,5 +19,14 @@ namespace trovo {
 // reported are reported again when its store is read.
 support::Result<DataSet> decode_through_store(const std::string& log, const Databases& databases,
                                               const DecodeOptions& options, bool use_store);
+
+using SharedDecode = support::Result<std::shared_ptr<const DataSet>>;
+
+// The same for a caller that shows the data set: `ready` gets it (or the failure) as soon as it is
+// read or decoded, and a fresh decode is written to its store only after that, while the caller
+// already shows it.
+void decode_through_store(const std::string& log, const Databases& databases,
+                          const DecodeOptions& options, bool use_store,
+                          const std::function<void(SharedDecode)>& ready);
 
 }  // namespace trovo

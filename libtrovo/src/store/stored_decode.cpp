@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -61,44 +63,92 @@ private:
     std::size_t left_out_ = 0;
 };
 
+// Where a decode of the log under these settings is kept: none without a cache folder, a log that
+// cannot be identified, or a database whose content is unknown.
+struct StorePlace {
+    std::filesystem::path folder;
+    std::filesystem::path store;
+    LogIdentity log;
+    std::uint64_t fingerprint = 0;
+};
+
+std::optional<StorePlace> place_of(const std::string& log, const Databases& databases,
+                                   const DecodeOptions& options) {
+    const auto folder = store_folder();
+    const auto identity = identify_log(log);
+    const auto fingerprint = fingerprint_of(databases, options);
+    if (!folder || !identity || !fingerprint) return std::nullopt;
+    return StorePlace{*folder, store_path(*folder, identity->path, *fingerprint), *identity,
+                      *fingerprint};
+}
+
+// The data set kept at `place`, its reports reported again; none when no valid store is there.
+std::optional<DataSet> read_place(const StorePlace& place, ReportSink& reports) {
+    const auto reading = std::chrono::steady_clock::now();
+    StoreRead read = read_store(place.store, place.log, place.fingerprint);
+    auto* data = std::get_if<DataSet>(&read);
+    if (data == nullptr) return std::nullopt;
+    data->from_store = true;
+    data->read_seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - reading).count();
+    for (const std::string& line : data->reports) reports.report(line);
+    return std::move(*data);
+}
+
+// A decode whose reports go on to `reports` and are kept in the data set for its store.
+support::Result<DataSet> decode_recording(const std::string& log, const Databases& databases,
+                                          const DecodeOptions& options, ReportSink& reports) {
+    RecordingReports recording(reports);
+    DecodeOptions recorded = options;
+    recorded.reports = &recording;
+    auto decoded = decode(log, databases, recorded);
+    if (decoded) decoded->reports = recording.take();
+    return decoded;
+}
+
+void keep(const StorePlace& place, const std::string& log, const DataSet& data) {
+    // A log rewritten during the decode would leave a store that names the old one.
+    const auto after = identify_log(log);
+    if (!after || !(*after == place.log)) return;
+    std::error_code error;
+    std::filesystem::create_directories(place.folder, error);
+    const auto written = write_store(data, place.log, place.fingerprint, place.store);
+    if (!written)
+        std::fprintf(stderr, "trovo: the decoded log is not kept: %s\n", written.error().c_str());
+}
+
+ReportSink& reports_of(const DecodeOptions& options) {
+    return options.reports ? *options.reports : standard_error_reports();
+}
+
 }  // namespace
 
 support::Result<DataSet> decode_through_store(const std::string& log, const Databases& databases,
                                               const DecodeOptions& options, bool use_store) {
-    if (!use_store) return trovo::decode(log, databases, options);
-    const auto folder = trovo::store_folder();
-    const auto before = trovo::identify_log(log);
-    const auto fingerprint = fingerprint_of(databases, options);
-    if (!folder || !before || !fingerprint) return trovo::decode(log, databases, options);
-
-    const std::filesystem::path store = trovo::store_path(*folder, before->path, *fingerprint);
-    trovo::ReportSink& reports =
-        options.reports ? *options.reports : trovo::standard_error_reports();
-    const auto reading = std::chrono::steady_clock::now();
-    trovo::StoreRead read = trovo::read_store(store, *before, *fingerprint);
-    if (auto* data = std::get_if<trovo::DataSet>(&read)) {
-        data->from_store = true;
-        data->read_seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - reading).count();
-        for (const std::string& line : data->reports) reports.report(line);
-        return std::move(*data);
-    }
-
-    RecordingReports recording(reports);
-    trovo::DecodeOptions recorded = options;
-    recorded.reports = &recording;
-    auto decoded = trovo::decode(log, databases, recorded);
-    if (!decoded) return decoded;
-    decoded->reports = recording.take();
-    // A log rewritten during the decode would leave a store that names the old one.
-    const auto after = trovo::identify_log(log);
-    if (!after || !(*after == *before)) return decoded;
-    std::error_code error;
-    std::filesystem::create_directories(*folder, error);
-    const auto written = trovo::write_store(*decoded, *before, *fingerprint, store);
-    if (!written)
-        std::fprintf(stderr, "trovo: the decoded log is not kept: %s\n", written.error().c_str());
+    const std::optional<StorePlace> place =
+        use_store ? place_of(log, databases, options) : std::nullopt;
+    if (!place) return decode(log, databases, options);
+    if (auto kept = read_place(*place, reports_of(options))) return std::move(*kept);
+    auto decoded = decode_recording(log, databases, options, reports_of(options));
+    if (decoded) keep(*place, log, *decoded);
     return decoded;
+}
+
+void decode_through_store(const std::string& log, const Databases& databases,
+                          const DecodeOptions& options, bool use_store,
+                          const std::function<void(SharedDecode)>& ready) {
+    const std::optional<StorePlace> place =
+        use_store ? place_of(log, databases, options) : std::nullopt;
+    if (place) {
+        if (auto kept = read_place(*place, reports_of(options)))
+            return ready(std::make_shared<const DataSet>(std::move(*kept)));
+    }
+    auto decoded = place ? decode_recording(log, databases, options, reports_of(options))
+                         : decode(log, databases, options);
+    if (!decoded) return ready(support::fail(decoded.error()));
+    auto shared = std::make_shared<const DataSet>(std::move(decoded).value());
+    ready(shared);
+    if (place) keep(*place, log, *shared);
 }
 
 }  // namespace trovo

@@ -38,27 +38,33 @@ struct DecodeInputs {
 void run_decode_job(support::Sender<DecodeResult> sender, DecodeInputs inputs,
                     trovo::DecodeOptions options, std::shared_ptr<trovo::DecodeProgress> progress,
                     RepaintHandle repaint) {
-    std::optional<DecodeResult> result;
     const std::filesystem::path& path = inputs.path;
+    // Hands the result over; a store of a fresh decode is written after it, while it is shown.
+    const auto hand_over = [&](DecodeResult result) {
+        // A cancelled job has nobody to tell, and the user knows why it stopped.
+        if (progress->cancel.load()) return;
+        if (!result.ok()) report(result.error());
+        sender.send(std::move(result));
+        // Wake the frame loop so it takes the result over at once, even when the send failed.
+        if (repaint) repaint();
+    };
+    bool handed_over = false;
     try {
         options.reports = &report_sink();
         options.progress = progress.get();
-        auto decoded =
-            trovo::decode_through_store(path.string(), inputs.databases, options, inputs.use_store);
-        if (decoded) {
-            result.emplace(DataSetHandle(std::make_shared<const trovo::DataSet>(std::move(decoded).value())));
-        } else {
-            result.emplace(support::fail(decoded.error()));
-        }
+        trovo::decode_through_store(path.string(), inputs.databases, options, inputs.use_store,
+                                    [&](trovo::SharedDecode decoded) {
+                                        handed_over = true;
+                                        if (decoded)
+                                            hand_over(DataSetHandle(std::move(decoded).value()));
+                                        else
+                                            hand_over(support::fail(decoded.error()));
+                                    });
     } catch (const std::exception& e) {
-        result.emplace(support::fail("decoding " + path.string() + " failed: " + e.what()));
+        // Once the data set is handed over, a failure can only be the store's, which costs nothing.
+        if (!handed_over)
+            hand_over(support::fail("decoding " + path.string() + " failed: " + e.what()));
     }
-    // A cancelled job has nobody to tell, and the user knows why it stopped.
-    if (progress->cancel.load()) return;
-    if (!result->ok()) report(result->error());
-    sender.send(std::move(*result));
-    // Wake the frame loop so it takes the result over at once, even when the send failed.
-    if (repaint) repaint();
 }
 
 trovo::MissingAttributes choice(bool use_built_ins) {

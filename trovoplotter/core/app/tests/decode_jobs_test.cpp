@@ -55,9 +55,16 @@ TEST_F(DecodeJobs, AWindowThatUsesStoresKeepsADecodedLogAndReadsItBack) {
         std::vector<std::filesystem::path> found;
         std::error_code ec;
         for (const auto& entry :
-             std::filesystem::directory_iterator(cache_home / "trovoplotter", ec))
-            found.push_back(entry.path());
+             std::filesystem::directory_iterator(cache_home / "trovoplotter", ec)) {
+            if (entry.path().extension() == ".trovostore") found.push_back(entry.path());
+        }
         return found;
+    };
+    // The job writes the store after it has handed the data set over.
+    const auto wait_for_a_store = [&] {
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (stores().empty() && std::chrono::steady_clock::now() < give_up)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
     };
 
     // A record made outside the window leaves the cache alone.
@@ -72,6 +79,7 @@ TEST_F(DecodeJobs, AWindowThatUsesStoresKeepsADecodedLogAndReadsItBack) {
     app.selected_file = 0;
     start_or_use_cached(app, 0, RepaintHandle{});
     finish_job(app);
+    wait_for_a_store();
     const std::vector<std::filesystem::path> kept = stores();
     ASSERT_EQ(kept.size(), 1u);
     const auto long_ago = std::filesystem::last_write_time(kept[0]) - std::chrono::hours(24);
