@@ -9,7 +9,6 @@
 #include <trovoplotter/core/tree/tree.hpp>
 
 #include <algorithm>
-#include <limits>
 #include <memory>
 #include <utility>
 
@@ -48,16 +47,16 @@ void execute_signal_definitions(PlotterApp& app, std::vector<SignalDefinitionReq
             next.signals.erase(next.signals.begin() + (found - next.signals.data()));
             continue;
         }
-        const std::string why =
-            definition_problem(next, request.key, request.replaces, request.signal);
-        if (!why.empty()) {
-            report_refusal(app, request, why);
-            refused = true;
-            continue;
-        }
         const DefinedSignal* replaced =
             request.replaces.empty() ? nullptr : next.find(request.key, request.replaces);
         if (replaced != nullptr) {
+            const std::string why =
+                definition_problem(next, request.key, request.replaces, request.signal);
+            if (!why.empty()) {
+                report_refusal(app, request, why);
+                refused = true;
+                continue;
+            }
             DefinedSignal& signal =
                 next.signals[static_cast<std::size_t>(replaced - next.signals.data())];
             signal.channel = request.channel;
@@ -66,21 +65,16 @@ void execute_signal_definitions(PlotterApp& app, std::vector<SignalDefinitionReq
             changed.push_back(signal.number);
             continue;
         }
-        if (next.next_number == std::numeric_limits<std::uint16_t>::max()) {
-            report_refusal(app, request, "no more signals can be defined in this window.");
+        const std::string why =
+            next.add(request.key, request.channel, request.frame_length, request.signal);
+        if (!why.empty()) {
+            report_refusal(app, request, why);
             refused = true;
-            continue;
         }
-        next.signals.push_back(DefinedSignal{next.next_number++, request.key, request.channel,
-                                             request.frame_length,
-                                             defined_signal_metadata(request.signal)});
     }
     requests.clear();
     if (!refused) clear_messages(app.messages, MessageTopic::Signals);
-    app.defined_signals = std::make_shared<const DefinedSignals>(std::move(next));
-
-    if (const trovo::DataSet* data = shown_data(app))
-        app.tree = build_tree(*data, *app.defined_signals);
+    use_defined_signals(app, std::move(next));
     std::vector<PlotListAction> removals;
     for (const PlotGroup& group : app.plots) {
         for (const PlottedSeries& series : group.series) {
@@ -93,6 +87,12 @@ void execute_signal_definitions(PlotterApp& app, std::vector<SignalDefinitionReq
             app, [&changed](SeriesKey key) { return defined_one_of(key, changed); }, repaint);
     }
     if (repaint) repaint();
+}
+
+void use_defined_signals(PlotterApp& app, DefinedSignals defined) {
+    app.defined_signals = std::make_shared<const DefinedSignals>(std::move(defined));
+    if (const trovo::DataSet* data = shown_data(app))
+        app.tree = build_tree(*data, *app.defined_signals);
 }
 
 }  // namespace trovoplotter

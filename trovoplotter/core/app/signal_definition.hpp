@@ -23,4 +23,8 @@ struct SignalDefinitionRequest {
 // nothing and says why in the message line.
 void execute_signal_definitions(PlotterApp& app, std::vector<SignalDefinitionRequest>& requests,
                                 const RepaintHandle& repaint);
+
+// Makes `defined` the user's signals, shown in the tree of the shown data at once; the plotted
+// series are the caller's to follow.
+void use_defined_signals(PlotterApp& app, DefinedSignals defined);
 }  // namespace trovoplotter

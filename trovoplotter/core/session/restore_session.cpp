@@ -5,14 +5,12 @@
 #include <trovoplotter/core/app/display_name.hpp>
 #include <trovoplotter/core/app/file_requests.hpp>
 #include <trovoplotter/core/app/load_dbc.hpp>
-#include <trovoplotter/core/app/shown_data.hpp>
 #include <trovoplotter/core/app/shown_series.hpp>
+#include <trovoplotter/core/app/signal_definition.hpp>
 #include <trovoplotter/core/tree/node_description.hpp>
-#include <trovoplotter/core/tree/tree.hpp>
 
 #include <support/utf8.hpp>
 
-#include <limits>
 #include <utility>
 
 namespace trovoplotter {
@@ -125,26 +123,19 @@ std::vector<std::string> restore_defined_signals(PlotterApp& app,
     DefinedSignals next = replace ? DefinedSignals{} : *app.defined_signals;
     for (const SessionSignal& signal : signals) {
         if (next.find(signal.identifier, signal.signal.name) != nullptr) continue;
-        std::string why = definition_problem(next, signal.identifier, {}, signal.signal);
-        if (why.empty() && next.next_number == std::numeric_limits<std::uint16_t>::max())
-            why = "too many signals defined";
-        if (!why.empty()) {
-            std::string text = "signal ";
-            text += signal.signal.name;
-            text += " of ";
-            text += key_in_hex(signal.identifier);
-            text += " (";
-            text += why;
-            text += ')';
-            lost.push_back(std::move(text));
-            continue;
-        }
-        next.signals.push_back({next.next_number++, signal.identifier, signal.channel,
-                                signal.frame_length, defined_signal_metadata(signal.signal)});
+        const std::string why =
+            next.add(signal.identifier, signal.channel, signal.frame_length, signal.signal);
+        if (why.empty()) continue;
+        std::string text = "signal ";
+        text += signal.signal.name;
+        text += " of ";
+        text += key_in_hex(signal.identifier);
+        text += " (";
+        text += why;
+        text += ')';
+        lost.push_back(std::move(text));
     }
-    app.defined_signals = std::make_shared<const DefinedSignals>(std::move(next));
-    if (const trovo::DataSet* data = shown_data(app))
-        app.tree = build_tree(*data, *app.defined_signals);
+    use_defined_signals(app, std::move(next));
     return lost;
 }
 

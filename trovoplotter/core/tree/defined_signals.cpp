@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace trovoplotter {
 
@@ -18,6 +19,17 @@ const DefinedSignal* DefinedSignals::find(std::uint32_t identifier, std::string_
         return s.identifier == identifier && s.metadata.name == name;
     });
     return found == signals.end() ? nullptr : &*found;
+}
+
+std::string DefinedSignals::add(std::uint32_t identifier, std::optional<std::uint8_t> channel,
+                                std::uint64_t frame_length, const dbc::Signal& signal) {
+    std::string why = definition_problem(*this, identifier, {}, signal);
+    if (!why.empty()) return why;
+    if (next_number == std::numeric_limits<std::uint16_t>::max())
+        return "no more signals can be defined in this window.";
+    signals.push_back(
+        {next_number++, identifier, channel, frame_length, defined_signal_metadata(signal)});
+    return {};
 }
 
 namespace {

@@ -34,6 +34,11 @@ struct DefinedSignals {
     const DefinedSignal* find(std::uint16_t number) const;
     // Names are unique per identifier, whatever the channel.
     const DefinedSignal* find(std::uint32_t identifier, std::string_view name) const;
+
+    // Adds a new definition under the next number; why not when it cannot be made (see
+    // definition_problem, or no number is left), and then nothing changes.
+    std::string add(std::uint32_t identifier, std::optional<std::uint8_t> channel,
+                    std::uint64_t frame_length, const dbc::Signal& signal);
 };
 
 using DefinedSignalsHandle = std::shared_ptr<const DefinedSignals>;
