@@ -14,6 +14,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -124,6 +126,72 @@ TEST(LogStore, AnEmptyDataSetAndEmptyArraysSurvive) {
     const StoreRead read = read_store(store, identity, 1);
     ASSERT_EQ(rejection(read), nullptr) << rejection(read)->reason;
     EXPECT_EQ(testing_equality::data_set_difference(data, std::get<DataSet>(read)), "");
+}
+
+// The file that the page holding `address` is a mapping of, from /proc/self/maps; empty for
+// anonymous memory.
+std::string mapped_file_of(const void* address) {
+    std::ifstream maps("/proc/self/maps");
+    const auto at = reinterpret_cast<std::uintptr_t>(address);
+    std::string line;
+    while (std::getline(maps, line)) {
+        std::uintptr_t begin = 0, end = 0;
+        if (std::sscanf(line.c_str(), "%lx-%lx", &begin, &end) != 2 || at < begin || at >= end)
+            continue;
+        const auto slash = line.find('/');
+        return slash == std::string::npos ? std::string() : line.substr(slash);
+    }
+    return {};
+}
+
+TEST(LogStore, LongArraysAreMappedInPlaceAndCheckedWhenTheCallerAsks) {
+    TempFolder folder("trovo_store_mapped_");
+    DataSet data;
+    FrameSequence& classic = data.frames[0x100];  // 120,000 bytes of frames
+    for (std::uint64_t i = 0; i < 5000; ++i)
+        classic.push_back({.time = 0.001 * static_cast<double>(i),
+                           .data = i * 0x9E3779B97F4A7C15ull,
+                           .id = 0x100,
+                           .dlc = 8});
+    FrameSequence& fd = data.frames[0x200];  // 1,500 frames of 64 bytes: 96,000 payload bytes
+    for (unsigned i = 0; i < 1500; ++i) {
+        std::uint8_t bytes[64];
+        for (unsigned b = 0; b < 64; ++b) bytes[b] = static_cast<std::uint8_t>(i * 7 + b);
+        CanFrame frame{.time = 0.002 * i, .id = 0x200, .flags = FrameFlags::Fd};
+        set_payload(frame, bytes, data.payloads[0x200]);
+        fd.push_back(frame);
+    }
+    data.frames[0x300].push_back({.time = 1.0, .data = 5, .id = 0x300, .dlc = 1});  // copied
+
+    const fs::path store = folder.path / "mapped.trovostore";
+    const LogIdentity identity{"/logs/long.blf", 1, 2, 3};
+    ASSERT_TRUE(write_store(data, identity, 9, store).ok());
+    StoreRead read = read_store(store, identity, 9, ArrayCheck::ByCaller);
+    ASSERT_EQ(rejection(read), nullptr) << rejection(read)->reason;
+    const DataSet& back = std::get<DataSet>(read);
+    EXPECT_EQ(testing_equality::data_set_difference(data, back), "");
+    EXPECT_TRUE(arrays_intact(back));
+    EXPECT_EQ(mapped_file_of(back.frames.at(0x100).data()), store.string());
+    EXPECT_EQ(mapped_file_of(back.payloads.at(0x200).data()), store.string());
+    EXPECT_EQ(mapped_file_of(back.frames.at(0x300).data()), "");
+
+    // Removing the store leaves the mapped frames readable; a vector that grows copies them out.
+    fs::remove(store);
+    DataSet grown = std::move(std::get<DataSet>(read));
+    grown.frames.at(0x100).push_back({.time = 9.0, .id = 0x100});
+    EXPECT_EQ(grown.frames.at(0x100)[4999].data, 4999 * 0x9E3779B97F4A7C15ull);
+
+    // A byte of a mapped array flipped on disk: the head still holds, the arrays do not.
+    ASSERT_TRUE(write_store(data, identity, 9, store).ok());
+    std::vector<char> bytes = file_bytes(store);
+    bytes[bytes.size() - 50'000] = static_cast<char>(bytes[bytes.size() - 50'000] ^ 1);
+    put_bytes(store, bytes);
+    const StoreRead unchecked = read_store(store, identity, 9, ArrayCheck::ByCaller);
+    ASSERT_EQ(rejection(unchecked), nullptr);
+    EXPECT_FALSE(arrays_intact(std::get<DataSet>(unchecked)));
+    const StoreRead checked = read_store(store, identity, 9, ArrayCheck::OnRead);
+    ASSERT_NE(rejection(checked), nullptr);
+    EXPECT_EQ(rejection(checked)->problem, StoreProblem::Damaged);
 }
 
 // The log is copied so that it can be changed; the store is written for the copy as it was.

@@ -28,8 +28,8 @@ std::filesystem::path temporary_beside(const std::filesystem::path& path) {
 
 }  // namespace
 
-AtomicFile::AtomicFile(std::filesystem::path path)
-    : path_(std::move(path)), temporary_(temporary_beside(path_)) {
+AtomicFile::AtomicFile(std::filesystem::path path, Flush flush)
+    : path_(std::move(path)), flush_(flush), temporary_(temporary_beside(path_)) {
     fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd_ < 0) status_ = fail_with("cannot create");
 }
@@ -76,7 +76,7 @@ Status AtomicFile::pad_to(std::size_t alignment) {
 
 Status AtomicFile::commit(const std::function<void()>& before_rename) {
     if (!status_) return status_;
-    if (::fsync(fd_) != 0) return fail_with("cannot flush");
+    if (flush_ == Flush::BeforeRename && ::fsync(fd_) != 0) return fail_with("cannot flush");
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) return fail_with("cannot close");
@@ -84,6 +84,7 @@ Status AtomicFile::commit(const std::function<void()>& before_rename) {
     if (::rename(temporary_.c_str(), path_.c_str()) != 0) return fail_with("cannot rename");
     committed_ = true;
     // The rename itself is on disk only once the folder is.
+    if (flush_ == Flush::Never) return status_;
     const std::filesystem::path folder = path_.has_parent_path() ? path_.parent_path() : ".";
     const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {

@@ -34,6 +34,7 @@ export DISPLAY=":$(head -n1 "$work/display")"
 export XDG_CONFIG_HOME="$work/config"
 # Decoded logs are kept here, never in the user's own cache.
 export XDG_CACHE_HOME="$work/cache"
+export TROVO_STORE_MIN_BYTES=0  # its small logs are kept too
 # Under AddressSanitizer, leave leak checking to the unit tests: the OpenGL driver that GLFW
 # loads and unloads keeps allocations of its own that the leak checker cannot even name.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -108,6 +109,9 @@ struct DataSet {
     // now; decode_seconds then tells how long the decode took that wrote it. Not kept in stores.
     bool from_store = false;
     double read_seconds = 0.0;
+    // Read from a store without checking its arrays: the checksum they must have (see
+    // arrays_intact in log_store.hpp).
+    std::optional<std::uint64_t> store_arrays_checksum;
     // How the file was cut; no effect on the content.
     std::size_t threads = 0;
     std::size_t page_size = 0;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <new>
+#include <utility>
 
 namespace trovo {
 
@@ -33,6 +34,10 @@ inline thread_local Adoption next_adoption;
 void* take_adoption(std::size_t bytes);
 // Unmaps p if it was adopted below the huge page threshold; false otherwise.
 bool unmap_if_adopted(void* p, std::size_t bytes) noexcept;
+// While set on this thread, elements that resize() adds keep the bytes their memory already
+// holds instead of being value-initialised: how a store's mapped arrays become vectors without a
+// page being written (a write would copy the mapped page into anonymous memory).
+inline thread_local bool keep_contents = false;
 }  // namespace detail
 
 template <class T>
@@ -60,6 +65,14 @@ struct HugePageAllocator {
         } else if (!detail::unmap_if_adopted(p, bytes)) {
             ::operator delete(p, std::align_val_t{alignof(T)});
         }
+    }
+
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        if constexpr (sizeof...(Args) == 0) {
+            if (detail::keep_contents) return;
+        }
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
     }
 
     template <class U>

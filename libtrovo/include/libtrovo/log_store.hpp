@@ -4,7 +4,8 @@
 // first and last 64 KiB) decoded with one set of databases and options (the fingerprint). Reading
 // gives the whole data set or the reason the store cannot stand for the log, never a part.
 //
-// File layout, format version 2 (1 had no reports among the small fields). Every number is
+// File layout, format version 3 (2 aligned every array to 64 bytes, 1 also had no reports among
+// the small fields). Every number is
 // little-endian; offsets count from the start of the file.
 //
 //   header, 128 bytes
@@ -29,12 +30,14 @@
 //                                     error frames, notes, unknown ids, times, counts (see
 //                                     store/small_section.cpp)
 //   data, from a 4 KiB boundary       per key its CanFrame array (24 bytes a frame, as in
-//                                     memory), then its payload bytes, each starting on a 64-byte
-//                                     boundary: a mapping of the whole file gives every array
-//                                     aligned in place.
+//                                     memory), then its payload bytes; an array of 64 KiB or more
+//                                     starts on a 4 KiB boundary, so that it is mapped in place,
+//                                     a shorter one on a 64-byte boundary.
 //
-// A store is written under a temporary name in its folder, flushed and renamed: a store under
-// its final name is complete.
+// A store is written under a temporary name in its folder and renamed when complete: a failed or
+// abandoned write never leaves a store under its final name. It is not flushed to disk first
+// (that would cost about what the decode costs): a system crash may leave a store damaged, which
+// the checksums catch.
 #pragma once
 
 #include <libtrovo/data_set.hpp>
@@ -52,7 +55,7 @@
 
 namespace trovo {
 
-inline constexpr std::uint32_t store_format_version = 2;
+inline constexpr std::uint32_t store_format_version = 3;
 
 // A log file as it is on disk now.
 struct LogIdentity {
@@ -100,8 +103,22 @@ struct StoreRejection {
 
 using StoreRead = std::variant<DataSet, StoreRejection>;
 
+// When the frame and payload arrays are checked against the store's checksum. The header, index
+// and metadata are always checked; the arrays are most of the store, and reading them all would
+// undo what mapping them saves.
+enum class ArrayCheck {
+    OnRead,    // before read_store returns: damage refuses the store
+    ByCaller,  // by arrays_intact(), when the caller chooses (after showing the data set)
+};
+
+// The long arrays of the data set are private mappings of the store: read-only as far as the file
+// is concerned, paged in when read. Removing or replacing the store file leaves them valid.
 StoreRead read_store(const std::filesystem::path& store, const LogIdentity& expected,
-                     std::uint64_t fingerprint);
+                     std::uint64_t fingerprint, ArrayCheck check = ArrayCheck::OnRead);
+
+// Whether the arrays of a data set read from a store are as they were written (reads them all);
+// true for a data set that was not read from a store.
+bool arrays_intact(const DataSet& data);
 
 // `before_rename` runs when the complete store is on disk under its temporary name (for tests).
 support::Status write_store(const DataSet& data, const LogIdentity& log, std::uint64_t fingerprint,

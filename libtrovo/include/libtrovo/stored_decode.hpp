@@ -13,10 +13,11 @@
 
 namespace trovo {
 
-// Without `use_store`, or with a database whose content hash is unknown, this is a plain decode
-// that leaves the cache alone. A store that cannot be read or
-// written only costs a decode (a failed write says why on standard error); the lines a decode
-// reported are reported again when its store is read.
+// Without `use_store`, with a database whose content hash is unknown, or for a log under 10 MB
+// (which decodes faster than its store is written; the environment variable
+// TROVO_STORE_MIN_BYTES sets another size), this is a plain decode that leaves the cache alone. A
+// store that cannot be read or written only costs a decode (a failed write says why on standard
+// error); the lines a decode reported are reported again when its store is read.
 support::Result<DataSet> decode_through_store(const std::string& log, const Databases& databases,
                                               const DecodeOptions& options, bool use_store);
 

@@ -1,6 +1,5 @@
 // Reading a store back: the header and head are checked before anything is trusted, the log and
-// the settings are compared, then the arrays are read into the data set's own vectors (a copy;
-// the layout lets a later reader map them instead).
+// the settings are compared, then the long arrays are mapped in place and the short ones copied.
 #include "store/byte_codec.hpp"
 #include "store/file_reads.hpp"
 #include "store/small_section.hpp"
@@ -9,6 +8,7 @@
 #include <libtrovo/log_store.hpp>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,20 +70,50 @@ private:
     int fd_;
 };
 
+// Gives `into` the `count` elements at `offset`: an array that starts on a page and is long enough
+// becomes a private mapping of the file, paged in when read and dropped again under memory
+// pressure like the log's own pages; a short one is copied.
 template <class Vector>
-bool read_array(int fd, Vector& into, std::uint64_t offset, std::size_t count,
-                store::ByteWriter& hashes) {
+bool read_array(int fd, Vector& into, std::uint64_t offset, std::size_t count) {
+    using Element = typename Vector::value_type;
+    const std::size_t bytes = count * sizeof(Element);
+    if (bytes >= store::mapped_array_bytes && offset % store::data_alignment == 0) {
+        const std::size_t length = store::aligned(bytes, store::data_alignment);
+        void* const pages = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE, fd,
+                                   static_cast<off_t>(offset));
+        if (pages != MAP_FAILED) {
+            // The vector takes the mapping as its memory and counts the elements already there.
+            detail::next_adoption = {pages, bytes};
+            detail::keep_contents = true;
+            try {
+                into.resize(count);
+            } catch (...) {
+                detail::next_adoption = {};
+                detail::keep_contents = false;
+                ::munmap(pages, length);
+                throw;
+            }
+            detail::next_adoption = {};
+            detail::keep_contents = false;
+            if (into.data() == pages) return true;
+            // Not taken (never expected): the vector holds other memory, which the copy fills.
+            ::munmap(pages, length);
+        }
+    }
     into.resize(count);
-    const auto bytes = std::as_writable_bytes(std::span(into.data(), into.size()));
-    if (!store::read_exactly(fd, bytes, offset)) return false;
-    hashes.number(content_hash(bytes));
-    return true;
+    return store::read_exactly(fd, std::as_writable_bytes(std::span(into.data(), into.size())),
+                               offset);
 }
 
 }  // namespace
 
+bool arrays_intact(const DataSet& data) {
+    return !data.store_arrays_checksum ||
+           store::arrays_checksum(data, store::keys_in_order(data)) == *data.store_arrays_checksum;
+}
+
 StoreRead read_store(const std::filesystem::path& path, const LogIdentity& expected,
-                     std::uint64_t fingerprint) {
+                     std::uint64_t fingerprint, ArrayCheck check) {
     const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.get() < 0) {
         std::string reason = "cannot open the store: ";
@@ -146,7 +176,6 @@ StoreRead read_store(const std::filesystem::path& path, const LogIdentity& expec
     store::ByteReader index{std::span(head).subspan(
         static_cast<std::size_t>(header.index_offset),
         static_cast<std::size_t>(header.key_count * store::index_entry_size))};
-    store::ByteWriter hashes;
     for (std::uint64_t i = 0; i < header.key_count; ++i) {
         store::IndexEntry e;
         for (std::uint64_t* field :
@@ -157,17 +186,18 @@ StoreRead read_store(const std::filesystem::path& path, const LogIdentity& expec
                 !within(e.frames_offset, e.frame_count * sizeof(CanFrame), header.data_offset,
                         data_end) ||
                 !read_array(file.get(), data.frames[e.key], e.frames_offset,
-                            static_cast<std::size_t>(e.frame_count), hashes))
+                            static_cast<std::size_t>(e.frame_count)))
                 return rejected(StoreProblem::Damaged, "the store's frames are damaged");
         }
         if (e.payload_offset != 0) {
             if (!within(e.payload_offset, e.payload_size, header.data_offset, data_end) ||
                 !read_array(file.get(), data.payloads[e.key], e.payload_offset,
-                            static_cast<std::size_t>(e.payload_size), hashes))
+                            static_cast<std::size_t>(e.payload_size)))
                 return rejected(StoreProblem::Damaged, "the store's payload bytes are damaged");
         }
     }
-    if (content_hash(hashes.bytes()) != header.data_checksum)
+    data.store_arrays_checksum = header.data_checksum;
+    if (check == ArrayCheck::OnRead && !arrays_intact(data))
         return rejected(StoreProblem::Damaged, "the store's frames are damaged");
 
     // The store's modification time says when it was last used (see list_stores).

@@ -42,17 +42,32 @@ std::uint64_t head_checksum(std::span<const std::byte> head) {
                                     content_hash(head.subspan(header_size))};
     return content_hash(std::as_bytes(std::span(parts)));
 }
-}  // namespace store
-
-support::Status write_store(const DataSet& data, const LogIdentity& log, std::uint64_t fingerprint,
-                            const std::filesystem::path& path,
-                            const std::function<void()>& before_rename) {
+std::vector<MessageKey> keys_in_order(const DataSet& data) {
     std::vector<MessageKey> keys;
     for (const auto& entry : data.frames) keys.push_back(entry.first);
     for (const auto& entry : data.payloads) {
         if (!data.frames.contains(entry.first)) keys.push_back(entry.first);
     }
     std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+std::uint64_t arrays_checksum(const DataSet& data, std::span<const MessageKey> keys) {
+    store::ByteWriter hashes;
+    for (const MessageKey key : keys) {
+        if (const auto frames = data.frames.find(key); frames != data.frames.end())
+            hashes.number(content_hash(bytes_of(std::span<const CanFrame>(frames->second))));
+        if (const auto payload = data.payloads.find(key); payload != data.payloads.end())
+            hashes.number(content_hash(bytes_of(std::span<const std::uint8_t>(payload->second))));
+    }
+    return content_hash(hashes.bytes());
+}
+}  // namespace store
+
+support::Status write_store(const DataSet& data, const LogIdentity& log, std::uint64_t fingerprint,
+                            const std::filesystem::path& path,
+                            const std::function<void()>& before_rename) {
+    const std::vector<MessageKey> keys = store::keys_in_order(data);
 
     store::ByteWriter small;
     store::write_small_section(data, small);
@@ -80,26 +95,22 @@ support::Status write_store(const DataSet& data, const LogIdentity& log, std::ui
     std::memcpy(head.bytes().data() + header.small_offset, small.bytes().data(),
                 small.bytes().size());
 
-    // Lay the arrays out and check them in index order.
+    // Lay the arrays out in index order.
     std::uint64_t at = header.data_offset;
-    store::ByteWriter array_hashes;
     std::size_t entry_at = header.index_offset;
     for (const MessageKey key : keys) {
         store::IndexEntry entry{.key = key};
         if (const auto frames = data.frames.find(key); frames != data.frames.end()) {
-            at = store::aligned(at, store::array_alignment);
-            entry.frames_offset = at;
             entry.frame_count = frames->second.size();
-            at += entry.frame_count * sizeof(CanFrame);
-            array_hashes.number(content_hash(bytes_of(std::span<const CanFrame>(frames->second))));
+            entry.frames_offset =
+                store::aligned(at, store::alignment_of_array(entry.frame_count * sizeof(CanFrame)));
+            at = entry.frames_offset + entry.frame_count * sizeof(CanFrame);
         }
         if (const auto payload = data.payloads.find(key); payload != data.payloads.end()) {
-            at = store::aligned(at, store::array_alignment);
-            entry.payload_offset = at;
             entry.payload_size = payload->second.size();
-            at += entry.payload_size;
-            array_hashes.number(
-                content_hash(bytes_of(std::span<const std::uint8_t>(payload->second))));
+            entry.payload_offset =
+                store::aligned(at, store::alignment_of_array(entry.payload_size));
+            at = entry.payload_offset + entry.payload_size;
         }
         for (const std::uint64_t field : {entry.key, entry.frames_offset, entry.frame_count,
                                           entry.payload_offset, entry.payload_size}) {
@@ -108,25 +119,29 @@ support::Status write_store(const DataSet& data, const LogIdentity& log, std::ui
         }
     }
     header.data_size = at - header.data_offset;
-    header.data_checksum = content_hash(array_hashes.bytes());
+    header.data_checksum = store::arrays_checksum(data, keys);
 
     store::ByteWriter header_bytes;
     write_header(header, header_bytes);
     std::copy(header_bytes.bytes().begin(), header_bytes.bytes().end(), head.bytes().begin());
     head.put_at(store::head_checksum_at, store::head_checksum(head.bytes()));
 
-    support::AtomicFile file(path);
+    // Not flushed: a system crash that leaves a store damaged under its name is caught by the
+    // checksums, and waiting for the disk would cost about as much as the decode.
+    support::AtomicFile file(path, support::Flush::Never);
     if (!file.opened()) return file.opened();
     (void)file.write(head.bytes());
     (void)file.pad_to(store::data_alignment);
     for (const MessageKey key : keys) {
         if (const auto frames = data.frames.find(key); frames != data.frames.end()) {
-            (void)file.pad_to(store::array_alignment);
-            (void)file.write(bytes_of(std::span<const CanFrame>(frames->second)));
+            const auto bytes = bytes_of(std::span<const CanFrame>(frames->second));
+            (void)file.pad_to(store::alignment_of_array(bytes.size()));
+            (void)file.write(bytes);
         }
         if (const auto payload = data.payloads.find(key); payload != data.payloads.end()) {
-            (void)file.pad_to(store::array_alignment);
-            (void)file.write(bytes_of(std::span<const std::uint8_t>(payload->second)));
+            const auto bytes = bytes_of(std::span<const std::uint8_t>(payload->second));
+            (void)file.pad_to(store::alignment_of_array(bytes.size()));
+            (void)file.write(bytes);
         }
     }
     return file.commit(before_rename);

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -72,20 +73,33 @@ struct StorePlace {
     std::uint64_t fingerprint = 0;
 };
 
+// Logs smaller than this are decoded without a store: they decode in a few milliseconds, and
+// writing the store would cost as much again (bench/store_threshold_bench measures both).
+std::uint64_t smallest_stored_log() {
+    constexpr std::uint64_t measured = 10'000'000;
+    const char* set = std::getenv("TROVO_STORE_MIN_BYTES");
+    if (set == nullptr || *set == '\0') return measured;
+    char* end = nullptr;
+    const unsigned long long bytes = std::strtoull(set, &end, 10);
+    return *end == '\0' ? bytes : measured;
+}
+
 std::optional<StorePlace> place_of(const std::string& log, const Databases& databases,
                                    const DecodeOptions& options) {
     const auto folder = store_folder();
     const auto identity = identify_log(log);
     const auto fingerprint = fingerprint_of(databases, options);
     if (!folder || !identity || !fingerprint) return std::nullopt;
+    if (identity->size < smallest_stored_log()) return std::nullopt;
     return StorePlace{*folder, store_path(*folder, identity->path, *fingerprint), *identity,
                       *fingerprint};
 }
 
-// The data set kept at `place`, its reports reported again; none when no valid store is there.
+// The data set kept at `place`, its reports reported again; none when no valid store is there. Its
+// arrays are not checked yet (see arrays_intact).
 std::optional<DataSet> read_place(const StorePlace& place, ReportSink& reports) {
     const auto reading = std::chrono::steady_clock::now();
-    StoreRead read = read_store(place.store, place.log, place.fingerprint);
+    StoreRead read = read_store(place.store, place.log, place.fingerprint, ArrayCheck::ByCaller);
     auto* data = std::get_if<DataSet>(&read);
     if (data == nullptr) return std::nullopt;
     data->from_store = true;
@@ -117,6 +131,19 @@ void keep(const StorePlace& place, const std::string& log, const DataSet& data) 
         std::fprintf(stderr, "trovo: the decoded log is not kept: %s\n", written.error().c_str());
 }
 
+// A store whose arrays turned out damaged after it was handed over: removed, and the user told
+// that what is shown may be wrong.
+void drop_damaged(const StorePlace& place, const std::string& log, ReportSink& reports) {
+    std::error_code ignored;
+    std::filesystem::remove(place.store, ignored);
+    std::string line = "The decoded copy of ";
+    line += std::filesystem::path(log).filename().string();
+    line +=
+        " in the cache was damaged and is removed; its frames may show wrong values. Open the "
+        "log again to decode it afresh.";
+    reports.report(line);
+}
+
 ReportSink& reports_of(const DecodeOptions& options) {
     return options.reports ? *options.reports : standard_error_reports();
 }
@@ -128,7 +155,12 @@ support::Result<DataSet> decode_through_store(const std::string& log, const Data
     const std::optional<StorePlace> place =
         use_store ? place_of(log, databases, options) : std::nullopt;
     if (!place) return decode(log, databases, options);
-    if (auto kept = read_place(*place, reports_of(options))) return std::move(*kept);
+    if (auto kept = read_place(*place, reports_of(options))) {
+        if (arrays_intact(*kept)) return std::move(*kept);
+        // Damaged on disk since it was written: decoded afresh below, and kept again.
+        std::error_code ignored;
+        std::filesystem::remove(place->store, ignored);
+    }
     auto decoded = decode_recording(log, databases, options, reports_of(options));
     if (decoded) keep(*place, log, *decoded);
     return decoded;
@@ -140,8 +172,14 @@ void decode_through_store(const std::string& log, const Databases& databases,
     const std::optional<StorePlace> place =
         use_store ? place_of(log, databases, options) : std::nullopt;
     if (place) {
-        if (auto kept = read_place(*place, reports_of(options)))
-            return ready(std::make_shared<const DataSet>(std::move(*kept)));
+        if (auto kept = read_place(*place, reports_of(options))) {
+            auto shown = std::make_shared<const DataSet>(std::move(*kept));
+            ready(shown);
+            // The arrays are checked while the data set is shown already: reading them all first
+            // would cost most of what the store saves.
+            if (!arrays_intact(*shown)) drop_damaged(*place, log, reports_of(options));
+            return;
+        }
     }
     auto decoded = place ? decode_recording(log, databases, options, reports_of(options))
                          : decode(log, databases, options);

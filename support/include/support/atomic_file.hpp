@@ -12,10 +12,18 @@
 
 namespace support {
 
+// Whether commit() waits for the content to reach the disk before the rename.
+enum class Flush {
+    BeforeRename,  // a crash leaves the old file or the whole new one
+    Never,         // for files whose reader checks them against checksums of their own: a crash of
+                   // the system (not of the program) may leave a damaged file under the final
+                   // name, and flushing a large file would cost more than writing it
+};
+
 class AtomicFile {
 public:
     // Creates the temporary file beside `path`; check `opened()`.
-    explicit AtomicFile(std::filesystem::path path);
+    explicit AtomicFile(std::filesystem::path path, Flush flush = Flush::BeforeRename);
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
     // Removes the temporary file unless it was committed.
@@ -33,7 +41,8 @@ public:
     // The system's error number of the first failure; 0 while there is none.
     int error_number() const { return error_number_; }
 
-    // Flushes the file to disk, renames it to the final name and flushes the folder.
+    // Flushes the file to disk (unless Flush::Never), renames it to the final name and flushes the
+    // folder.
     // `before_rename` runs once the data is on disk, just before the rename.
     Status commit(const std::function<void()>& before_rename = {});
 
@@ -41,6 +50,7 @@ private:
     Status fail_with(const char* what);
 
     std::filesystem::path path_;
+    Flush flush_;
     std::filesystem::path temporary_;
     int fd_ = -1;
     std::size_t written_ = 0;

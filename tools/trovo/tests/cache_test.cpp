@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -39,9 +41,11 @@ protected:
         cache_home = fs::temp_directory_path() / ("trovo_cache_" + std::to_string(::getpid()));
         fs::remove_all(cache_home);
         ::setenv("XDG_CACHE_HOME", cache_home.c_str(), 1);
+        ::setenv("TROVO_STORE_MIN_BYTES", "0", 1);  // the example logs are small
     }
     void TearDown() override {
         ::unsetenv("XDG_CACHE_HOME");
+        ::unsetenv("TROVO_STORE_MIN_BYTES");
         fs::remove_all(cache_home);
     }
     std::vector<fs::path> stores() const {
@@ -92,6 +96,18 @@ TEST_F(CacheCommand, NoCacheNeitherReadsNorWrites) {
     EXPECT_TRUE(stores().empty());
 }
 
+TEST_F(CacheCommand, ALogUnderTheSizeThresholdIsNotKept) {
+    const std::vector<std::string> command = {"decode", examples + "/demo.dbc",
+                                              examples + "/demo.asc"};
+    const auto size = std::to_string(fs::file_size(examples + "/demo.asc"));
+    ::setenv("TROVO_STORE_MIN_BYTES", (size + "1").c_str(), 1);  // ten times the log, and more
+    ASSERT_EQ(run_trovo(command).status, 0);
+    EXPECT_TRUE(stores().empty());
+    ::setenv("TROVO_STORE_MIN_BYTES", size.c_str(), 1);  // exactly the log's size
+    ASSERT_EQ(run_trovo(command).status, 0);
+    EXPECT_EQ(stores().size(), 1u);
+}
+
 TEST_F(CacheCommand, ADamagedStoreIsDecodedAgainAndReplaced) {
     const std::vector<std::string> command = {"decode", examples + "/demo.dbc",
                                               examples + "/demo.asc"};
@@ -99,11 +115,38 @@ TEST_F(CacheCommand, ADamagedStoreIsDecodedAgainAndReplaced) {
     ASSERT_EQ(first.status, 0);
     const fs::path store = stores().at(0);
     const auto size = fs::file_size(store);
-    fs::resize_file(store, size / 2);
-    const ProcessRun again = run_trovo(command);
-    ASSERT_EQ(again.status, 0) << again.err;
-    EXPECT_EQ(again.out, first.out);
-    EXPECT_EQ(fs::file_size(store), size);
+    const auto whole = [&] {
+        std::ifstream in(store, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }();
+    struct Damage {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Damage damages[] = {
+        {"cut in half", [&] { fs::resize_file(store, size / 2); }},
+        // The file ends with the last frame array, which the header check does not cover.
+        {"a frame's byte flipped",
+         [&] {
+             std::string bytes = whole;
+             bytes[bytes.size() - 3] = static_cast<char>(bytes[bytes.size() - 3] ^ 0x10);
+             std::ofstream(store, std::ios::binary | std::ios::trunc) << bytes;
+         }},
+    };
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.what);
+        damage.apply();
+        const ProcessRun again = run_trovo(command);
+        ASSERT_EQ(again.status, 0) << again.err;
+        EXPECT_EQ(again.out, first.out);
+        EXPECT_EQ(fs::file_size(store), size);
+        // The frames at the end are written again as they were.
+        std::ifstream in(store, std::ios::binary);
+        const std::string rewritten{std::istreambuf_iterator<char>(in),
+                                    std::istreambuf_iterator<char>()};
+        ASSERT_EQ(rewritten.size(), whole.size());
+        EXPECT_EQ(rewritten.substr(rewritten.size() - 64), whole.substr(whole.size() - 64));
+    }
 }
 
 TEST_F(CacheCommand, ListsAndClearsTheStores) {

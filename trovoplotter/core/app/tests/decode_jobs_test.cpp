@@ -50,6 +50,7 @@ TEST_F(DecodeJobs, MissStartsAJobWhoseResultIsCachedAndShown) {
 TEST_F(DecodeJobs, AWindowThatUsesStoresKeepsADecodedLogAndReadsItBack) {
     const auto cache_home = dir_ / "cache";
     ::setenv("XDG_CACHE_HOME", cache_home.c_str(), 1);
+    ::setenv("TROVO_STORE_MIN_BYTES", "0", 1);  // a small log is kept too
     const auto log = write("run.asc", tiny_log);
     const auto stores = [&] {
         std::vector<std::filesystem::path> found;
@@ -98,6 +99,7 @@ TEST_F(DecodeJobs, AWindowThatUsesStoresKeepsADecodedLogAndReadsItBack) {
     EXPECT_FALSE(app.active_data->from_store);
     EXPECT_TRUE(again.active_data->from_store) << "the status bar says it was read, not decoded";
     ::unsetenv("XDG_CACHE_HOME");
+    ::unsetenv("TROVO_STORE_MIN_BYTES");
 }
 
 TEST_F(DecodeJobs, JobWithARepaintHandleAsksForAFrameWhenDone) {
