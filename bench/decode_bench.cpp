@@ -97,24 +97,6 @@ void write_short_line_dbc(const fs::path& path) {
            "BA_DEF_DEF_ \"tv_decimal_places\" 2;\n";
 }
 
-// Generates the log for `dbc_path` unless it exists; false when that fails. `options` go to gen_asc
-// as they are (a format, --fd).
-bool generate(const fs::path& generator, const fs::path& dbc_path, std::uint64_t bytes,
-              const fs::path& log, const std::string& options = "") {
-    if (fs::exists(log)) return true;
-    if (!fs::exists(generator)) {
-        std::fprintf(stderr, "build gen_asc first (%s)\n", generator.c_str());
-        return false;
-    }
-    const std::string command = generator.string() + " --dbc " + dbc_path.string() + " --size " +
-                                std::to_string(bytes) + " --seed 1 " + options +
-                                (options.empty() ? "" : " ") + "-o " + log.string() + ".tmp";
-    std::printf("generating %s ...\n", log.c_str());
-    if (std::system(command.c_str()) != 0) return false;
-    fs::rename(log.string() + ".tmp", log);
-    return true;
-}
-
 // The best of a log's decode runs, for comparing logs.
 struct Best {
     double seconds = 1e30, file_mb = 0;
@@ -198,7 +180,8 @@ int main() {
     write_short_line_dbc(short_dbc);
     const fs::path demo_log = build_dir / "bench" / ("decode_bench_" + std::to_string(bytes) + ".asc");
     const fs::path short_log = build_dir / "bench" / ("decode_bench_short_lines_" + std::to_string(bytes) + ".asc");
-    if (!generate(generator, demo_dbc, bytes, demo_log) || !generate(generator, short_dbc, bytes, short_log)) {
+    if (!bench_support::generate(demo_dbc, bytes, demo_log) ||
+        !bench_support::generate(short_dbc, bytes, short_log)) {
         return 1;
     }
     if (!measure("demo traffic", demo_log, demo_dbc)) return 1;
@@ -208,8 +191,8 @@ int main() {
     const std::string size = std::to_string(bytes);
     const fs::path asc_log = build_dir / "bench" / ("decode_bench_vector_" + size + ".asc");
     const fs::path fd_log = build_dir / "bench" / ("decode_bench_vector_fd_" + size + ".asc");
-    if (!generate(generator, demo_dbc, bytes, asc_log, "--format asc") ||
-        !generate(generator, demo_dbc, bytes, fd_log, "--format asc --fd")) {
+    if (!bench_support::generate(demo_dbc, bytes, asc_log, "--format asc") ||
+        !bench_support::generate(demo_dbc, bytes, fd_log, "--format asc --fd")) {
         return 1;
     }
     Best classic, fd;

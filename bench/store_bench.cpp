@@ -1,7 +1,7 @@
-// The decoded store against decoding: decode into memory, decode and write the store, read the
-// store back, on a generated log of TROVO_BENCH_BYTES (default 1 GB) with the demo DBC; prints
-// seconds and ratios measured in the same run, and what checking the frame arrays costs. Never
-// fails on time.
+// The decoded store against decoding: decode into memory, decode and write the store, reopen from
+// the store (mapped, to a built tree) and read it back whole, on a generated log of
+// TROVO_BENCH_BYTES (default 1 GB) with the demo DBC; prints seconds and ratios measured in the
+// same run, and what checking the frame arrays costs. Never fails on time.
 //
 // The log and the store live in the build tree; each is read once before it is measured, since
 // the machine drops file cache that has not been read for about a minute.
@@ -10,6 +10,7 @@
 #include <dbc/reader.hpp>
 #include <libtrovo/decode.hpp>
 #include <libtrovo/log_store.hpp>
+#include <trovoplotter/core/tree/tree.hpp>
 
 #include <chrono>
 #include <cstdio>
@@ -26,23 +27,6 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-bool generate(const fs::path& generator, const fs::path& dbc_path, std::uint64_t bytes,
-              const fs::path& log) {
-    if (fs::exists(log)) return true;
-    std::string command = generator.string();
-    command += " --dbc ";
-    command += dbc_path.string();
-    command += " --size ";
-    command += std::to_string(bytes);
-    command += " --seed 1 -o ";
-    command += log.string();
-    command += ".tmp";
-    std::printf("generating %s ...\n", log.c_str());
-    if (std::system(command.c_str()) != 0) return false;
-    fs::rename(log.string() + ".tmp", log);
-    return true;
-}
-
 }  // namespace
 
 int main() {
@@ -55,7 +39,7 @@ int main() {
     log_name += ".asc";
     const fs::path log = build_dir / "bench" / log_name;
     const fs::path store = build_dir / "bench" / "store_bench.trovostore";
-    if (!generate(build_dir / "tools" / "gen_asc" / "gen_asc", dbc_path, bytes, log)) return 1;
+    if (!bench_support::generate(dbc_path, bytes, log)) return 1;
 
     auto parsed = dbc::read_file(dbc_path);
     if (!parsed) return 1;
@@ -88,24 +72,46 @@ int main() {
         const double write_s = seconds_since(start);
         data = trovo::DataSet{};  // free the decoded arrays before reading
 
+        // Reopening as the window does: the store read with its arrays mapped, then the tree.
         bench_support::read_all(store);
         start = std::chrono::steady_clock::now();
-        const auto read = trovo::read_store(store, *identity, fingerprint);
-        const double read_s = seconds_since(start);
-        if (!std::holds_alternative<trovo::DataSet>(read)) return 1;
+        auto mapped = trovo::read_store(store, *identity, fingerprint, trovo::ArrayCheck::ByCaller);
+        const double mapped_s = seconds_since(start);
+        if (!std::holds_alternative<trovo::DataSet>(mapped)) return 1;
+        start = std::chrono::steady_clock::now();
+        const auto tree = trovoplotter::build_tree(std::get<trovo::DataSet>(mapped));
+        const double tree_s = seconds_since(start);
+        // What the window then checks in the background, while the tree is shown.
+        start = std::chrono::steady_clock::now();
+        const bool intact = trovo::arrays_intact(std::get<trovo::DataSet>(mapped));
+        const double check_s = seconds_since(start);
+        mapped = trovo::DataSet{};
 
-        std::printf("run %d: %zu frames (%.0f MB), store %.0f MB\n", run + 1, frames,
+        // Every array read and checked before the data set is handed over.
+        start = std::chrono::steady_clock::now();
+        const auto read =
+            trovo::read_store(store, *identity, fingerprint, trovo::ArrayCheck::OnRead);
+        const double read_s = seconds_since(start);
+        if (!std::holds_alternative<trovo::DataSet>(read) || !intact) return 1;
+
+        std::printf("run %d: %zu frames (%.0f MB), store %.0f MB, %zu messages\n", run + 1, frames,
                     static_cast<double>(frame_bytes) / 1e6,
-                    static_cast<double>(fs::file_size(store)) / 1e6);
-        std::printf("  decode into memory      %6.2f s\n", decode_s);
-        std::printf("  write the store         %6.2f s   decode + write = %.2f x decode\n", write_s,
-                    (decode_s + write_s) / decode_s);
-        std::printf("  read the store          %6.2f s   = %.2f x decode (%.1f x faster)\n", read_s,
-                    read_s / decode_s, decode_s / read_s);
-        std::printf("  hash the frame arrays   %6.2f s   = %.1f%% of decode, %.1f GB/s (%llx)\n",
-                    hash_s, 100.0 * hash_s / decode_s,
-                    static_cast<double>(frame_bytes) / hash_s / 1e9,
-                    static_cast<unsigned long long>(sum & 0xF));
+                    static_cast<double>(fs::file_size(store)) / 1e6, tree.size());
+        std::printf("  decode into memory          %7.3f s\n", decode_s);
+        std::printf("  write the store             %7.3f s   decode + write = %.2f x decode\n",
+                    write_s, (decode_s + write_s) / decode_s);
+        std::printf("  reopen: map the store       %7.3f s\n", mapped_s);
+        std::printf(
+            "          build the tree      %7.3f s   map + tree = %.1f ms, %.0f x faster "
+            "than decoding\n",
+            tree_s, 1e3 * (mapped_s + tree_s), decode_s / (mapped_s + tree_s));
+        std::printf("  check the mapped arrays     %7.3f s   (after the tree is shown)\n", check_s);
+        std::printf("  read and check every array  %7.3f s   = %.2f x decode\n", read_s,
+                    read_s / decode_s);
+        std::printf(
+            "  hash the frame arrays       %7.3f s   = %.1f%% of decode, %.1f GB/s (%llx)\n",
+            hash_s, 100.0 * hash_s / decode_s, static_cast<double>(frame_bytes) / hash_s / 1e9,
+            static_cast<unsigned long long>(sum & 0xF));
     }
     fs::remove(store);
     return 0;
