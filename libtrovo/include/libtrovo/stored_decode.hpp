@@ -25,7 +25,9 @@ using SharedDecode = support::Result<std::shared_ptr<const DataSet>>;
 
 // The same for a caller that shows the data set: `ready` gets it (or the failure) as soon as it is
 // read or decoded, and a fresh decode is written to its store only after that, while the caller
-// already shows it.
+// already shows it. A data set read from a store has its arrays checked after `ready` got it;
+// when they turn out damaged, the log is decoded again and `ready` called a second time with
+// that decode, to replace the first.
 void decode_through_store(const std::string& log, const Databases& databases,
                           const DecodeOptions& options, bool use_store,
                           const std::function<void(SharedDecode)>& ready);

@@ -131,16 +131,14 @@ void keep(const StorePlace& place, const std::string& log, const DataSet& data) 
         std::fprintf(stderr, "trovo: the decoded log is not kept: %s\n", written.error().c_str());
 }
 
-// A store whose arrays turned out damaged after it was handed over: removed, and the user told
-// that what is shown may be wrong.
+// A store whose arrays turned out damaged: removed, and the user told why the log is decoded
+// again.
 void drop_damaged(const StorePlace& place, const std::string& log, ReportSink& reports) {
     std::error_code ignored;
     std::filesystem::remove(place.store, ignored);
     std::string line = "The decoded copy of ";
     line += std::filesystem::path(log).filename().string();
-    line +=
-        " in the cache was damaged and is removed; its frames may show wrong values. Open the "
-        "log again to decode it afresh.";
+    line += " in the cache was damaged and is removed; the log is decoded again.";
     reports.report(line);
 }
 
@@ -157,9 +155,7 @@ support::Result<DataSet> decode_through_store(const std::string& log, const Data
     if (!place) return decode(log, databases, options);
     if (auto kept = read_place(*place, reports_of(options))) {
         if (arrays_intact(*kept)) return std::move(*kept);
-        // Damaged on disk since it was written: decoded afresh below, and kept again.
-        std::error_code ignored;
-        std::filesystem::remove(place->store, ignored);
+        drop_damaged(*place, log, reports_of(options));
     }
     auto decoded = decode_recording(log, databases, options, reports_of(options));
     if (decoded) keep(*place, log, *decoded);
@@ -176,9 +172,9 @@ void decode_through_store(const std::string& log, const Databases& databases,
             auto shown = std::make_shared<const DataSet>(std::move(*kept));
             ready(shown);
             // The arrays are checked while the data set is shown already: reading them all first
-            // would cost most of what the store saves.
-            if (!arrays_intact(*shown)) drop_damaged(*place, log, reports_of(options));
-            return;
+            // would cost most of what the store saves. Damaged, the log is decoded again below.
+            if (arrays_intact(*shown)) return;
+            drop_damaged(*place, log, reports_of(options));
         }
     }
     auto decoded = place ? decode_recording(log, databases, options, reports_of(options))

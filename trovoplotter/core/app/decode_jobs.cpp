@@ -13,6 +13,7 @@
 #include <trovoplotter/core/app/shown_series.hpp>
 #include <trovoplotter/core/tree/tree.hpp>
 
+#include <algorithm>
 #include <exception>
 #include <string>
 #include <utility>
@@ -35,9 +36,9 @@ struct DecodeInputs {
     bool use_store = false;
 };
 
-void run_decode_job(support::Sender<DecodeResult> sender, DecodeInputs inputs,
-                    trovo::DecodeOptions options, std::shared_ptr<trovo::DecodeProgress> progress,
-                    RepaintHandle repaint) {
+void run_decode_job(support::Sender<DecodeResult> sender, support::Sender<RedecodedLog> redecoded,
+                    DecodeInputs inputs, trovo::DecodeOptions options,
+                    std::shared_ptr<trovo::DecodeProgress> progress, RepaintHandle repaint) {
     const std::filesystem::path& path = inputs.path;
     // Hands the result over; a store of a fresh decode is written after it, while it is shown.
     const auto hand_over = [&](DecodeResult result) {
@@ -52,14 +53,22 @@ void run_decode_job(support::Sender<DecodeResult> sender, DecodeInputs inputs,
     try {
         options.reports = &report_sink();
         options.progress = progress.get();
-        trovo::decode_through_store(path.string(), inputs.databases, options, inputs.use_store,
-                                    [&](trovo::SharedDecode decoded) {
-                                        handed_over = true;
-                                        if (decoded)
-                                            hand_over(DataSetHandle(std::move(decoded).value()));
-                                        else
-                                            hand_over(support::fail(decoded.error()));
-                                    });
+        trovo::decode_through_store(
+            path.string(), inputs.databases, options, inputs.use_store,
+            [&](trovo::SharedDecode decoded) {
+                DecodeResult result = decoded
+                                          ? DecodeResult(DataSetHandle(std::move(decoded).value()))
+                                          : support::fail(decoded.error());
+                if (!handed_over) {
+                    handed_over = true;
+                    hand_over(std::move(result));
+                    return;
+                }
+                // The store it was read from was damaged.
+                if (progress->cancel.load()) return;
+                redecoded.send({path, std::move(result)});
+                if (repaint) repaint();
+            });
     } catch (const std::exception& e) {
         // Once the data set is handed over, a failure can only be the store's, which costs nothing.
         if (!handed_over)
@@ -95,11 +104,12 @@ void start_or_use_cached(PlotterApp& app, std::size_t position, const RepaintHan
     auto progress = std::make_shared<trovo::DecodeProgress>();
     const trovo::DecodeOptions options{};
     DecodeInputs inputs{path, std::move(databases), app.use_store};
-    start_detached("decode job", [sender = std::move(sender), inputs = std::move(inputs), options,
-                                  progress, repaint]() mutable {
-        run_decode_job(std::move(sender), std::move(inputs), options, std::move(progress),
-                       std::move(repaint));
-    });
+    start_detached("decode job",
+                   [sender = std::move(sender), redecoded = *app.redecoded.sender,
+                    inputs = std::move(inputs), options, progress, repaint]() mutable {
+                       run_decode_job(std::move(sender), std::move(redecoded), std::move(inputs),
+                                      options, std::move(progress), std::move(repaint));
+                   });
     // Replacing an earlier job closes its channel; its workers are told to stop.
     abandon_pending_job(app);
     app.pending_job = PendingJob{std::move(receiver), std::move(path), position, std::move(progress),
@@ -124,7 +134,28 @@ void activate_decoded(PlotterApp& app, std::size_t position) {
     }
 }
 
+// A log decoded again because its store was damaged replaces what was read from the store, and
+// the user learns why the data may have changed under the plots.
+void take_redecoded_logs(PlotterApp& app) {
+    std::vector<RedecodedLog> logs;
+    app.redecoded.receiver->drain(logs);
+    for (RedecodedLog& log : logs) {
+        const auto cached = app.decode_cache.find(log.path.native());
+        if (cached == app.decode_cache.end() || !log.result.ok()) continue;
+        cached->second = std::move(log.result).value();
+        const auto position = std::find(app.asc_files.begin(), app.asc_files.end(), log.path);
+        if (position == app.asc_files.end()) continue;
+        const auto index = static_cast<std::size_t>(position - app.asc_files.begin());
+        if (app.shown_file == index) activate_decoded(app, index);
+        std::string text = "The decoded copy of ";
+        text += display_name(log.path);
+        text += " in the cache was damaged, so the log was decoded again.";
+        post_message(app.messages, AppMessage{MessageTopic::Log, std::move(text), true});
+    }
+}
+
 void take_decode_result(PlotterApp& app) {
+    take_redecoded_logs(app);
     if (!app.pending_job) return;
     DecodeResult result = DataSetHandle{};
     const support::ReceiveStatus status = app.pending_job->receiver.try_receive(result);

@@ -52,6 +52,24 @@ struct PendingJob {
     std::chrono::steady_clock::time_point started = {};
 };
 
+// A log decoded again by its job after the store it was first shown from turned out damaged.
+struct RedecodedLog {
+    std::filesystem::path path;
+    DecodeResult result;
+};
+
+// Where every decode job sends such a log; the frame loop takes them with the decode results.
+struct RedecodedLogs {
+    std::shared_ptr<support::Sender<RedecodedLog>> sender;
+    std::shared_ptr<support::Receiver<RedecodedLog>> receiver;
+
+    static RedecodedLogs make() {
+        auto [sender, receiver] = support::make_channel<RedecodedLog>();
+        return {std::make_shared<support::Sender<RedecodedLog>>(std::move(sender)),
+                std::make_shared<support::Receiver<RedecodedLog>>(std::move(receiver))};
+    }
+};
+
 // What the plotted series were computed from: the live data set, or a log's data set (held
 // weakly, so that its memory goes when nothing else needs it), or nothing.
 struct SeriesSource {
@@ -109,6 +127,7 @@ struct PlotterApp {
     DataSetHandle active_data;
     std::map<std::string, DataSetHandle> decode_cache;  // key: the path's bytes
     std::optional<PendingJob> pending_job;
+    RedecodedLogs redecoded = RedecodedLogs::make();
     std::vector<MessageNode> tree;
     std::vector<PlotGroup> plots;
     std::vector<SeriesBatch> series_batches;

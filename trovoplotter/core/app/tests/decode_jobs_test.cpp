@@ -98,6 +98,37 @@ TEST_F(DecodeJobs, AWindowThatUsesStoresKeepsADecodedLogAndReadsItBack) {
     EXPECT_EQ(again.tree.size(), app.tree.size());
     EXPECT_FALSE(app.active_data->from_store);
     EXPECT_TRUE(again.active_data->from_store) << "the status bar says it was read, not decoded";
+
+    // A frame damaged on disk: shown from the store at once, then replaced by a fresh decode, with
+    // a note saying why, and the store written again.
+    {
+        std::fstream store(kept[0], std::ios::in | std::ios::out | std::ios::binary);
+        store.seekg(-3, std::ios::end);
+        const char byte = static_cast<char>(store.get() ^ 0x10);
+        store.seekp(-3, std::ios::end);
+        store.put(byte);
+    }
+    PlotterApp damaged = app_with_files({log});
+    damaged.use_store = true;
+    damaged.selected_file = 0;
+    ::testing::internal::CaptureStderr();
+    start_or_use_cached(damaged, 0, RepaintHandle{});
+    finish_job(damaged);
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (damaged.active_data->from_store && std::chrono::steady_clock::now() < give_up) {
+        take_decode_result(damaged);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(damaged.active_data->from_store);
+    EXPECT_EQ(damaged.active_data->frames.at(291)[1].data, app.active_data->frames.at(291)[1].data);
+    EXPECT_EQ(damaged.decode_cache.at(log.native()), damaged.active_data);
+    ASSERT_EQ(damaged.messages.size(), 1u);
+    EXPECT_EQ(
+        damaged.messages[0].text,
+        "The decoded copy of run.asc in the cache was damaged, so the log was decoded again.");
+    wait_for_a_store();
+    EXPECT_EQ(stores().size(), 1u);
     ::unsetenv("XDG_CACHE_HOME");
     ::unsetenv("TROVO_STORE_MIN_BYTES");
 }
