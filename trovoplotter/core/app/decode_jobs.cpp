@@ -28,11 +28,11 @@ namespace {
 // The job's thread: everything it uses is its own (the DBC by shared reference), and it touches
 // nothing of the record. Exactly one result is sent unless the job was cancelled; if nobody
 // listens any more, it is dropped.
-// What a decode job reads: the log with its databases, through the store cache when `use_store`.
+// What a decode job reads: the log with its databases, through the store cache as `store_use` says.
 struct DecodeInputs {
     std::filesystem::path path;
     trovo::Databases databases;
-    bool use_store = false;
+    trovo::StoreUse store_use;
 };
 
 void run_decode_job(support::Sender<DecodeResult> sender, DecodeInputs inputs,
@@ -52,7 +52,7 @@ void run_decode_job(support::Sender<DecodeResult> sender, DecodeInputs inputs,
     try {
         options.reports = &report_sink();
         options.progress = progress.get();
-        trovo::decode_through_store(path.string(), inputs.databases, options, inputs.use_store,
+        trovo::decode_through_store(path.string(), inputs.databases, options, inputs.store_use,
                                     [&](trovo::SharedDecode decoded) {
                                         handed_over = true;
                                         if (decoded)
@@ -94,7 +94,7 @@ void start_or_use_cached(PlotterApp& app, std::size_t position, const RepaintHan
     auto [sender, receiver] = support::make_channel<DecodeResult>();
     auto progress = std::make_shared<trovo::DecodeProgress>();
     const trovo::DecodeOptions options{};
-    DecodeInputs inputs{path, std::move(databases), app.use_store};
+    DecodeInputs inputs{path, std::move(databases), app.store_use};
     start_detached("decode job", [sender = std::move(sender), inputs = std::move(inputs), options,
                                   progress, repaint]() mutable {
         run_decode_job(std::move(sender), std::move(inputs), options, std::move(progress),

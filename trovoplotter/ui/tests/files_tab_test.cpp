@@ -7,8 +7,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 namespace trovoplotter {
 namespace {
@@ -122,6 +124,29 @@ TEST_F(FilesTab, AFailedFileKeepsItsMarkAndReasonAfterTheMessageIsDismissed) {
     EXPECT_THAT(drawn, ::testing::HasSubstr(FrameDriver::on_screen("! broken.asc"))) << "the mark";
     EXPECT_THAT(drawn, ::testing::HasSubstr(FrameDriver::on_screen(broken.string()))) << "the tooltip's full path";
     EXPECT_THAT(drawn, ::testing::HasSubstr(FrameDriver::on_screen(reason))) << "and the reason";
+}
+
+// The button queues the request and the frame loop empties the cache folder (a temporary one);
+// the tab shows what the cache holds, counted again at once.
+TEST_F(FilesTab, ClearCacheEmptiesTheCacheAndTheTabShowsIt) {
+    const auto cache_folder = dir_ / "cache" / "trovoplotter";
+    std::filesystem::create_directories(cache_folder);
+    for (const char* name : {"a.trovostore", "b.trovostore"})
+        std::ofstream(cache_folder / name) << std::string(1'000, 'x');
+    ::setenv("XDG_CACHE_HOME", (dir_ / "cache").c_str(), 1);
+    ui.app.store_use = {true, 12'300'000'000};
+    EXPECT_NE(ui.frame_text().find(FrameDriver::on_screen("Cache: 2 logs, 2.0 KB of 12.3 GB")),
+              std::string::npos);
+
+    ui.click_label("tab_area", "Clear cache");
+    EXPECT_TRUE(std::filesystem::is_empty(cache_folder));
+    ASSERT_EQ(ui.app.messages.size(), 1u);
+    EXPECT_EQ(ui.app.messages[0].text, "Cleared the cache: 2 stores, 2.0 KB");
+    const std::string text = ui.frame_text();
+    EXPECT_NE(text.find(FrameDriver::on_screen("Cache: 0 logs, 0 B of 12.3 GB")), std::string::npos)
+        << text;
+    EXPECT_NE(text.find(FrameDriver::on_screen("Cleared the cache")), std::string::npos) << text;
+    ::unsetenv("XDG_CACHE_HOME");
 }
 
 }  // namespace
