@@ -30,7 +30,7 @@ struct Open {
 // A new window (nothing decoded in memory) opening `log` with `dbc`.
 Open open_in_a_new_window(const fs::path& log, const fs::path& dbc) {
     trovoplotter::PlotterApp app;
-    app.use_store = true;
+    app.store_use.on = true;
     trovoplotter::load_dbc(app, dbc);
     app.asc_files = {log};
     app.selected_file = 0;

@@ -3,6 +3,7 @@
 #include <trovoplotter/core/app/command_line.hpp>
 #include <trovoplotter/core/app/plotter_app.hpp>
 #include <trovoplotter/core/app/report.hpp>
+#include <trovoplotter/core/app/store_cache.hpp>
 #include <trovoplotter/core/live/can_live.hpp>
 #include <trovoplotter/core/session/session_startup.hpp>
 #include <trovoplotter/ui/app_window.hpp>
@@ -46,8 +47,10 @@ int main(int argc, char** argv) {
     if (!window) return 1;
 
     auto app = std::make_unique<PlotterApp>();
-    // A log opened before is read from its decoded store in the cache folder.
-    app->use_store = !line->no_cache;
+    // A log opened before is read from its decoded store in the cache folder, which is kept
+    // within the limit set at the first start (and changed by the user since).
+    app->store_use = {!line->no_cache,
+                      window->remembered_cache_limit().value_or(first_cache_limit())};
     // The choice made in the window last time; --default-attributes turns it on for this run.
     if (window->remembered_default_attributes()) app->missing_attributes = trovo::MissingAttributes::UseBuiltIns;
     // Before the command line's files load, which go first in the list.

@@ -428,7 +428,7 @@ TEST(StoreFolder, ListsAndClearsItsStores) {
     std::sort(logs.begin(), logs.end());
     EXPECT_EQ(logs, (std::vector<std::string>{one.path, two.path}));
 
-    EXPECT_EQ(clear_stores(folder.path), 2u);
+    EXPECT_EQ(clear_stores(folder.path).stores, 2u);
     EXPECT_TRUE(list_stores(folder.path).empty());
     EXPECT_TRUE(fs::exists(folder.path / "notes.txt"));
     EXPECT_TRUE(list_stores(folder.path / "absent").empty());

@@ -3,7 +3,10 @@
 #pragma once
 
 #include <libtrovo/decode_options.hpp>
+#include <libtrovo/stored_decode.hpp>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,8 +28,12 @@ inline constexpr std::string_view no_cache_flag = "--no-cache";
 // Removes the decode flags from the arguments, wherever they stand, and returns what they ask; the
 // lines the decoder skips are reported on standard error.
 trovo::DecodeOptions take_decode_options(Arguments& args);
-// Removes --no-cache wherever it stands; whether it stood there.
-bool take_no_cache_flag(Arguments& args);
+// The cache limit the window keeps in its settings, so that both trim the cache alike; none before
+// the window's first start, when the default rule applies.
+std::optional<std::uint64_t> window_cache_limit();
+// Removes --no-cache wherever it stands: the store cache is used unless it stood there, with the
+// window's limit.
+trovo::StoreUse take_store_use(Arguments& args);
 
 int run_dump(const Arguments& args);
 int run_decode(Arguments args);

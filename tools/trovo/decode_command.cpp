@@ -51,7 +51,7 @@ std::optional<nlohmann::ordered_json> j1939_summary(const trovo::DataSet& data) 
 }  // namespace
 
 int run_decode(Arguments args) {
-    const bool use_cache = !take_no_cache_flag(args);
+    const trovo::StoreUse store_use = take_store_use(args);
     const trovo::DecodeOptions options = take_decode_options(args);
     const auto inputs = take_inputs(args, options);
     if (!inputs) {
@@ -61,7 +61,7 @@ int run_decode(Arguments args) {
     }
     if (!inputs->rest.empty()) return usage_error();
     int status = 0;
-    const auto decoded = decode_inputs(*inputs, options, use_cache, status);
+    const auto decoded = decode_inputs(*inputs, options, store_use, status);
     if (!decoded) return status;
     const trovo::DataSet& data = *decoded;
 

@@ -64,9 +64,9 @@ support::Result<DecodeInputs> take_inputs(const Arguments& args,
 }
 
 std::optional<trovo::DataSet> decode_inputs(const DecodeInputs& inputs,
-                                            const trovo::DecodeOptions& options, bool use_cache,
-                                            int& status) {
-    auto data = trovo::decode_through_store(inputs.log, inputs.databases, options, use_cache);
+                                            const trovo::DecodeOptions& options,
+                                            const trovo::StoreUse& store_use, int& status) {
+    auto data = trovo::decode_through_store(inputs.log, inputs.databases, options, store_use);
     if (!data) {
         std::fprintf(stderr, "trovo: %s\n", data.error().c_str());
         status = 1;

@@ -5,6 +5,7 @@
 
 #include <libtrovo/data_set.hpp>
 #include <libtrovo/databases.hpp>
+#include <libtrovo/stored_decode.hpp>
 #include <support/result.hpp>
 
 #include <optional>
@@ -26,10 +27,10 @@ struct DecodeInputs {
 support::Result<DecodeInputs> take_inputs(const Arguments& args,
                                           const trovo::DecodeOptions& options);
 
-// Reads the inputs and decodes the log, through the store cache when `use_cache`; on failure prints
-// why (or the usage) and gives the exit status in `status`.
+// Reads the inputs and decodes the log, through the store cache as `store_use` says; on failure
+// prints why (or the usage) and gives the exit status in `status`.
 std::optional<trovo::DataSet> decode_inputs(const DecodeInputs& inputs,
-                                            const trovo::DecodeOptions& options, bool use_cache,
-                                            int& status);
+                                            const trovo::DecodeOptions& options,
+                                            const trovo::StoreUse& store_use, int& status);
 
 }  // namespace trovo_cli

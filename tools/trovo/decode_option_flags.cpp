@@ -1,6 +1,8 @@
 // The flags that decode, export and tree share: how the log is decoded, and whether through the
-// store cache.
+// store cache (and with which limit).
 #include "commands.hpp"
+
+#include <trovoplotter/core/app/window_settings_file.hpp>
 
 #include <algorithm>
 
@@ -18,7 +20,15 @@ bool take_flag(Arguments& args, std::string_view flag) {
 
 }  // namespace
 
-bool take_no_cache_flag(Arguments& args) { return take_flag(args, no_cache_flag); }
+std::optional<std::uint64_t> window_cache_limit() {
+    const auto file = trovoplotter::settings_file();
+    return file ? trovoplotter::remembered_cache_limit(*file) : std::nullopt;
+}
+
+trovo::StoreUse take_store_use(Arguments& args) {
+    if (take_flag(args, no_cache_flag)) return {};
+    return {true, window_cache_limit()};
+}
 
 trovo::DecodeOptions take_decode_options(Arguments& args) {
     trovo::DecodeOptions options;

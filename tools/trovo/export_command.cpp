@@ -169,7 +169,7 @@ support::Result<trovoplotter::SignalSeries> series_for(const std::string& argume
 }  // namespace
 
 int run_export(Arguments args) {
-    const bool use_cache = !take_no_cache_flag(args);
+    const trovo::StoreUse store_use = take_store_use(args);
     const trovo::DecodeOptions options = take_decode_options(args);
     const auto inputs = take_inputs(args, options);
     if (!inputs) {
@@ -179,7 +179,7 @@ int run_export(Arguments args) {
     }
     if (inputs->rest.empty()) return usage_error();
     int status = 0;
-    const auto data = decode_inputs(*inputs, options, use_cache, status);
+    const auto data = decode_inputs(*inputs, options, store_use, status);
     if (!data) return status;
 
     // Everything is computed before the first byte goes out, so a failure prints nothing.

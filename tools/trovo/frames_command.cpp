@@ -261,7 +261,7 @@ private:
 }  // namespace
 
 int run_frames(Arguments args) {
-    const bool use_cache = !take_no_cache_flag(args);
+    const trovo::StoreUse store_use = take_store_use(args);
     if (args.empty()) return usage_error();
     for (const std::string& arg : args) {
         if (arg.starts_with('-')) return usage_error();
@@ -283,7 +283,7 @@ int run_frames(Arguments args) {
     trovo::DecodeOptions options;
     options.reports = &trovo::standard_error_reports();
     const auto decoded =
-        trovo::decode_through_store(args[0], trovo::Databases{}, options, use_cache);
+        trovo::decode_through_store(args[0], trovo::Databases{}, options, store_use);
     if (!decoded) {
         std::fprintf(stderr, "%s\n", decoded.error().c_str());
         return 1;

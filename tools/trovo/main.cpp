@@ -30,7 +30,7 @@ constexpr std::string_view usage_text =
     "                                      0x optional; extended: a trailing x or above 7FF)\n"
     "                                      keep only their frames, without error frames\n"
     "  cache list                          list the stores of decoded logs: log path, bytes,\n"
-    "                                      last use\n"
+    "                                      last use; then their total and the cache's limit\n"
     "  cache clear                         remove every store of decoded logs\n"
     "\n"
     "  DB is FILE.dbc, or FILE.dbc@CHANNEL for a database of one bus channel; with several the\n"
@@ -44,7 +44,9 @@ constexpr std::string_view usage_text =
     "  --no-cache                          decode, export, tree, frames: decode the log even when\n"
     "                                      a store of it is kept, and keep none (stores live in\n"
     "                                      $XDG_CACHE_HOME/trovoplotter, else\n"
-    "                                      ~/.cache/trovoplotter)\n"
+    "                                      ~/.cache/trovoplotter; writing one removes the least\n"
+    "                                      recently used beyond the limit the window keeps, by\n"
+    "                                      default 20 % of the free disk space, at most 50 GB)\n"
     "  -h, --help                          show this text\n"
     "  --version                           show the version\n";
 }  // namespace

@@ -16,7 +16,9 @@
 namespace trovo_cli {
 
 int run_tree(Arguments args) {
-    const bool use_cache = !take_no_cache_flag(args);
+    trovo::StoreUse store_use = take_store_use(args);
+    // The tree shows names and ids, nothing of the frames' content: no need to read them all.
+    store_use.check_arrays = false;
     const trovo::DecodeOptions options = take_decode_options(args);
     const auto inputs = take_inputs(args, options);
     if (!inputs) {
@@ -26,7 +28,7 @@ int run_tree(Arguments args) {
     }
     if (inputs->rest.size() > 1) return usage_error();
     int status = 0;
-    const auto data = decode_inputs(*inputs, options, use_cache, status);
+    const auto data = decode_inputs(*inputs, options, store_use, status);
     if (!data) return status;
     const std::string filter = inputs->rest.empty() ? std::string() : inputs->rest[0];
 

@@ -44,6 +44,7 @@
 #include <libtrovo/decode_options.hpp>
 #include <support/result.hpp>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -142,7 +143,34 @@ struct StoreSummary {
 
 std::vector<StoreSummary> list_stores(const std::filesystem::path& folder);
 
-// Removes every store (and leftover temporary file) of the folder; returns how many.
-std::size_t clear_stores(const std::filesystem::path& folder);
+// How many stores and how many bytes: what a folder holds, or what was removed from it.
+struct StoreTally {
+    std::size_t stores = 0;
+    std::uint64_t bytes = 0;
+
+    bool operator==(const StoreTally&) const = default;
+};
+
+StoreTally tally_stores(const std::filesystem::path& folder);
+
+// A temporary file this old is taken for a write that crashed; a younger one may be a write under
+// way, in this process or another, and is left alone.
+inline constexpr std::chrono::hours leftover_age{1};
+
+// Removes every store of the folder, and the temporary files older than `leftover_age`; the tally
+// counts the stores.
+StoreTally clear_stores(const std::filesystem::path& folder);
+
+// Removes stores least recently used first until the folder's stores add up to at most
+// `limit_bytes`, never `keep` (the store just written: when it alone is over the limit, it stays
+// and every other goes, as the log it holds is the one the user works on); temporary files older
+// than `leftover_age` go too. A store another process is reading can go: its mapping stays valid.
+StoreTally trim_stores(const std::filesystem::path& folder, std::uint64_t limit_bytes,
+                       const std::filesystem::path& keep);
+
+// The limit a cache folder starts with: 20 % of the space free for the user on the disk holding it
+// (the folder, or its nearest existing parent), at most 50 GB (decimal: 50 * 10^9 bytes); 5 GB when
+// the free space cannot be read.
+std::uint64_t default_store_limit(const std::filesystem::path& folder);
 
 }  // namespace trovo

@@ -7,19 +7,32 @@
 #include <libtrovo/decode_options.hpp>
 #include <support/result.hpp>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace trovo {
 
-// Without `use_store`, with a database whose content hash is unknown, or for a log under 10 MB
-// (which decodes faster than its store is written; the environment variable
-// TROVO_STORE_MIN_BYTES sets another size), this is a plain decode that leaves the cache alone. A
-// store that cannot be read or written only costs a decode (a failed write says why on standard
-// error); the lines a decode reported are reported again when its store is read.
+// How a decode uses the store cache. Off, it is a plain decode that leaves the cache alone. On,
+// writing a store trims the cache folder to `limit_bytes` (see trim_stores); without a limit, to
+// default_store_limit of the folder.
+struct StoreUse {
+    bool on = false;
+    std::optional<std::uint64_t> limit_bytes = std::nullopt;
+    // Whether a store's frame arrays are checked before the data set is returned: a caller that
+    // uses only names and counts (a tree) need not read them all.
+    bool check_arrays = true;
+};
+
+// With a database whose content hash is unknown, or for a log under 10 MB (which decodes faster
+// than its store is written; the environment variable TROVO_STORE_MIN_BYTES sets another size),
+// this is a plain decode too. A store that cannot be read or written only costs a decode (a failed
+// write says why on standard error); the lines a decode reported are reported again when its store
+// is read.
 support::Result<DataSet> decode_through_store(const std::string& log, const Databases& databases,
-                                              const DecodeOptions& options, bool use_store);
+                                              const DecodeOptions& options, const StoreUse& use);
 
 using SharedDecode = support::Result<std::shared_ptr<const DataSet>>;
 
@@ -29,7 +42,7 @@ using SharedDecode = support::Result<std::shared_ptr<const DataSet>>;
 // when they turn out damaged, the log is decoded again and `ready` called a second time with
 // that decode, to replace the first.
 void decode_through_store(const std::string& log, const Databases& databases,
-                          const DecodeOptions& options, bool use_store,
+                          const DecodeOptions& options, const StoreUse& use,
                           const std::function<void(SharedDecode)>& ready);
 
 }  // namespace trovo

@@ -2,6 +2,7 @@
 // hash of both.
 #include "store/byte_codec.hpp"
 #include "store/file_reads.hpp"
+#include "store/folder_entries.hpp"
 #include "store/store_layout.hpp"
 
 #include <libtrovo/log_store.hpp>
@@ -71,29 +72,61 @@ std::filesystem::path store_path(const std::filesystem::path& folder, const std:
     return folder / file;
 }
 
-std::vector<StoreSummary> list_stores(const std::filesystem::path& folder) {
-    std::vector<StoreSummary> stores;
+namespace store {
+
+FolderEntries folder_entries(const std::filesystem::path& folder) {
+    FolderEntries entries;
+    const auto stale_before = std::filesystem::file_time_type::clock::now() - leftover_age;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        if (!entry.is_regular_file(error) || !is_store(entry.path())) continue;
-        StoreSummary summary;
-        summary.store = entry.path();
-        summary.log_path = log_path_of(entry.path());
-        summary.bytes = entry.file_size(error);
-        summary.last_use = entry.last_write_time(error);
-        stores.push_back(std::move(summary));
+        if (!entry.is_regular_file(error)) continue;
+        if (is_store(entry.path())) {
+            StoreSummary summary;
+            summary.store = entry.path();
+            summary.bytes = entry.file_size(error);
+            summary.last_use = entry.last_write_time(error);
+            entries.stores.push_back(std::move(summary));
+        } else if (is_leftover(entry.path()) && entry.last_write_time(error) < stale_before) {
+            entries.stale_leftovers.push_back(entry.path());
+        }
     }
+    return entries;
+}
+
+void remove_leftovers(const FolderEntries& entries) {
+    std::error_code error;
+    for (const auto& file : entries.stale_leftovers) std::filesystem::remove(file, error);
+}
+
+void remove_store(const StoreSummary& store, StoreTally& removed) {
+    std::error_code error;
+    if (!std::filesystem::remove(store.store, error)) return;
+    ++removed.stores;
+    removed.bytes += store.bytes;
+}
+
+}  // namespace store
+
+std::vector<StoreSummary> list_stores(const std::filesystem::path& folder) {
+    std::vector<StoreSummary> stores = store::folder_entries(folder).stores;
+    for (StoreSummary& summary : stores) summary.log_path = log_path_of(summary.store);
     return stores;
 }
 
-std::size_t clear_stores(const std::filesystem::path& folder) {
-    std::vector<std::filesystem::path> doomed;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        if (is_store(entry.path()) || is_leftover(entry.path())) doomed.push_back(entry.path());
+StoreTally tally_stores(const std::filesystem::path& folder) {
+    StoreTally tally;
+    for (const StoreSummary& summary : store::folder_entries(folder).stores) {
+        ++tally.stores;
+        tally.bytes += summary.bytes;
     }
-    std::size_t removed = 0;
-    for (const auto& file : doomed) removed += std::filesystem::remove(file, error) ? 1 : 0;
+    return tally;
+}
+
+StoreTally clear_stores(const std::filesystem::path& folder) {
+    const store::FolderEntries entries = store::folder_entries(folder);
+    store::remove_leftovers(entries);
+    StoreTally removed;
+    for (const StoreSummary& summary : entries.stores) store::remove_store(summary, removed);
     return removed;
 }
 

@@ -120,15 +120,20 @@ support::Result<DataSet> decode_recording(const std::string& log, const Database
     return decoded;
 }
 
-void keep(const StorePlace& place, const std::string& log, const DataSet& data) {
+void keep(const StorePlace& place, const std::string& log, const DataSet& data,
+          const StoreUse& use) {
     // A log rewritten during the decode would leave a store that names the old one.
     const auto after = identify_log(log);
     if (!after || !(*after == place.log)) return;
     std::error_code error;
     std::filesystem::create_directories(place.folder, error);
     const auto written = write_store(data, place.log, place.fingerprint, place.store);
-    if (!written)
+    if (!written) {
         std::fprintf(stderr, "trovo: the decoded log is not kept: %s\n", written.error().c_str());
+        return;
+    }
+    trim_stores(place.folder, use.limit_bytes.value_or(default_store_limit(place.folder)),
+                place.store);
 }
 
 // A store whose arrays turned out damaged: removed, and the user told why the log is decoded
@@ -149,24 +154,24 @@ ReportSink& reports_of(const DecodeOptions& options) {
 }  // namespace
 
 support::Result<DataSet> decode_through_store(const std::string& log, const Databases& databases,
-                                              const DecodeOptions& options, bool use_store) {
+                                              const DecodeOptions& options, const StoreUse& use) {
     const std::optional<StorePlace> place =
-        use_store ? place_of(log, databases, options) : std::nullopt;
+        use.on ? place_of(log, databases, options) : std::nullopt;
     if (!place) return decode(log, databases, options);
     if (auto kept = read_place(*place, reports_of(options))) {
-        if (arrays_intact(*kept)) return std::move(*kept);
+        if (!use.check_arrays || arrays_intact(*kept)) return std::move(*kept);
         drop_damaged(*place, log, reports_of(options));
     }
     auto decoded = decode_recording(log, databases, options, reports_of(options));
-    if (decoded) keep(*place, log, *decoded);
+    if (decoded) keep(*place, log, *decoded, use);
     return decoded;
 }
 
 void decode_through_store(const std::string& log, const Databases& databases,
-                          const DecodeOptions& options, bool use_store,
+                          const DecodeOptions& options, const StoreUse& use,
                           const std::function<void(SharedDecode)>& ready) {
     const std::optional<StorePlace> place =
-        use_store ? place_of(log, databases, options) : std::nullopt;
+        use.on ? place_of(log, databases, options) : std::nullopt;
     if (place) {
         if (auto kept = read_place(*place, reports_of(options))) {
             auto shown = std::make_shared<const DataSet>(std::move(*kept));
@@ -182,7 +187,7 @@ void decode_through_store(const std::string& log, const Databases& databases,
     if (!decoded) return ready(support::fail(decoded.error()));
     auto shared = std::make_shared<const DataSet>(std::move(decoded).value());
     ready(shared);
-    if (place) keep(*place, log, *shared);
+    if (place) keep(*place, log, *shared, use);
 }
 
 }  // namespace trovo

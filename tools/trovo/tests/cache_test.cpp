@@ -1,7 +1,9 @@
 // The store cache as the commands use it: the same output with and without it, --no-cache leaves
 // it alone, a damaged store is replaced, and `cache list|clear` show and empty it. Each test has
-// its own XDG_CACHE_HOME.
+// its own XDG_CACHE_HOME, and its own XDG_CONFIG_HOME for the window's cache limit.
 #include "log_fixture.hpp"
+
+#include <libtrovo/log_store.hpp>
 
 #include <gtest/gtest.h>
 
@@ -9,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -42,11 +45,23 @@ protected:
         fs::remove_all(cache_home);
         ::setenv("XDG_CACHE_HOME", cache_home.c_str(), 1);
         ::setenv("TROVO_STORE_MIN_BYTES", "0", 1);  // the example logs are small
+        // The window's settings, where trovo finds the cache limit: never the user's.
+        config_home = cache_home / "config";
+        ::setenv("XDG_CONFIG_HOME", config_home.c_str(), 1);
     }
     void TearDown() override {
         ::unsetenv("XDG_CACHE_HOME");
+        ::unsetenv("XDG_CONFIG_HOME");
         ::unsetenv("TROVO_STORE_MIN_BYTES");
         fs::remove_all(cache_home);
+    }
+    // The cache limit as the window keeps it in its settings file.
+    void window_keeps_limit(std::uint64_t bytes) const {
+        fs::create_directories(config_home / "trovoplotter");
+        std::ofstream(config_home / "trovoplotter" / "imgui.ini")
+            << "[Panel][0000BEEF]\nCacheLimit=1\n\n[trovoplotter][Window]\nSize=800,"
+               "600\nCacheLimit="
+            << bytes << "\n\n";
     }
     std::vector<fs::path> stores() const {
         std::vector<fs::path> found;
@@ -56,6 +71,7 @@ protected:
         return found;
     }
     fs::path cache_home;
+    fs::path config_home;
 };
 
 TEST_F(CacheCommand, PrintsWhatADecodePrintsWhetherItDecodesOrReadsTheStore) {
@@ -156,14 +172,63 @@ TEST_F(CacheCommand, ListsAndClearsTheStores) {
     ASSERT_EQ(list.status, 0) << list.err;
     for (const char* log : {"/demo.asc\t", "/demo_fd.asc\t"})
         EXPECT_NE(list.out.find(log), std::string::npos) << list.out;
-    EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), 2);
+    EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), 3);
 
     const ProcessRun clear = run_trovo({"cache", "clear"});
     ASSERT_EQ(clear.status, 0);
-    EXPECT_NE(clear.out.find("removed 2"), std::string::npos) << clear.out;
+    EXPECT_NE(clear.out.find("removed 2 stores"), std::string::npos) << clear.out;
     EXPECT_TRUE(stores().empty());
-    EXPECT_EQ(run_trovo({"cache", "list"}).out, "");
+    EXPECT_EQ(run_trovo({"cache", "list"}).out.rfind("total: 0 stores, 0 bytes; limit ", 0), 0u);
     EXPECT_EQ(run_trovo({"cache", "shrink"}).status, 2);
+}
+
+TEST_F(CacheCommand, ListsEachStoreMostRecentlyUsedFirstThenTheTotalAgainstTheLimit) {
+    ASSERT_EQ(run_trovo({"decode", examples + "/demo.dbc", examples + "/demo.asc"}).status, 0);
+    ASSERT_EQ(run_trovo({"frames", examples + "/demo_fd.asc"}).status, 0);
+    auto kept = trovo::list_stores(cache_home / "trovoplotter");
+    ASSERT_EQ(kept.size(), 2u);
+    std::sort(kept.begin(), kept.end(),
+              [](const auto& a, const auto& b) { return a.log_path < b.log_path; });
+    // demo.asc used last, though written first.
+    using namespace std::chrono;
+    const auto at = [](int day, int hour) {
+        return file_clock::from_sys(sys_seconds{sys_days{year{2023} / 3 / day} + hours(hour)});
+    };
+    fs::last_write_time(kept[0].store, at(15, 8));
+    fs::last_write_time(kept[1].store, at(14, 22));
+    ::setenv("TZ", "UTC", 1);
+    const ProcessRun without_window = run_trovo({"cache", "list"});
+    window_keeps_limit(5'000'000'000);
+    const ProcessRun list = run_trovo({"cache", "list"});
+    ::unsetenv("TZ");
+
+    ASSERT_EQ(list.status, 0) << list.err;
+    std::string expected = kept[0].log_path;
+    expected += "\t" + std::to_string(kept[0].bytes) + "\t2023-03-15T08:00:00\n";
+    expected += kept[1].log_path;
+    expected += "\t" + std::to_string(kept[1].bytes) + "\t2023-03-14T22:00:00\n";
+    expected += "total: 2 stores, " + std::to_string(kept[0].bytes + kept[1].bytes);
+    expected += " bytes; limit 5000000000 bytes (set in the window)\n";
+    EXPECT_EQ(list.out, expected);
+    // Before the window's first start, the default rule.
+    const std::string first_lines = expected.substr(0, expected.find("total: "));
+    EXPECT_EQ(without_window.out.rfind(first_lines, 0), 0u) << without_window.out;
+    EXPECT_NE(without_window.out.find(
+                  "(20 % of the free disk space, at most 50 GB, until the window sets it)\n"),
+              std::string::npos)
+        << without_window.out;
+}
+
+// trovo trims the cache to the window's limit, not to one of its own: with room for one store, a
+// second decode leaves only its own.
+TEST_F(CacheCommand, WritingAStoreTrimsTheCacheToTheWindowsLimit) {
+    window_keeps_limit(1);
+    ASSERT_EQ(run_trovo({"decode", examples + "/demo.dbc", examples + "/demo.asc"}).status, 0);
+    ASSERT_EQ(stores().size(), 1u);
+    ASSERT_EQ(run_trovo({"frames", examples + "/demo_fd.asc"}).status, 0);
+    const auto left = trovo::list_stores(cache_home / "trovoplotter");
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(fs::path(left[0].log_path).filename(), "demo_fd.asc");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@ enum class MessageTopic {
     Export,   // writing the plots to a file (CSV, PNG)
     Signals,  // defining signals on the frames' bits, and saving them as a DBC
     Session,  // saving and opening sessions, and what a session could not restore
+    Cache,    // clearing and trimming the store cache of decoded logs
 };
 
 // What the message line offers beside "Dismiss".

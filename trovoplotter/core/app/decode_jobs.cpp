@@ -29,11 +29,11 @@ namespace {
 // The job's thread: everything it uses is its own (the DBC by shared reference), and it touches
 // nothing of the record. Exactly one result is sent unless the job was cancelled; if nobody
 // listens any more, it is dropped.
-// What a decode job reads: the log with its databases, through the store cache when `use_store`.
+// What a decode job reads: the log with its databases, through the store cache as `store_use` says.
 struct DecodeInputs {
     std::filesystem::path path;
     trovo::Databases databases;
-    bool use_store = false;
+    trovo::StoreUse store_use;
 };
 
 void run_decode_job(support::Sender<DecodeResult> sender, support::Sender<RedecodedLog> redecoded,
@@ -54,7 +54,7 @@ void run_decode_job(support::Sender<DecodeResult> sender, support::Sender<Redeco
         options.reports = &report_sink();
         options.progress = progress.get();
         trovo::decode_through_store(
-            path.string(), inputs.databases, options, inputs.use_store,
+            path.string(), inputs.databases, options, inputs.store_use,
             [&](trovo::SharedDecode decoded) {
                 DecodeResult result = decoded
                                           ? DecodeResult(DataSetHandle(std::move(decoded).value()))
@@ -103,7 +103,7 @@ void start_or_use_cached(PlotterApp& app, std::size_t position, const RepaintHan
     auto [sender, receiver] = support::make_channel<DecodeResult>();
     auto progress = std::make_shared<trovo::DecodeProgress>();
     const trovo::DecodeOptions options{};
-    DecodeInputs inputs{path, std::move(databases), app.use_store};
+    DecodeInputs inputs{path, std::move(databases), app.store_use};
     start_detached("decode job",
                    [sender = std::move(sender), redecoded = *app.redecoded.sender,
                     inputs = std::move(inputs), options, progress, repaint]() mutable {

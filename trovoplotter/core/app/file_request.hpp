@@ -42,7 +42,16 @@ struct ReadAsJ1939 {
 struct SaveDefinedSignals {
     std::filesystem::path path;
 };
-using FileRequest = std::variant<LoadDbc, AddAsc, SelectFile, RemoveFile, UseDefaultAttributes,
-                                 RemoveDbc, BindDbc, ReadAsJ1939, SaveDefinedSignals>;
+// Removes every store of decoded logs from the cache folder.
+struct ClearCache {};
+// The cache folder's size limit, taken while the user types it; TrimCache follows once the field
+// is left, so that the first digit of "15" never removes stores down to 1 GB.
+struct SetCacheLimit {
+    std::uint64_t bytes = 0;
+};
+struct TrimCache {};
+using FileRequest =
+    std::variant<LoadDbc, AddAsc, SelectFile, RemoveFile, UseDefaultAttributes, RemoveDbc, BindDbc,
+                 ReadAsJ1939, SaveDefinedSignals, ClearCache, SetCacheLimit, TrimCache>;
 
 }  // namespace trovoplotter

@@ -1,5 +1,5 @@
 // File requests: load a DBC, add, select or remove a log, choose the attribute fallback, save the
-// user's signals.
+// user's signals, clear the cache or change its limit.
 #include <trovoplotter/core/app/file_requests.hpp>
 
 #include <trovoplotter/core/app/decode_jobs.hpp>
@@ -7,6 +7,7 @@
 #include <trovoplotter/core/app/display_name.hpp>
 #include <trovoplotter/core/app/load_dbc.hpp>
 #include <trovoplotter/core/app/shown_series.hpp>
+#include <trovoplotter/core/app/store_cache.hpp>
 
 #include <type_traits>
 
@@ -107,8 +108,15 @@ void execute_file_requests(PlotterApp& app, const std::vector<FileRequest>& requ
                     bind_dbc(app, r.position, r.channel, repaint);
                 } else if constexpr (std::is_same_v<R, ReadAsJ1939>) {
                     read_as_j1939(app, r.position, r.on, repaint);
-                } else {
+                } else if constexpr (std::is_same_v<R, SaveDefinedSignals>) {
                     save_signals(app, r.path);
+                } else if constexpr (std::is_same_v<R, ClearCache>) {
+                    clear_cache(app);
+                } else if constexpr (std::is_same_v<R, SetCacheLimit>) {
+                    set_cache_limit(app, r.bytes);
+                } else {
+                    static_assert(std::is_same_v<R, TrimCache>);
+                    trim_cache(app);
                 }
             },
             request);

@@ -7,6 +7,8 @@
 #include <libtrovo/data_set.hpp>
 #include <libtrovo/decode_options.hpp>
 #include <libtrovo/j1939_live.hpp>
+#include <libtrovo/log_store.hpp>
+#include <libtrovo/stored_decode.hpp>
 #include <support/channel.hpp>
 #include <support/result.hpp>
 #include <trovoplotter/core/app/app_message.hpp>
@@ -117,6 +119,12 @@ struct PendingLayout {
     std::string source;       // the session file's name, for the message line
 };
 
+// The stores in the cache folder, counted at `counted`.
+struct CacheUsage {
+    trovo::StoreTally tally;
+    std::chrono::steady_clock::time_point counted;
+};
+
 struct PlotterApp {
     // Fields that own memory or other resources, released in this order.
     // In load order: where two describe one identifier on one channel, the first wins.
@@ -157,9 +165,12 @@ struct PlotterApp {
     std::uint64_t shown_generation = 0;
     // Whether a DBC without the attribute defaults decoding needs falls back to built-ins.
     trovo::MissingAttributes missing_attributes = trovo::MissingAttributes::Fail;
-    // Decoded logs are kept in, and read back from, stores in the cache folder. The window turns it
-    // on (unless --no-cache); a record made elsewhere (a test) leaves the cache alone.
-    bool use_store = false;
+    // Decoded logs are kept in, and read back from, stores in the cache folder, trimmed to the
+    // limit after each write. The window turns it on (unless --no-cache) and sets the limit it
+    // keeps in its settings; a record made elsewhere (a test) leaves the cache alone.
+    trovo::StoreUse store_use;
+    // What the cache folder held when last looked at, for the Files tab; none before.
+    std::optional<CacheUsage> cache_usage;
     // Metadata failures already reported during live capture, so each text is reported once.
     std::vector<std::string> live_reported_failures;
     // The logs, databases and sessions that loaded lately; the window keeps them between runs.

@@ -26,7 +26,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <iterator>
 #include <mutex>
@@ -170,10 +169,10 @@ std::unique_ptr<AppWindow> AppWindow::open() {
     io.IniFilename = nullptr;
     widgets::register_panel_settings();
     register_window_settings(s.settings);
-    if (auto dir = settings_directory(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"))) {
+    if (auto file = settings_file()) {
         std::error_code ignored;  // an unwritable place only means nothing is remembered
-        std::filesystem::create_directories(*dir, ignored);
-        s.ini_path = (*dir / "imgui.ini").string();
+        std::filesystem::create_directories(file->parent_path(), ignored);
+        s.ini_path = file->string();
         io.IniFilename = s.ini_path.c_str();
         ImGui::LoadIniSettingsFromDisk(io.IniFilename);
     }
@@ -252,6 +251,10 @@ AppWindow::~AppWindow() {
 bool AppWindow::remembered_default_attributes() const { return state_->settings.default_attributes; }
 
 const RecentFiles& AppWindow::remembered_recent_files() const { return state_->settings.recent; }
+
+std::optional<std::uint64_t> AppWindow::remembered_cache_limit() const {
+    return state_->settings.cache_limit;
+}
 ViewState& AppWindow::view() { return state_->view; }
 
 void AppWindow::wake() {
@@ -303,6 +306,11 @@ bool AppWindow::draw_frame(PlotterApp& app, FileDialog& dialog) {
     // Only the user changes it during a frame: remember the choice for the next run.
     if (app.missing_attributes != choice) {
         state_->settings.default_attributes = app.missing_attributes == trovo::MissingAttributes::UseBuiltIns;
+        ImGui::MarkIniSettingsDirty();
+    }
+    // Also the limit chosen at first start, which is kept from then on.
+    if (app.store_use.limit_bytes != state_->settings.cache_limit) {
+        state_->settings.cache_limit = app.store_use.limit_bytes;
         ImGui::MarkIniSettingsDirty();
     }
     if (app.recent_files != state_->settings.recent) {

@@ -2,6 +2,7 @@
 #include <trovoplotter/ui/files_tab.hpp>
 
 #include <trovoplotter/core/app/display_name.hpp>
+#include <trovoplotter/core/app/store_cache.hpp>
 #include <trovoplotter/ui/message_colours.hpp>
 #include <trovoplotter/ui/popup_keys.hpp>
 #include <trovoplotter/ui/window_commands.hpp>
@@ -153,6 +154,29 @@ void show_defined_signals(const PlotterApp& app, FileDialog& dialog,
     }
 }
 
+// What the store cache of decoded logs holds, the button that empties it and its size limit.
+void show_cache(const PlotterApp& app, std::vector<FileRequest>& requests) {
+    // Wrapped: the panel is narrow by default.
+    ImGui::TextWrapped("%s", cache_usage_text(app).c_str());
+    if (ImGui::IsItemHovered()) {
+        ImGui::SetTooltip(
+            "Decoded logs are kept on disk, so that opening one again reads it at once.\n"
+            "The least recently used go when a new one would pass the limit.");
+    }
+    ImGui::TextUnformatted("Limit");
+    ImGui::SameLine();
+    double limit = gigabytes(app.store_use.limit_bytes.value_or(0));
+    ImGui::SetNextItemWidth(ImGui::GetFontSize() * 4.0f);
+    if (ImGui::InputDouble("GB##cache_limit", &limit, 0.0, 0.0, "%.1f"))
+        requests.emplace_back(SetCacheLimit{bytes_of_gigabytes(limit)});
+    if (ImGui::IsItemDeactivatedAfterEdit()) requests.emplace_back(TrimCache{});
+    if (ImGui::IsItemHovered())
+        ImGui::SetTooltip("The most the cache may hold, in gigabytes (10^9 bytes).");
+    if (ImGui::Button("Clear cache")) requests.emplace_back(ClearCache{});
+    if (ImGui::IsItemHovered())
+        ImGui::SetTooltip("Removes every decoded log kept; logs are decoded again when opened.");
+}
+
 }  // namespace
 
 void show_files_tab(const PlotterApp& app, FileDialog& dialog, std::vector<FileRequest>& requests) {
@@ -182,6 +206,8 @@ void show_files_tab(const PlotterApp& app, FileDialog& dialog, std::vector<FileR
 
     show_defined_signals(app, dialog, requests);
 
+    ImGui::Separator();
+    show_cache(app, requests);
     ImGui::Separator();
 
     if (ImGui::Button("Add ASC")) ask_for_log(dialog, requests, false);

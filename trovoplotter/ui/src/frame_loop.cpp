@@ -10,6 +10,7 @@
 #include <trovoplotter/core/app/shown_series.hpp>
 #include <trovoplotter/core/app/signal_definition.hpp>
 #include <trovoplotter/core/app/status_text.hpp>
+#include <trovoplotter/core/app/store_cache.hpp>
 #include <trovoplotter/core/app/tree_requests.hpp>
 #include <trovoplotter/core/live/live_step.hpp>
 #include <trovoplotter/core/plot/plot_export.hpp>
@@ -156,6 +157,7 @@ void run_frame(PlotterApp& app, ViewState& view, FrameInputs inputs) {
     take_decode_result(app);
     take_series_results(app);
     live_step(app, inputs.repaint);
+    count_cache(app, std::chrono::steady_clock::now());
 
     std::vector<TreeRequest> tree_requests;
     std::vector<PlotListAction> plot_list_actions;

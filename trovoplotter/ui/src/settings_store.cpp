@@ -1,4 +1,4 @@
-// The ini location and the window's section.
+// The window's section of the settings file.
 #include <trovoplotter/ui/settings_store.hpp>
 
 #include <imgui.h>
@@ -10,11 +10,6 @@
 
 namespace trovoplotter {
 namespace {
-
-std::optional<std::filesystem::path> absolute_dir(const char* value) {
-    if (value == nullptr || value[0] != '/') return std::nullopt;
-    return std::filesystem::path(value);
-}
 
 // One line per recent file, newest first; settings files written before these lines existed
 // simply have none.
@@ -43,6 +38,8 @@ void read_line(ImGuiContext*, ImGuiSettingsHandler*, void* entry, const char* li
         settings.height = b;
     } else if (std::sscanf(line, "DefaultAttributes=%d", &a) == 1 && (a == 0 || a == 1)) {
         settings.default_attributes = a == 1;
+    } else if (const auto limit = cache_limit_of_line(line)) {
+        settings.cache_limit = limit;
     }
     const std::string_view text(line);
     for (const RecentKey& recent : recent_keys) {
@@ -58,6 +55,10 @@ void write_all(ImGuiContext*, ImGuiSettingsHandler* handler, ImGuiTextBuffer* ou
     if (settings.x && settings.y) out->appendf("Pos=%d,%d\n", *settings.x, *settings.y);
     if (settings.width && settings.height) out->appendf("Size=%d,%d\n", *settings.width, *settings.height);
     out->appendf("DefaultAttributes=%d\n", settings.default_attributes ? 1 : 0);
+    if (settings.cache_limit) {
+        out->append(cache_limit_key.data(), cache_limit_key.data() + cache_limit_key.size());
+        out->appendf("%llu\n", static_cast<unsigned long long>(*settings.cache_limit));
+    }
     for (const RecentKey& recent : recent_keys) {
         for (const std::filesystem::path& path : recent_list(settings.recent, recent.kind)) {
             // A line ends at a line break, so a name holding one cannot be kept.
@@ -72,12 +73,6 @@ void write_all(ImGuiContext*, ImGuiSettingsHandler* handler, ImGuiTextBuffer* ou
 }
 
 }  // namespace
-
-std::optional<std::filesystem::path> settings_directory(const char* xdg_config_home, const char* home) {
-    if (auto config = absolute_dir(xdg_config_home)) return *config / "trovoplotter";
-    if (auto dir = absolute_dir(home)) return *dir / ".config" / "trovoplotter";
-    return std::nullopt;
-}
 
 void register_window_settings(WindowSettings& settings) {
     ImGuiContext& context = *ImGui::GetCurrentContext();

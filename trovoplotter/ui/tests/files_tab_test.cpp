@@ -7,8 +7,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 namespace trovoplotter {
 namespace {
@@ -122,6 +128,65 @@ TEST_F(FilesTab, AFailedFileKeepsItsMarkAndReasonAfterTheMessageIsDismissed) {
     EXPECT_THAT(drawn, ::testing::HasSubstr(FrameDriver::on_screen("! broken.asc"))) << "the mark";
     EXPECT_THAT(drawn, ::testing::HasSubstr(FrameDriver::on_screen(broken.string()))) << "the tooltip's full path";
     EXPECT_THAT(drawn, ::testing::HasSubstr(FrameDriver::on_screen(reason))) << "and the reason";
+}
+
+// The button queues the request and the frame loop empties the cache folder (a temporary one);
+// the tab shows what the cache holds, counted again at once.
+TEST_F(FilesTab, ClearCacheEmptiesTheCacheAndTheTabShowsIt) {
+    const auto cache_folder = dir_ / "cache" / "trovoplotter";
+    std::filesystem::create_directories(cache_folder);
+    for (const char* name : {"a.trovostore", "b.trovostore"})
+        std::ofstream(cache_folder / name) << std::string(1'000, 'x');
+    ::setenv("XDG_CACHE_HOME", (dir_ / "cache").c_str(), 1);
+    ui.app.store_use = {true, 12'300'000'000};
+    EXPECT_NE(ui.frame_text().find(FrameDriver::on_screen("Cache: 2 logs, 2.0 KB of 12.3 GB")),
+              std::string::npos);
+
+    ui.click_label("tab_area", "Clear cache");
+    EXPECT_TRUE(std::filesystem::is_empty(cache_folder));
+    ASSERT_EQ(ui.app.messages.size(), 1u);
+    EXPECT_EQ(ui.app.messages[0].text, "Cleared the cache: 2 stores, 2.0 KB");
+    const std::string text = ui.frame_text();
+    EXPECT_NE(text.find(FrameDriver::on_screen("Cache: 0 logs, 0 B of 12.3 GB")), std::string::npos)
+        << text;
+    EXPECT_NE(text.find(FrameDriver::on_screen("Cleared the cache")), std::string::npos) << text;
+    ::unsetenv("XDG_CACHE_HOME");
+}
+
+// The limit field sends each value typed, and the cache is trimmed only once the field is left:
+// the "0" typed on the way to "0.000002" removes nothing.
+TEST_F(FilesTab, TheCacheLimitIsTypedInGigabytesAndTrimsWhenTheFieldIsLeft) {
+    const auto cache_folder = dir_ / "cache" / "trovoplotter";
+    std::filesystem::create_directories(cache_folder);
+    const auto now = std::filesystem::file_time_type::clock::now();
+    for (int age = 1; age <= 3; ++age) {
+        const auto store = cache_folder / (std::to_string(age) + "h.trovostore");
+        std::ofstream(store) << std::string(1'000, 'x');
+        std::filesystem::last_write_time(store, now - std::chrono::hours(age));
+    }
+    ::setenv("XDG_CACHE_HOME", (dir_ / "cache").c_str(), 1);
+    ui.app.store_use = {true, 12'300'000'000};
+    ImGuiIO& io = ImGui::GetIO();
+    io.KeyMap[ImGuiKey_End] = 300;
+    io.KeyMap[ImGuiKey_Backspace] = 301;
+    ui.frame();
+
+    ui.click_label("tab_area", "GB##cache_limit");
+    ui.tap_key(300);
+    for (int i = 0; i < 6; ++i) ui.tap_key(301);
+    for (const char c : std::string("0.000002"))
+        ui.input.push(TextEvent{static_cast<unsigned char>(c)});
+    ui.frames_until_input_taken();
+    EXPECT_EQ(ui.app.store_use.limit_bytes, 2'000u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(cache_folder), {}), 3);
+
+    ui.click(ImVec2(900.0f, 400.0f));  // away from the field
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(cache_folder))
+        left.push_back(entry.path().filename());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"1h.trovostore", "2h.trovostore"}));
+    ::unsetenv("XDG_CACHE_HOME");
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <trovoplotter/core/testing/scratch_directory.hpp>
 #include <trovoplotter/ui/settings_store.hpp>
 #include <widgets/side_panel.hpp>
 
@@ -5,6 +6,7 @@
 #include <imgui.h>
 
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,7 +41,7 @@ TEST(SettingsDirectory, PrefersXdgConfigHomeAndNeverTheCurrentDirectory) {
 TEST(SettingsStore, WindowSettingsAndPanelSizesSurviveARestart) {
     std::string saved;
     {
-        WindowSettings geometry{40, 30, 1400, 900, true, {}};
+        WindowSettings geometry{40, 30, 1400, 900, true, {}, 12'300'000'000};
         ImGuiContext* context = ImGui::CreateContext();
         ImGui::GetIO().IniFilename = nullptr;
         widgets::register_panel_settings();
@@ -59,6 +61,7 @@ TEST(SettingsStore, WindowSettingsAndPanelSizesSurviveARestart) {
     EXPECT_EQ(geometry.width, 1400);
     EXPECT_EQ(geometry.height, 900);
     EXPECT_TRUE(geometry.default_attributes);
+    EXPECT_EQ(geometry.cache_limit, 12'300'000'000u);
     EXPECT_NE(std::string(ImGui::SaveIniSettingsToMemory()).find("[Panel][0000BEEF]\nSize=321"), std::string::npos)
         << saved;
     ImGui::DestroyContext(context);
@@ -134,17 +137,39 @@ TEST(SettingsStore, OldAndEditedSettingsFilesStillLoad) {
     ImGui::DestroyContext(context);
 }
 
+// trovo reads the cache limit from the file the window writes, without ImGui: the section and the
+// line must be the ones the window writes, and no other section's line counts.
+TEST(SettingsStore, TheCacheLimitReadsBackWithoutTheWindow) {
+    WindowSettings settings;
+    settings.cache_limit = 7'000'000'000;
+    std::string text;
+    written_and_read(settings, &text);
+    text = "[Panel][0000BEEF]\nCacheLimit=1\n\n" + text + "[trovoplotter][Other]\nCacheLimit=2\n";
+    const testing::ScratchDirectory scratch("trovoplotter-settings-test-");
+    const auto file = scratch.path() / "imgui.ini";
+    std::ofstream(file) << text;
+    EXPECT_EQ(remembered_cache_limit(file), 7'000'000'000u) << text;
+    EXPECT_EQ(remembered_cache_limit(scratch.path() / "absent.ini"), std::nullopt);
+
+    settings.cache_limit.reset();
+    written_and_read(settings, &text);
+    std::ofstream(file) << text;
+    EXPECT_EQ(remembered_cache_limit(file), std::nullopt) << "none before the first start";
+}
+
 TEST(SettingsStore, BrokenLinesAreIgnored) {
     WindowSettings geometry;
     ImGuiContext* context = ImGui::CreateContext();
     ImGui::GetIO().IniFilename = nullptr;
     register_window_settings(geometry);
     ImGui::LoadIniSettingsFromMemory(
-        "[trovoplotter][Window]\nPos=abc\nSize=-5,10\nSize=7\nDefaultAttributes=2\n\n"
+        "[trovoplotter][Window]\nPos=abc\nSize=-5,10\nSize=7\nDefaultAttributes=2\n"
+        "CacheLimit=-1\nCacheLimit=12GB\nCacheLimit=\n\n"
         "[trovoplotter][Other]\nPos=1,2\nDefaultAttributes=1\n");
     EXPECT_FALSE(geometry.x);
     EXPECT_FALSE(geometry.width);
     EXPECT_FALSE(geometry.default_attributes);
+    EXPECT_FALSE(geometry.cache_limit);
     ImGui::DestroyContext(context);
 }
 

@@ -76,7 +76,7 @@ TEST_F(DecodeJobs, AWindowThatUsesStoresKeepsADecodedLogAndReadsItBack) {
     EXPECT_TRUE(stores().empty());
 
     PlotterApp app = app_with_files({log});
-    app.use_store = true;
+    app.store_use.on = true;
     app.selected_file = 0;
     start_or_use_cached(app, 0, RepaintHandle{});
     finish_job(app);
@@ -88,7 +88,7 @@ TEST_F(DecodeJobs, AWindowThatUsesStoresKeepsADecodedLogAndReadsItBack) {
 
     // Opened again in a new window: read from the store (its last use moves), the same frames.
     PlotterApp again = app_with_files({log});
-    again.use_store = true;
+    again.store_use.on = true;
     again.selected_file = 0;
     start_or_use_cached(again, 0, RepaintHandle{});
     finish_job(again);
@@ -109,7 +109,7 @@ TEST_F(DecodeJobs, AWindowThatUsesStoresKeepsADecodedLogAndReadsItBack) {
         store.put(byte);
     }
     PlotterApp damaged = app_with_files({log});
-    damaged.use_store = true;
+    damaged.store_use.on = true;
     damaged.selected_file = 0;
     ::testing::internal::CaptureStderr();
     start_or_use_cached(damaged, 0, RepaintHandle{});

@@ -7,7 +7,9 @@
 #include <trovoplotter/ui/file_dialog.hpp>
 #include <trovoplotter/ui/view_state.hpp>
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace trovoplotter {
 
@@ -24,6 +26,8 @@ public:
     bool remembered_default_attributes() const;
     // The files opened lately in earlier runs; the window keeps the record's list from then on.
     const RecentFiles& remembered_recent_files() const;
+    // The store cache's limit kept since the first start; none before it.
+    std::optional<std::uint64_t> remembered_cache_limit() const;
 
     // What the window shows beside the record, for start-up to restore a session's part into.
     ViewState& view();

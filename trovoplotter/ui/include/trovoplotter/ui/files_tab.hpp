@@ -1,4 +1,5 @@
-// The "Files" tab: the DBC row, the attribute choice, the log row and the list of added logs.
+// The "Files" tab: the DBC row, the attribute choice, the store cache, the log row and the list of
+// added logs.
 #pragma once
 
 #include <trovoplotter/core/app/file_request.hpp>
