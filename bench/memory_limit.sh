@@ -69,7 +69,7 @@ step() {
   peak=$(( $(cat "$group/memory.max_usage_in_bytes") >> 20 ))
   failures=$(cat "$group/memory.failcnt")
   kills=$(( $(oom_kills) - kills_before ))
-  printf '%-26s %8.1f s   exit %3d   group peak %6d MiB   limit hits %8d   OOM kills %d\n' \
+  printf '%-26s %8.1f s   exit %3d   group peak %6d MiB   failcnt %6d   OOM kills %d\n' \
     "$name" "$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }')" "$status" "$peak" "$failures" "$kills"
   if [ "$status" -ne 0 ]; then sed 's/^/    /' "$cache/$name.err" | tail -5; fi
   if [ "$name" = walk ]; then sed 's/^/    /' "$cache/$name.out"; fi
