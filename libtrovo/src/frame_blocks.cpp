@@ -3,7 +3,6 @@
 
 #include <libtrovo/huge_page_allocator.hpp>
 
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -47,7 +46,7 @@ CanFrame* FrameBlockArena::take_block() noexcept {
 
 void FrameBlockArena::hand_over_before(std::size_t first) noexcept {
     if (base_ != nullptr && first < capacity_) {
-        ::munmap(base_ + first * frames_per_block, (capacity_ - first) * block_bytes);
+        detail::unmap_frames(base_ + first * frames_per_block, (capacity_ - first) * block_bytes);
     }
     handed_over_ = first;
     capacity_ = std::min(capacity_, first);

@@ -1,5 +1,8 @@
-// Anonymous mappings with transparent huge pages for large arrays.
+// Anonymous mappings with transparent huge pages for large arrays, or pages of a file when memory
+// is short.
 #include <libtrovo/huge_page_allocator.hpp>
+
+#include "disk_backed_pages.hpp"
 
 #include <sys/mman.h>
 
@@ -17,8 +20,9 @@ std::size_t round_up(std::size_t bytes, std::size_t unit) { return (bytes + unit
 
 // Huge pages only back 2 MiB-aligned ranges: map one huge page more than needed, then trim the
 // unaligned head and everything past `length`. Huge pages are asked for over the first advised
-// bytes. Null when mmap fails.
+// bytes. Null when mmap fails. A file's pages are aligned alike, for callers that count on it.
 void* map_aligned(std::size_t length, std::size_t advised, int flags) noexcept {
+    if (void* on_disk = map_on_disk_if_short(length, huge_page)) return on_disk;
     void* raw = ::mmap(nullptr, length + huge_page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | flags, -1, 0);
     if (raw == MAP_FAILED) return nullptr;
     const auto address = reinterpret_cast<std::uintptr_t>(raw);
@@ -46,7 +50,7 @@ void* map_huge(std::size_t bytes) {
     return map_aligned_or_throw(length, length);
 }
 
-void unmap_huge(void* p, std::size_t bytes) noexcept { ::munmap(p, round_up(bytes, huge_page)); }
+void unmap_huge(void* p, std::size_t bytes) noexcept { unmap_pages(p, round_up(bytes, huge_page)); }
 
 void* map_frames(std::size_t bytes) {
     return map_aligned_or_throw(round_up(bytes, page), bytes / huge_page * huge_page);
@@ -57,7 +61,7 @@ void* reserve_huge(std::size_t bytes) noexcept {
     return map_aligned(length, length, MAP_NORESERVE);
 }
 
-void unmap_frames(void* p, std::size_t bytes) noexcept { ::munmap(p, round_up(bytes, page)); }
+void unmap_frames(void* p, std::size_t bytes) noexcept { unmap_pages(p, round_up(bytes, page)); }
 
 namespace {
 // Adopted pages smaller than a huge page: the allocator would take them for the heap's. Only their
@@ -94,7 +98,7 @@ bool unmap_if_adopted(void* p, std::size_t bytes) noexcept {
         if (adopted.starts.erase(p) == 0) return false;
         adopted.count.store(adopted.starts.size(), std::memory_order_relaxed);
     }
-    ::munmap(p, round_up(bytes, page));
+    unmap_pages(p, round_up(bytes, page));
     return true;
 }
 

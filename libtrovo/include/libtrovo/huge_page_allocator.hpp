@@ -1,6 +1,7 @@
 // An allocator for the big frame arrays: large blocks come straight from mmap with transparent
 // huge pages requested, because first writes to fresh 4 KiB pages dominate the cost of filling
-// hundreds of megabytes of frames. Small blocks use the ordinary heap.
+// hundreds of megabytes of frames. When memory runs short they are pages of a temporary file
+// instead (see disk_backed_memory.hpp). Small blocks use the ordinary heap.
 #pragma once
 
 #include <cstddef>
@@ -18,7 +19,7 @@ void unmap_huge(void* p, std::size_t bytes) noexcept;
 void* map_frames(std::size_t bytes);
 void unmap_frames(void* p, std::size_t bytes) noexcept;
 // Address space for `bytes` (whole pages), aligned to a huge page and advised to use them, backed
-// only where written; null when it cannot be had. Unmapped with munmap.
+// only where written; null when it cannot be had. Unmapped with unmap_frames, in parts if need be.
 void* reserve_huge(std::size_t bytes) noexcept;
 
 // Pages the next allocation of exactly `bytes` on this thread takes instead of its own: how

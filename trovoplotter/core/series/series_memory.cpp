@@ -1,6 +1,7 @@
-// Huge-page blocks for series, and the ones given back kept for reuse.
+// Huge-page blocks for series, and the ones given back kept for reuse (those in memory only).
 #include <trovoplotter/core/series/series_memory.hpp>
 
+#include <libtrovo/disk_backed_memory.hpp>
 #include <libtrovo/huge_page_allocator.hpp>
 
 #include <algorithm>
@@ -59,12 +60,17 @@ void* take(std::size_t bytes) {
             return address;
         }
     }
-    return trovo::detail::map_huge(bytes);
+    void* const block = trovo::detail::map_huge(bytes);
+    // On disk, memory is short: kept blocks hold it for nothing.
+    if (trovo::detail::disk_backed(block)) release_kept();
+    return block;
 }
 
 void give_back(void* block, std::size_t bytes) noexcept {
     const std::size_t length = round_up(bytes);
-    if (length <= kept_limit) {
+    // Blocks on disk are not kept: they were mapped when memory was short, and a reused one would
+    // read back from disk pages about to be overwritten.
+    if (length <= kept_limit && !trovo::detail::disk_backed(block)) {
         Kept& k = kept();
         const std::lock_guard lock(k.mutex);
         // The oldest blocks make room.

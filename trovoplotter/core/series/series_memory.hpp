@@ -1,8 +1,9 @@
 // Memory for the big arrays of series (points, thinning index levels). Large blocks are mapped on
 // huge pages, because the first touch of fresh 4 KiB pages costs more than computing the values
 // that fill them; and blocks that a series gives back are kept, already touched, for the next
-// series computed (a refresh, a plot toggled again), up to `kept_limit` bytes. Small blocks use
-// the ordinary heap.
+// series computed (a refresh, a plot toggled again), up to `kept_limit` bytes. Blocks that memory
+// too short put on disk (see libtrovo/disk_backed_memory.hpp) are not kept, and while memory is
+// that short nothing is. Small blocks use the ordinary heap.
 #pragma once
 
 #include <cstddef>
