@@ -165,6 +165,65 @@ TEST_F(CacheCommand, ADamagedStoreIsDecodedAgainAndReplaced) {
     }
 }
 
+TEST_F(CacheCommand, AStaleOrForeignStoreIsDecodedAgainAndReplaced) {
+    fs::create_directories(cache_home);
+    const fs::path log = cache_home / "drive.asc";
+    const fs::path other = cache_home / "other.asc";
+    fs::copy_file(examples + "/demo.asc", log);
+    fs::copy_file(examples + "/demo_fd.asc", other);
+    // Every frame with its bytes: a store that no longer stands for the log would show.
+    const std::vector<std::string> command = {"frames", log.string()};
+    const ProcessRun first = run_trovo(command);
+    ASSERT_EQ(first.status, 0) << first.err;
+    const fs::path store = stores().at(0);
+    const auto read_log = [&] {
+        std::ifstream in(log, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+
+    struct Case {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Case cases[] = {
+        // Same size and modification time: only the hash of the log's first bytes tells.
+        {"a data byte of the log changed in place",
+         [&] {
+             std::string text = read_log();
+             const auto at = text.find("D 8   4   6");
+             ASSERT_NE(at, std::string::npos);
+             text[at + 6] = '5';
+             const auto time = fs::last_write_time(log);
+             std::ofstream(log, std::ios::binary | std::ios::trunc) << text;
+             fs::last_write_time(log, time);
+         }},
+        {"the log rewritten later",
+         [&] { fs::last_write_time(log, fs::last_write_time(log) + std::chrono::hours(1)); }},
+        {"another log's store in its place",
+         [&] {
+             ASSERT_EQ(run_trovo({"frames", other.string()}).status, 0);
+             for (const fs::path& kept : stores()) {
+                 if (kept != store) fs::rename(kept, store);
+             }
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.apply();
+        const ProcessRun again = run_trovo(command);
+        ASSERT_EQ(again.status, 0) << again.err;
+        std::vector<std::string> fresh_command = command;
+        fresh_command.insert(fresh_command.begin() + 1, "--no-cache");
+        EXPECT_EQ(again.out, run_trovo(fresh_command).out);
+        // The store now stands for the log as it is: the next run reads it and prints the same.
+        ASSERT_EQ(stores(), std::vector<fs::path>{store});
+        EXPECT_EQ(run_trovo(command).out, again.out);
+        const ProcessRun listed = run_trovo({"cache", "list"});
+        EXPECT_NE(listed.out.find(log.string()), std::string::npos) << listed.out;
+    }
+    EXPECT_NE(run_trovo(command).out, first.out) << "the changed byte shows";
+}
+
 TEST_F(CacheCommand, ListsAndClearsTheStores) {
     ASSERT_EQ(run_trovo({"decode", examples + "/demo.dbc", examples + "/demo.asc"}).status, 0);
     ASSERT_EQ(run_trovo({"frames", examples + "/demo_fd.asc"}).status, 0);
