@@ -48,7 +48,7 @@ MappingLine mapping_of(const void* p) {
         if (std::sscanf(range, "%lx-%lx", &m.start, &m.end) != 2) continue;
         if (address < m.start || address >= m.end) continue;
         if (file_at > 0 && static_cast<std::size_t>(file_at) <= line.size())
-            m.file = line.substr(file_at);
+            m.file = line.substr(static_cast<std::size_t>(file_at));
         return m;
     }
     return {};
