@@ -134,6 +134,8 @@ void activate_decoded(PlotterApp& app, std::size_t position) {
     }
 }
 
+namespace {
+
 // A log decoded again because its store was damaged replaces what was read from the store, and
 // the user learns why the data may have changed under the plots.
 void take_redecoded_logs(PlotterApp& app) {
@@ -154,8 +156,7 @@ void take_redecoded_logs(PlotterApp& app) {
     }
 }
 
-void take_decode_result(PlotterApp& app) {
-    take_redecoded_logs(app);
+void take_pending_result(PlotterApp& app) {
     if (!app.pending_job) return;
     DecodeResult result = DataSetHandle{};
     const support::ReceiveStatus status = app.pending_job->receiver.try_receive(result);
@@ -193,6 +194,15 @@ void take_decode_result(PlotterApp& app) {
     app.failed_files.erase(path.native());
     app.decode_cache.insert_or_assign(path.native(), std::move(result).value());
     if (app.selected_file == index) activate_decoded(app, index);
+}
+
+}  // namespace
+
+void take_decode_result(PlotterApp& app) {
+    // A job sends its first result before any second one: taken in this order, a log decoded again
+    // always finds what it replaces, however quickly it followed.
+    take_pending_result(app);
+    take_redecoded_logs(app);
 }
 
 void abandon_pending_job(PlotterApp& app) {

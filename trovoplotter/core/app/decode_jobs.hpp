@@ -22,6 +22,8 @@ void activate_decoded(PlotterApp& app, std::size_t position);
 // Looks at the pending job's channel without waiting. A data set is cached under the job's
 // path and shown if its file is still selected. A failure (or a job that ended without a word)
 // clears the job, marks the file as failed and posts the reason, so the decoding modal goes away.
+// Then logs decoded again because their store was damaged replace the cached (and shown) data
+// set, with a note.
 void take_decode_result(PlotterApp& app);
 
 // The user gave up waiting: the job is told to stop, nothing of it is cached, and the file shown
