@@ -206,10 +206,11 @@ void file_blocked_frames(FrameTable& frames, FrameBlockArena& arena, std::vector
         if (!total.keeps_run) continue;
         CanFrame* const run = arena.block(total.first_slot);
         const std::size_t capacity = total.blocks * frames_per_block;
-        detail::next_adoption = {run, capacity * sizeof(CanFrame)};
         FrameSequence array;
-        array.reserve(capacity);
-        detail::next_adoption = {};
+        {
+            const detail::AdoptionOffer offer(run, capacity * sizeof(CanFrame));
+            array.reserve(capacity);
+        }
         // The frames are in place already: copying each onto itself only makes the array count them.
         array.insert(array.end(), run, run + total.frames);
         // Had the array not taken the run (the allocator always does), it holds a copy.

@@ -39,6 +39,22 @@ bool unmap_if_adopted(void* p, std::size_t bytes) noexcept;
 // holds instead of being value-initialised: how a store's mapped arrays become vectors without a
 // page being written (a write would copy the mapped page into anonymous memory).
 inline thread_local bool keep_contents = false;
+
+// Offers `pages` to the next allocation of `bytes` on this thread while it lives, and with
+// `keep` sets keep_contents too; both are withdrawn when it ends, taken or not.
+class AdoptionOffer {
+public:
+    AdoptionOffer(void* pages, std::size_t bytes, bool keep = false) {
+        next_adoption = {pages, bytes};
+        keep_contents = keep;
+    }
+    AdoptionOffer(const AdoptionOffer&) = delete;
+    AdoptionOffer& operator=(const AdoptionOffer&) = delete;
+    ~AdoptionOffer() {
+        next_adoption = {};
+        keep_contents = false;
+    }
+};
 }  // namespace detail
 
 template <class T>

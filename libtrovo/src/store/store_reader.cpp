@@ -83,18 +83,13 @@ bool read_array(int fd, Vector& into, std::uint64_t offset, std::size_t count) {
                                    static_cast<off_t>(offset));
         if (pages != MAP_FAILED) {
             // The vector takes the mapping as its memory and counts the elements already there.
-            detail::next_adoption = {pages, bytes};
-            detail::keep_contents = true;
             try {
+                const detail::AdoptionOffer offer(pages, bytes, true);
                 into.resize(count);
             } catch (...) {
-                detail::next_adoption = {};
-                detail::keep_contents = false;
                 ::munmap(pages, length);
                 throw;
             }
-            detail::next_adoption = {};
-            detail::keep_contents = false;
             if (into.data() == pages) return true;
             // Not taken (never expected): the vector holds other memory, which the copy fills.
             ::munmap(pages, length);
