@@ -1,6 +1,6 @@
 // What the decoding benchmarks share: a report sink that drops every line, generating a log,
-// reading a file once so that it is in the page cache before it is measured, and the process' CPU
-// time.
+// reading a file once so that it is in the page cache before it is measured, wall-clock and the
+// process' CPU time.
 #pragma once
 
 #include <libtrovo/decode_options.hpp>
@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -66,6 +67,11 @@ inline bool generate(const std::filesystem::path& dbc_path, std::uint64_t bytes,
     if (std::system(command.c_str()) != 0) return false;
     std::filesystem::rename(log.string() + ".tmp", log);
     return true;
+}
+
+// Wall-clock seconds since `start`.
+inline double seconds_since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 // CPU time of the whole process: on a shared, loaded host the wall time says little alone.

@@ -6,6 +6,8 @@
 // of the log's decoded size.
 //
 //   big_log_walk_bench LOG DBC
+#include "bench_support.hpp"
+
 #include <dbc/reader.hpp>
 #include <libtrovo/decode.hpp>
 #include <libtrovo/disk_backed_memory.hpp>
@@ -21,10 +23,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double seconds_since(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+using bench_support::seconds_since;
 
 // A field of /proc/self/status in MiB ("VmHWM", "VmRSS").
 double status_mib(const char* field) {

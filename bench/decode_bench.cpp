@@ -36,10 +36,7 @@ namespace {
 
 using bench_support::cpu_seconds;
 using bench_support::read_all;
-
-double seconds_since(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using bench_support::seconds_since;
 
 // Maps the file and touches one byte of every page, half of the pages on each of two threads:
 // the page faults alone, which a decode of the mapping cannot avoid. Returns the seconds taken.

@@ -40,9 +40,8 @@ Open open_in_a_new_window(const fs::path& log, const fs::path& dbc) {
         trovoplotter::take_decode_result(app);
         if (app.pending_job) std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return {seconds, app.tree.size(), app.active_data && app.active_data->from_store};
+    return {bench_support::seconds_since(start), app.tree.size(),
+            app.active_data && app.active_data->from_store};
 }
 
 }  // namespace

@@ -21,13 +21,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-double seconds_since(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-}  // namespace
+using bench_support::seconds_since;
 
 int main() {
     const char* bytes_env = std::getenv("TROVO_BENCH_BYTES");
